@@ -1,0 +1,134 @@
+#pragma once
+
+// The record editor behind the main window: the shared state, the record
+// transfer between the ledger and the four editor fields, start-up and
+// shut-down, navigation and appending, and the field entry rules.
+//
+// It works on plain values only (EditorFelder); the main window binds its
+// widgets to them, pushes what the user typed in before a handler and shows
+// what the handler left afterwards.
+
+#include "ledger/ledger_file.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace selvar {
+
+inline const QString StandardDatei = QStringLiteral("SELVAR.SLV");
+inline const QString LeererBetrag = QStringLiteral("0.00");
+constexpr SatzNr AnhaengeGrenze = 10000;
+
+// The five values of the record scroll bar. Like a real scroll bar it keeps
+// minimum ≤ maximum and the value within them: setBereich() clamps, and the
+// clamping itself starts no change handling.
+struct Rollbalken {
+    SatzNr minimum = 1;
+    SatzNr maximum = 10000;
+    SatzNr wert = 1;
+    SatzNr kleinerSchritt = 1;
+    SatzNr grosserSchritt = 1;
+
+    void setBereich(SatzNr min, SatzNr max);
+    SatzNr begrenzt(int w) const;
+};
+
+// State shared by all windows.
+struct Global {
+    QString Dateiname;        // ledger to open next
+    std::int16_t DateiNr = 0; // handle of the open ledger
+    SatzNr Satz = 0;          // record the editor stands for; 0: none
+    SatzNr Anzahl = 0;        // record count as the editor keeps it
+    Datensatz Puffer;         // the one record buffer
+};
+
+// What the main window shows of the editor, by control name. Line breaks in
+// CtlBeschreibung are "\n"; the file holds them as CR LF.
+struct EditorFelder {
+    QString CtlDatum;
+    QString CtlEin = LeererBetrag;
+    QString CtlAus = LeererBetrag;
+    QString CtlBeschreibung = QStringLiteral("keine");
+    QString CtlSatzNr = QStringLiteral("0");
+    QString TXT_Datei;
+    Rollbalken CtlRoll;
+};
+
+enum class Feld { Datum, Ein, Aus, Beschreibung };
+
+class Editor {
+public:
+    using Uhr = std::function<QDate()>;
+
+    Editor(Dateien &dateien, Uhr heute);
+
+    Global &global() { return global_; }
+    const Global &global() const { return global_; }
+    EditorFelder &felder() { return felder_; }
+    const EditorFelder &felder() const { return felder_; }
+    Dateien &dateien() { return dateien_; }
+    QString heuteText() const;
+
+    // Record transfer; both do nothing for record number 0.
+    void SatzLesen(SatzNr n);
+    // Stores the editor fields as record n. A field the user left as it was
+    // loaded keeps the buffer's exact text, so an unedited record is written
+    // back byte for byte. A store past Anzahl raises Anzahl to n.
+    void SatzSchreiben(SatzNr n);
+    void PositionZeigen();
+    void EditorLeeren();
+
+    // Load of the main window: opens the default ledger on its last record.
+    void start();
+    // Unload of the main window and the exit command: closes all files.
+    void herunterfahren();
+    // The OK of the open-ledger dialog: blanks the editor, closes all files
+    // and opens Dateiname (the default name when it is empty) on its last
+    // record. The scroll bar is left alone.
+    void ledgerOeffnen();
+
+    // Navigation buttons.
+    void pos1();
+    void minus();
+    void minus10();
+    void plus();
+    void plus10();
+    void ende();
+    // The user moved the scroll bar to wert (clamped to its range). Runs the
+    // change handling when the position changed; if that fails, the position
+    // goes back.
+    void rollGeaendert(int wert);
+
+    // Field entry rules.
+    void einVerlassen();
+    void ausVerlassen();
+    void datumBetreten();
+
+private:
+    void bewegen(SatzNr ziel);
+    void rollPositionSetzen(SatzNr wert);
+    void rollAenderungBehandeln();
+    void oeffnenUndZaehlen();
+
+    Dateien &dateien_;
+    Uhr heute_;
+    Global global_;
+    EditorFelder felder_;
+};
+
+// The amount key filter: the code to insert for a typed character code
+// (the code itself, 46 for a comma that becomes the point, or 0 for none),
+// judged by the whole current text of the field.
+int ZifferFilter(QStringView text, int zeichenCode);
+
+// Virtual-key codes of the focus keys.
+constexpr int TasteEnter = 13;
+constexpr int TasteHoch = 38;
+constexpr int TasteRunter = 40;
+// The field that Enter, Up or Down moves the focus to; nullopt where the key
+// is not a focus key there (Enter in the description makes a new line).
+std::optional<Feld> FokusZiel(Feld von, int tastenCode);
+
+} // namespace selvar

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace selvar {
+
+// Base of the two errors the program raises. Each carries the German text
+// that is shown to the user when no handler catches it.
+class Fehler : public std::runtime_error {
+public:
+    explicit Fehler(const QString &meldung);
+    QString meldung() const { return meldung_; }
+
+private:
+    QString meldung_;
+};
+
+// A conversion or sum left the range of Geld or of a 16-bit record number.
+class UeberlaufFehler : public Fehler {
+public:
+    explicit UeberlaufFehler(const QString &was);
+};
+
+// Opening, reading, writing or syncing a file failed. Carries the file name
+// and the system's reason, both in German where the system gives a number.
+class DateiFehler : public Fehler {
+public:
+    DateiFehler(const QString &datei, const QString &vorgang, const QString &grund);
+    QString datei() const { return datei_; }
+    QString grund() const { return grund_; }
+
+private:
+    QString datei_;
+    QString grund_;
+};
+
+// German text for an errno value ("Datei oder Verzeichnis nicht gefunden" …).
+QString systemGrund(int errnoWert);
+
+} // namespace selvar

@@ -1,0 +1,86 @@
+#pragma once
+
+// Value conventions shared by the whole program.
+//
+// Geld — a signed money amount.
+//   Unit:      a 64-bit count of ten-thousandths of the currency unit
+//              (the amount times 10 000), so exactly four decimal places.
+//   Range:     -922 337 203 685 477.5808 … 922 337 203 685 477.5807.
+//   Sign:      positive is income, negative an expense, zero neither.
+//   Rounding:  only conversions round. From a real number: ×10 000, to the
+//              nearest whole count, halfway to even. From a text: the decimal
+//              digits exactly, a fifth and later decimal rounding the same way.
+//   Overflow:  every sum, difference, negation or conversion that leaves the
+//              range throws UeberlaufFehler; nothing wraps or saturates.
+//
+// Record numbers and counts are signed 16-bit integers (SatzNr); every
+// conversion into one that leaves -32 768 … 32 767 throws UeberlaufFehler.
+
+#include "ledger/errors.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+#include <compare>
+#include <cstdint>
+
+namespace selvar {
+
+class Geld {
+public:
+    static constexpr std::int64_t ProEinheit = 10000;
+
+    constexpr Geld() = default;
+    static constexpr Geld ausZehntausendsteln(std::int64_t anzahl) { return Geld(anzahl); }
+
+    constexpr std::int64_t zehntausendstel() const { return anzahl_; }
+    // -1, 0 or 1.
+    constexpr int vorzeichen() const { return (anzahl_ > 0) - (anzahl_ < 0); }
+
+    Geld operator+(Geld rechts) const;
+    Geld operator-(Geld rechts) const;
+    Geld operator-() const;
+
+    constexpr auto operator<=>(const Geld &) const = default;
+
+private:
+    constexpr explicit Geld(std::int64_t anzahl) : anzahl_(anzahl) {}
+    std::int64_t anzahl_ = 0;
+};
+
+using SatzNr = std::int16_t;
+
+// Any integer into a record number or count.
+SatzNr satzNr(std::int64_t wert);
+// A real number into a record number: nearest whole, halfway to even.
+SatzNr satzNrAusReal(double wert);
+
+// Number text: a blank for zero and positive values, "-" for negative ones,
+// the digits without grouping, for Geld a "." and the fraction without
+// trailing zeros. ‹ 5›, ‹-3›, ‹ 12.5›, ‹ 0.5›.
+QString ZahlText(std::int64_t zahl);
+QString ZahlText(Geld betrag);
+// The same without its leading blank.
+QString ZahlTextGetrimmt(std::int64_t zahl);
+QString ZahlTextGetrimmt(Geld betrag);
+
+// The value of the leading number of a text: blanks, tabs and line feeds
+// skipped anywhere, one optional sign, digits with at most one "."; 0 when
+// there are no digits. Never fails.
+double TextWert(QStringView text);
+
+// Geld from a real number (×10 000, halfway to even).
+Geld GeldAusReal(double wert);
+// Geld read exactly from the decimal digits of the number TextWert would
+// read, rounded to four places halfway to even. An amount shown by
+// ZahlTextGetrimmt reads back to the same Geld over the whole range.
+Geld GeldAusText(QStringView text);
+
+// The first n characters of s, or s padded with blanks to n characters.
+QString Festtext(QStringView s, int n);
+QString Leertext(int n);
+
+// A date as dd.mm.yyyy, whatever the locale.
+QString HeuteText(QDate heute);
+
+} // namespace selvar

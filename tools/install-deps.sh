@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs with apt-get whatever the build, the program and the tests need
+# and this Debian machine does not have yet.
+set -eu
+
+PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation \
+xvfb xauth xdotool x11-utils"
+
+fehlend=""
+for p in $PAKETE; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlend="$fehlend $p"
+done
+[ -z "$fehlend" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then als_root=""; else als_root="sudo"; fi
+echo "Installiere:$fehlend"
+$als_root apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $als_root apt-get install -y -qq --no-install-recommends $fehlend
