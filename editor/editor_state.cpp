@@ -1,0 +1,154 @@
+#include "editor/editor_state.h"
+
+#include "ledger/windows1252.h"
+
+namespace selvar {
+
+namespace {
+
+const QString ZeilenumbruchDatei = QStringLiteral("\r\n");
+const QString ZeilenumbruchFeld = QStringLiteral("\n");
+
+// The description as the text box shows it: one line break for each CR LF.
+QString anzeigeText(const QString &beschreibung)
+{
+    QString text = beschreibung;
+    return text.replace(ZeilenumbruchDatei, ZeilenumbruchFeld);
+}
+
+// What the file can hold of a typed text: one Windows-1252 byte per
+// character, "?" for any character the code page lacks.
+QString dateiText(QStringView text)
+{
+    return ausWindows1252(nachWindows1252(text));
+}
+
+// The expense field shows the magnitude without a sign. Dropping the "-"
+// instead of negating keeps the smallest Geld, which has no positive
+// counterpart, showable.
+QString betragsgroesseText(Geld betrag)
+{
+    QString text = ZahlTextGetrimmt(betrag);
+    if (text.startsWith(QLatin1Char('-')))
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+Editor::Editor(Dateien &dateien, Uhr heute) : dateien_(dateien), heute_(std::move(heute)) {}
+
+QString Editor::heuteText() const
+{
+    return HeuteText(heute_());
+}
+
+void Editor::SatzLesen(SatzNr n)
+{
+    if (n == 0)
+        return;
+    Datensatz &puffer = global_.Puffer;
+    puffer = dateien_.satzLesen(global_.DateiNr, n);
+    felder_.CtlDatum = puffer.Datum;
+    const int vorzeichen = puffer.Betrag.vorzeichen();
+    felder_.CtlEin = vorzeichen > 0 ? ZahlTextGetrimmt(puffer.Betrag) : LeererBetrag;
+    felder_.CtlAus = vorzeichen < 0 ? betragsgroesseText(puffer.Betrag) : LeererBetrag;
+    felder_.CtlBeschreibung = anzeigeText(puffer.Beschreibung);
+}
+
+Geld Editor::betragAusFeldern() const
+{
+    const Geld bisher = global_.Puffer.Betrag;
+    if (TextWert(felder_.CtlEin) > 0)
+        return GeldAusText(felder_.CtlEin);
+    if (TextWert(felder_.CtlAus) > 0) {
+        // An expense shown as loaded keeps the exact amount (see above).
+        if (bisher.vorzeichen() < 0 && felder_.CtlAus == betragsgroesseText(bisher))
+            return bisher;
+        return -GeldAusText(felder_.CtlAus);
+    }
+    // No amount in either field: the record keeps the one it had.
+    return bisher;
+}
+
+void Editor::SatzSchreiben(SatzNr n)
+{
+    if (n == 0)
+        return;
+    // A text field the user did not change keeps the buffer's exact text, so
+    // that bytes the text box cannot show (lone line feeds, NUL, control
+    // characters) survive a record that is only moved past.
+    Datensatz &puffer = global_.Puffer;
+    if (felder_.CtlDatum != puffer.Datum)
+        puffer.Datum = Festtext(dateiText(felder_.CtlDatum), DatumBreite);
+    puffer.Betrag = betragAusFeldern();
+    if (felder_.CtlBeschreibung != anzeigeText(puffer.Beschreibung)) {
+        QString text = felder_.CtlBeschreibung;
+        text.replace(ZeilenumbruchFeld, ZeilenumbruchDatei);
+        puffer.Beschreibung = Festtext(dateiText(text), BeschreibungBreite);
+    }
+    dateien_.satzSchreiben(global_.DateiNr, n, puffer);
+    // A record stored past the count is counted at once, so that no later
+    // append can number a new record over it.
+    if (n > global_.Anzahl)
+        global_.Anzahl = n;
+}
+
+void Editor::PositionZeigen()
+{
+    felder_.CtlSatzNr = ZahlTextGetrimmt(global_.Satz) + QStringLiteral(" /") + ZahlText(global_.Anzahl);
+}
+
+void Editor::EditorLeeren()
+{
+    felder_.CtlDatum = heuteText();
+    felder_.CtlEin = LeererBetrag;
+    felder_.CtlAus = LeererBetrag;
+    felder_.CtlBeschreibung = Leertext(BeschreibungBreite);
+    global_.Puffer = Datensatz{};
+}
+
+void Editor::oeffnenUndZaehlen()
+{
+    try {
+        global_.DateiNr = dateien_.freieNummer();
+        dateien_.oeffnen(global_.Dateiname, global_.DateiNr, SatzLaenge);
+        felder_.TXT_Datei = global_.Dateiname;
+        global_.Anzahl = satzAnzahlAusLaenge(dateien_.laenge(global_.DateiNr));
+        global_.Satz = global_.Anzahl;
+        if (global_.Anzahl == 0)
+            global_.Satz = 1; // the first record to be entered
+        else
+            SatzLesen(global_.Satz);
+    } catch (...) {
+        // Nothing may be stored into a ledger whose count or last record is
+        // unknown: without an open file every later store fails instead.
+        dateien_.alleSchliessen();
+        throw;
+    }
+}
+
+void Editor::start()
+{
+    global_.Dateiname = StandardDatei;
+    oeffnenUndZaehlen();
+    PositionZeigen();
+    rollPositionSetzen(global_.Satz);
+}
+
+void Editor::herunterfahren()
+{
+    dateien_.alleSchliessen();
+}
+
+void Editor::ledgerOeffnen()
+{
+    EditorLeeren();
+    dateien_.alleSchliessen();
+    if (global_.Dateiname.isEmpty())
+        global_.Dateiname = StandardDatei;
+    oeffnenUndZaehlen();
+    PositionZeigen();
+}
+
+} // namespace selvar

@@ -107,10 +107,15 @@ public:
     void datumBetreten();
 
 private:
+    // The move: store the record left, then go to ziel (steps 2 to 5).
     void bewegen(SatzNr ziel);
+    void gehenZu(SatzNr ziel);
+    // The program sets the scroll position; a change runs the handling.
     void rollPositionSetzen(SatzNr wert);
-    void rollAenderungBehandeln();
+    void rollAenderungBehandeln(SatzNr gewuenscht);
+    // Opening and counting shared by start-up and the open-ledger dialog.
     void oeffnenUndZaehlen();
+    Geld betragAusFeldern() const;
 
     Dateien &dateien_;
     Uhr heute_;

@@ -1,0 +1,142 @@
+#include "editor/editor_state.h"
+
+#include <algorithm>
+
+namespace selvar {
+
+namespace {
+constexpr SatzNr KleinerSchritt = 1;
+constexpr SatzNr GrosserSchritt = 10;
+} // namespace
+
+void Rollbalken::setBereich(SatzNr min, SatzNr max)
+{
+    minimum = min;
+    maximum = std::max(min, max);
+    wert = begrenzt(wert);
+}
+
+SatzNr Rollbalken::begrenzt(int w) const
+{
+    return static_cast<SatzNr>(std::clamp<int>(w, minimum, maximum));
+}
+
+// Every move stores the record it leaves before it looks where to go, so a
+// store past the count ("Ende" while a new record is entered) moves its
+// target along.
+void Editor::bewegen(SatzNr ziel)
+{
+    SatzSchreiben(global_.Satz);
+    gehenZu(ziel);
+}
+
+void Editor::gehenZu(SatzNr ziel)
+{
+    global_.Satz = ziel;
+    SatzLesen(global_.Satz);
+    PositionZeigen();
+    rollPositionSetzen(global_.Satz);
+}
+
+void Editor::pos1()
+{
+    if (global_.Satz == 1)
+        return;
+    bewegen(1);
+}
+
+void Editor::minus()
+{
+    if (global_.Satz <= 1)
+        return;
+    bewegen(satzNr(global_.Satz - KleinerSchritt));
+}
+
+void Editor::minus10()
+{
+    if (global_.Satz <= GrosserSchritt)
+        return;
+    bewegen(satzNr(global_.Satz - GrosserSchritt));
+}
+
+void Editor::plus10()
+{
+    const SatzNr ziel = satzNr(global_.Satz + GrosserSchritt);
+    if (ziel > global_.Anzahl)
+        return;
+    bewegen(ziel);
+}
+
+void Editor::ende()
+{
+    if (global_.Satz == global_.Anzahl)
+        return;
+    SatzSchreiben(global_.Satz);
+    gehenZu(global_.Anzahl);
+}
+
+void Editor::plus()
+{
+    if (TextWert(felder_.CtlEin) == 0 && TextWert(felder_.CtlAus) == 0)
+        return; // a record without an amount cannot be left with "+"
+    if (global_.Satz < global_.Anzahl) {
+        bewegen(satzNr(global_.Satz + KleinerSchritt));
+    } else if (global_.Anzahl < AnhaengeGrenze) {
+        SatzSchreiben(global_.Satz);
+        global_.Satz = satzNr(global_.Satz + 1);
+        global_.Anzahl = satzNr(global_.Anzahl + 1);
+        Rollbalken &roll = felder_.CtlRoll;
+        roll.setBereich(roll.minimum, satzNr(roll.maximum + 1));
+        EditorLeeren();
+        PositionZeigen();
+    }
+    // At the append limit nothing changes, what was typed included. After a
+    // move or an append the description field already holds the buffer's.
+}
+
+void Editor::rollGeaendert(int wert)
+{
+    Rollbalken &roll = felder_.CtlRoll;
+    const SatzNr vorher = roll.wert;
+    const SatzNr neu = roll.begrenzt(wert);
+    if (neu == vorher)
+        return;
+    roll.wert = neu;
+    try {
+        rollAenderungBehandeln(neu);
+    } catch (...) {
+        roll.wert = roll.begrenzt(vorher);
+        throw;
+    }
+}
+
+void Editor::rollPositionSetzen(SatzNr wert)
+{
+    Rollbalken &roll = felder_.CtlRoll;
+    const SatzNr neu = roll.begrenzt(wert);
+    if (neu == roll.wert)
+        return;
+    roll.wert = neu;
+    rollAenderungBehandeln(wert);
+}
+
+// gewuenscht is the position asked for. A move can ask for one beyond a
+// range that still belongs to a ledger opened before; it is taken once the
+// range fits this ledger, so that the move stays one move.
+void Editor::rollAenderungBehandeln(SatzNr gewuenscht)
+{
+    SatzSchreiben(global_.Satz);
+    Rollbalken &roll = felder_.CtlRoll;
+    // Setting the range clamps the position; like the toolkit's own clamping
+    // this starts no second handling, and it brings the position into
+    // 1 … Anzahl before the record is loaded.
+    roll.setBereich(1, global_.Anzahl);
+    roll.wert = roll.begrenzt(gewuenscht);
+    roll.grosserSchritt = GrosserSchritt;
+    roll.kleinerSchritt = KleinerSchritt;
+    global_.Satz = roll.wert;
+    SatzLesen(global_.Satz);
+    PositionZeigen();
+}
+
+} // namespace selvar
