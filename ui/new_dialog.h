@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QLineEdit;
+
 namespace selvar {
 
 class Editor;
@@ -14,6 +16,13 @@ class Anlegen : public QDialog {
     Q_OBJECT
 public:
     Anlegen(Editor &editor, Meldungen &meldungen, QWidget *eltern = nullptr);
+
+private:
+    void ok();
+
+    Editor &editor_;
+    Meldungen &meldungen_;
+    QLineEdit *text1_;
 };
 
 } // namespace selvar

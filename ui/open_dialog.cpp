@@ -1,0 +1,198 @@
+#include "ui/open_dialog.h"
+
+#include "editor/editor_state.h"
+#include "ledger/errors.h"
+#include "ui/dialog_layout.h"
+#include "ui/message_box.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QStyle>
+#include <limits>
+#include <utility>
+
+namespace selvar {
+
+namespace {
+
+const QString LedgerMuster = QStringLiteral("*.SLV");
+const QString Elternverzeichnis = QStringLiteral("..");
+
+// The root of the file system first, then every mounted volume that can be
+// used, each once.
+QStringList laufwerke()
+{
+    QStringList wurzeln{QDir::rootPath()};
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady() && !wurzeln.contains(volume.rootPath()))
+            wurzeln.append(volume.rootPath());
+    }
+    return wurzeln;
+}
+
+void weissHinterlegen(QWidget &liste)
+{
+    QPalette farben = liste.palette();
+    farben.setColor(QPalette::Base, Qt::white);
+    farben.setColor(QPalette::Button, Qt::white);
+    liste.setPalette(farben);
+}
+
+// A ledger holds at most 32 767 records; the count of a longer file overflows.
+bool hatZuVieleSaetze(const QString &datei)
+{
+    return QFileInfo(datei).size() >= (std::numeric_limits<SatzNr>::max() + 1LL) * SatzLaenge;
+}
+
+QString grundDesFehlers(const Fehler &fehler, const QString &datei)
+{
+    if (const auto *dateiFehler = dynamic_cast<const DateiFehler *>(&fehler))
+        return dateiFehler->grund();
+    if (dynamic_cast<const UeberlaufFehler *>(&fehler) && hatZuVieleSaetze(datei))
+        return QStringLiteral("Sie enthält zu viele Datensätze (höchstens 32767 sind möglich).");
+    return fehler.meldung();
+}
+
+Meldung oeffnenFehlgeschlagen(const Fehler &fehler, const QString &datei, const QString &zusatz)
+{
+    QString text = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n%2")
+                       .arg(datei, grundDesFehlers(fehler, datei));
+    if (!zusatz.isEmpty())
+        text += QStringLiteral("\n\n") + zusatz;
+    return {QStringLiteral("Datei öffnen"), text, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
+}
+
+} // namespace
+
+QString DateiPfad(const QString &verzeichnis, const QString &name)
+{
+    if (verzeichnis.endsWith(QLatin1Char('/')))
+        return verzeichnis + name;
+    return verzeichnis + QLatin1Char('/') + name;
+}
+
+DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
+                       std::function<void()> auswertungLeeren, QWidget *eltern)
+    : QDialog(eltern), editor_(editor), meldungen_(meldungen),
+      auswertungLeeren_(std::move(auswertungLeeren))
+{
+    festenDialogEinrichten(*this, QStringLiteral("Datei öffnen..."), twips(2520, 1590, 4635, 3105));
+    setWindowIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+
+    // Created in the order of the tab positions.
+    laufwerk1_ = steuerelement<QComboBox>(*this, "Laufwerk1", twips(105, 120, 2070, 315));
+    verzeichnis1_ = steuerelement<QListWidget>(*this, "Verzeichnis1", twips(120, 600, 2070, 1215));
+    datei1_ = steuerelement<QListWidget>(*this, "Datei1", twips(2400, 120, 2070, 1650));
+    auto *bezeichnung1 = steuerelement<QLabel>(*this, "Bezeichnung1", twips(120, 2160, 555, 255));
+    bezeichnung2_ = steuerelement<QLabel>(*this, "Bezeichnung2", twips(720, 2160, 3645, 285));
+    auto *befehl1 = steuerelement<QPushButton>(*this, "Befehl1", twips(180, 2640, 2040, 375));
+    auto *befehl2 = steuerelement<QPushButton>(*this, "Befehl2", twips(2400, 2640, 2070, 390));
+
+    bezeichnung1->setFont(dialogSchrift(true));
+    bezeichnung1->setText(QStringLiteral("Datei:"));
+    befehl1->setText(QStringLiteral("OK"));
+    befehl2->setText(QStringLiteral("Abbrechen"));
+    for (QPushButton *befehl : {befehl1, befehl2}) {
+        befehl->setAutoDefault(false);
+        befehl->setDefault(false);
+    }
+    for (QWidget *liste : std::initializer_list<QWidget *>{laufwerk1_, verzeichnis1_, datei1_})
+        weissHinterlegen(*liste);
+
+    setTabOrder(laufwerk1_, verzeichnis1_);
+    setTabOrder(verzeichnis1_, datei1_);
+    setTabOrder(datei1_, befehl1);
+    setTabOrder(befehl1, befehl2);
+    laufwerk1_->setFocus();
+
+    const QString arbeitsverzeichnis = QDir::currentPath();
+    laufwerk1_->addItems(laufwerke());
+    const QString eigenesLaufwerk = QStorageInfo(arbeitsverzeichnis).rootPath();
+    if (laufwerk1_->findText(eigenesLaufwerk) < 0)
+        laufwerk1_->addItem(eigenesLaufwerk);
+    laufwerk1_->setCurrentText(eigenesLaufwerk);
+    verzeichnisSetzen(arbeitsverzeichnis);
+
+    connect(laufwerk1_, &QComboBox::currentTextChanged, this, &DateiLaden::laufwerkGewaehlt);
+    connect(verzeichnis1_, &QListWidget::itemDoubleClicked, this,
+            &DateiLaden::verzeichnisGeoeffnet);
+    connect(datei1_, &QListWidget::itemDoubleClicked, this, &DateiLaden::dateiGewaehlt);
+    connect(befehl1, &QPushButton::clicked, this, &DateiLaden::ok);
+    connect(befehl2, &QPushButton::clicked, this, &DateiLaden::reject);
+}
+
+void DateiLaden::laufwerkGewaehlt(const QString &wurzel)
+{
+    // A drive that cannot be read leaves the lists where they were.
+    verzeichnisSetzen(wurzel);
+}
+
+void DateiLaden::verzeichnisGeoeffnet(QListWidgetItem *eintrag)
+{
+    verzeichnisSetzen(eintrag->data(Qt::UserRole).toString());
+}
+
+bool DateiLaden::verzeichnisSetzen(const QString &pfad)
+{
+    const QDir verzeichnis(pfad);
+    if (!verzeichnis.exists() || !verzeichnis.isReadable())
+        return false;
+
+    verzeichnis_ = pfad;
+    verzeichnis1_->clear();
+    if (!verzeichnis.isRoot()) {
+        auto *hoch = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileDialogToParent),
+                                         Elternverzeichnis, verzeichnis1_);
+        hoch->setData(Qt::UserRole, QDir::cleanPath(DateiPfad(pfad, Elternverzeichnis)));
+    }
+    const QIcon ordner = style()->standardIcon(QStyle::SP_DirIcon);
+    for (const QString &name : verzeichnis.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                     QDir::Name | QDir::IgnoreCase)) {
+        auto *unter = new QListWidgetItem(ordner, name, verzeichnis1_);
+        unter->setData(Qt::UserRole, DateiPfad(pfad, name));
+    }
+
+    // QDir matches name filters without regard to case unless told otherwise.
+    datei1_->clear();
+    datei1_->addItems(
+        verzeichnis.entryList({LedgerMuster}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    return true;
+}
+
+void DateiLaden::dateiGewaehlt(QListWidgetItem *eintrag)
+{
+    const QString pfad = DateiPfad(verzeichnis_, eintrag->text());
+    editor_.global().Dateiname = pfad;
+    bezeichnung2_->setText(pfad);
+}
+
+void DateiLaden::ok()
+{
+    const QString bisher = editor_.felder().TXT_Datei;
+    const QString gewaehlt =
+        editor_.global().Dateiname.isEmpty() ? StandardDatei : editor_.global().Dateiname;
+    auswertungLeeren_();
+    try {
+        editor_.ledgerOeffnen();
+    } catch (const Fehler &fehler) {
+        meldungen_.zeigen(this, oeffnenFehlgeschlagen(
+                                    fehler, gewaehlt,
+                                    QStringLiteral("Die bisherige Datei „%1“ wird wieder geöffnet.")
+                                        .arg(bisher)));
+        // The program always keeps a ledger open.
+        editor_.global().Dateiname = bisher;
+        try {
+            editor_.ledgerOeffnen();
+        } catch (const Fehler &nochmals) {
+            meldungen_.zeigen(this, oeffnenFehlgeschlagen(nochmals, bisher, {}));
+        }
+    }
+    accept();
+}
+
+} // namespace selvar
