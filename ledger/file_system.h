@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace selvar {

@@ -1,0 +1,63 @@
+#include "ledger/windows1252.h"
+
+#include <array>
+
+namespace selvar {
+
+namespace {
+
+// Characters of the bytes 0x80 … 0x9F; the rest of the code page is Latin-1.
+// The five undefined bytes keep their own number.
+constexpr std::array<char16_t, 32> obereSteuerzeichen = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr std::array<char16_t, 256> zeichenTabelle = [] {
+    std::array<char16_t, 256> tabelle{};
+    for (int b = 0; b < 256; ++b)
+        tabelle[b] = b >= 0x80 && b < 0xA0 ? obereSteuerzeichen[b - 0x80] : static_cast<char16_t>(b);
+    return tabelle;
+}();
+
+constexpr char ersatz = '?';
+
+char zeichenNachByte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (std::size_t i = 0; i < obereSteuerzeichen.size(); ++i) {
+        if (obereSteuerzeichen[i] == c)
+            return static_cast<char>(0x80 + i);
+    }
+    return ersatz;
+}
+
+} // namespace
+
+QString ausWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *ziel = reinterpret_cast<char16_t *>(text.data());
+    for (const char b : bytes)
+        *ziel++ = zeichenTabelle[static_cast<unsigned char>(b)];
+    return text;
+}
+
+QByteArray nachWindows1252(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        // A character beyond the 16-bit range is one character, so one "?".
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        bytes.append(zeichenNachByte(c));
+    }
+    return bytes;
+}
+
+} // namespace selvar

@@ -1,0 +1,464 @@
+#include "ledger/ledger_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace selvar;
+
+namespace {
+
+// Makes one kind of write fail while it is switched on.
+class StoerendesDateiSystem : public DateiSystem {
+public:
+    enum class Stoerung { Keine, HalbSchreibenDannVoll, SichernScheitert, Unterbrechen, Haeppchen };
+    Stoerung stoerung = Stoerung::Keine;
+
+    ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
+    {
+        switch (stoerung) {
+        case Stoerung::HalbSchreibenDannVoll:
+            if (!halbGeschrieben_) {
+                halbGeschrieben_ = true;
+                return DateiSystem::schreibenAb(fd, quelle, laenge / 2, ab);
+            }
+            errno = ENOSPC;
+            return -1;
+        case Stoerung::Unterbrechen:
+            if (!unterbrochen_) {
+                unterbrochen_ = true;
+                errno = EINTR;
+                return -1;
+            }
+            break;
+        case Stoerung::Haeppchen:
+            return DateiSystem::schreibenAb(fd, quelle, std::min<std::size_t>(laenge, 100), ab);
+        default:
+            break;
+        }
+        return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
+    }
+
+    int datenSichern(int fd) override
+    {
+        if (stoerung == Stoerung::SichernScheitert) {
+            errno = EIO;
+            return -1;
+        }
+        return DateiSystem::datenSichern(fd);
+    }
+
+private:
+    bool halbGeschrieben_ = false;
+    bool unterbrochen_ = false;
+};
+
+Datensatz beispielSatz(int i)
+{
+    Datensatz satz;
+    satz.Datum = Festtext(QStringLiteral("0%1.03.2024").arg(i % 10), DatumBreite);
+    satz.Betrag = Geld::ausZehntausendsteln(-72500 * i);
+    satz.Beschreibung = Festtext(QStringLiteral("Satz %1\r\nzweite Zeile äöü €").arg(i), BeschreibungBreite);
+    return satz;
+}
+
+QByteArray satzAlsBytes(const Datensatz &satz)
+{
+    const SatzBytes bytes = satzKodieren(satz);
+    return QByteArray(bytes.data(), bytes.size());
+}
+
+QByteArray dateiInhalt(const QString &pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void dateiSchreiben(const QString &pfad, const QByteArray &inhalt)
+{
+    QFile f(pfad);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(inhalt), inhalt.size());
+}
+
+int offeneDeskriptoren()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Distinct bytes, so that a shifted or torn record is noticed.
+QByteArray musterBytes(qsizetype laenge)
+{
+    QByteArray bytes(laenge, '\0');
+    for (qsizetype i = 0; i < laenge; ++i)
+        bytes[i] = static_cast<char>('A' + i % 23);
+    return bytes;
+}
+
+} // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void satzSchreibenUndLaenge_data();
+    void satzSchreibenUndLaenge();
+    void satzLesenNachDemEnde_data();
+    void satzLesenNachDemEnde();
+    void zurueckgelesenNachWiederoeffnen();
+    void fehlendeDateiWirdLeerAngelegt();
+    void vorhandeneDateiBleibtErhalten();
+    void keineGewoehnlicheDatei_data();
+    void keineGewoehnlicheDatei();
+    void zuVieleSaetze_data();
+    void zuVieleSaetze();
+    void nummernVergabe();
+    void unbekannteNummer();
+    void einBytePerSatzlaengeEins();
+    void schreibfehler_data();
+    void schreibfehler();
+    void schreibenUeberstehtTeilschritte_data();
+    void schreibenUeberstehtTeilschritte();
+    void meldungen_data();
+    void meldungen();
+
+private:
+    QString pfad(const QString &name) const { return verzeichnis_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> verzeichnis_;
+};
+
+void FilesTest::init()
+{
+    verzeichnis_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(verzeichnis_->isValid());
+}
+
+void FilesTest::satzSchreibenUndLaenge_data()
+{
+    QTest::addColumn<int>("anfangsLaenge");
+    QTest::addColumn<int>("satz");
+    QTest::addColumn<int>("endLaenge");
+
+    QTest::newRow("record 1 into 0 bytes") << 0 << 1 << 1018;
+    QTest::newRow("record 1 into 1 byte") << 1 << 1 << 1018;
+    QTest::newRow("record 1 into 2035 bytes") << 2035 << 1 << 2035;
+    QTest::newRow("record 2 into 2035 bytes") << 2035 << 2 << 2036;
+    QTest::newRow("record 3 into 1018 bytes, gap of zeros") << 1018 << 3 << 3054;
+}
+
+// The record lands at its offset; nothing before or after it changes.
+void FilesTest::satzSchreibenUndLaenge()
+{
+    QFETCH(int, anfangsLaenge);
+    QFETCH(int, satz);
+    QFETCH(int, endLaenge);
+
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray vorher = musterBytes(anfangsLaenge);
+    dateiSchreiben(name, vorher);
+
+    Dateien dateien;
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.laenge(1), anfangsLaenge);
+    dateien.satzSchreiben(1, satz, beispielSatz(satz));
+    QCOMPARE(dateien.laenge(1), endLaenge);
+    QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(satz));
+
+    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
+    QByteArray erwartet = vorher.left(ab);
+    erwartet += QByteArray(ab - erwartet.size(), '\0');
+    erwartet += satzAlsBytes(beispielSatz(satz));
+    erwartet += vorher.mid(erwartet.size());
+    QCOMPARE(dateiInhalt(name), erwartet);
+}
+
+void FilesTest::satzLesenNachDemEnde_data()
+{
+    QTest::addColumn<int>("laenge");
+    QTest::addColumn<int>("satz");
+
+    QTest::newRow("empty file") << 0 << 1;
+    QTest::newRow("partly past the end") << 1018 + 500 << 2;
+    QTest::newRow("wholly past the end") << 1018 << 5;
+}
+
+void FilesTest::satzLesenNachDemEnde()
+{
+    QFETCH(int, laenge);
+    QFETCH(int, satz);
+
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    dateiSchreiben(name, musterBytes(laenge));
+    Dateien dateien;
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.satzLesen(1, satz), Datensatz());
+    QCOMPARE(dateien.laenge(1), laenge);
+}
+
+void FilesTest::zurueckgelesenNachWiederoeffnen()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    {
+        Dateien dateien;
+        dateien.oeffnen(name, dateien.freieNummer(), SatzLaenge);
+        for (int satz = 1; satz <= 3; ++satz)
+            dateien.satzSchreiben(1, satz, beispielSatz(satz));
+        dateien.alleSchliessen();
+        QVERIFY(!dateien.istOffen(1));
+    }
+    Dateien dateien;
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(satzAnzahlAusLaenge(dateien.laenge(1)), SatzNr(3));
+    for (int satz = 1; satz <= 3; ++satz)
+        QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(satz));
+}
+
+void FilesTest::fehlendeDateiWirdLeerAngelegt()
+{
+    const QString name = pfad(QStringLiteral("NEU.SLV"));
+    Dateien dateien;
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QVERIFY(QFileInfo(name).isFile());
+    QCOMPARE(dateien.laenge(1), 0);
+    QCOMPARE(dateien.name(1), name);
+}
+
+void FilesTest::vorhandeneDateiBleibtErhalten()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray inhalt = musterBytes(2035);
+    dateiSchreiben(name, inhalt);
+    {
+        Dateien dateien;
+        dateien.oeffnen(name, 1, SatzLaenge);
+        dateien.satzLesen(1, 1);
+        dateien.satzLesen(1, 2);
+    }
+    QCOMPARE(dateiInhalt(name), inhalt);
+}
+
+void FilesTest::keineGewoehnlicheDatei_data()
+{
+    QTest::addColumn<QString>("art");
+
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("device") << "device";
+    QTest::newRow("path through a regular file") << "through file";
+    QTest::newRow("missing directory") << "missing directory";
+    QTest::newRow("empty name") << "empty";
+}
+
+// Refused at once (a FIFO would block a plain open), nothing created, no
+// descriptor left open, the handle still free.
+void FilesTest::keineGewoehnlicheDatei()
+{
+    QFETCH(QString, art);
+
+    QString name;
+    if (art == "directory") {
+        name = pfad(QStringLiteral("ORDNER.SLV"));
+        QVERIFY(QDir().mkdir(name));
+    } else if (art == "fifo") {
+        name = pfad(QStringLiteral("FIFO.SLV"));
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else if (art == "device") {
+        name = QStringLiteral("/dev/null");
+    } else if (art == "through file") {
+        dateiSchreiben(pfad(QStringLiteral("DATEI")), "x");
+        name = pfad(QStringLiteral("DATEI/A.SLV"));
+    } else if (art == "missing directory") {
+        name = pfad(QStringLiteral("FEHLT/A.SLV"));
+    }
+
+    const int deskriptorenVorher = offeneDeskriptoren();
+    Dateien dateien;
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.oeffnen(name, 1, SatzLaenge));
+    QVERIFY(!dateien.istOffen(1));
+    QCOMPARE(dateien.freieNummer(), 1);
+    QCOMPARE(offeneDeskriptoren(), deskriptorenVorher);
+    QCOMPARE(QDir(verzeichnis_->path()).entryList(QDir::Files).filter(QStringLiteral(".SLV")).size(), 0);
+}
+
+void FilesTest::zuVieleSaetze_data()
+{
+    QTest::addColumn<qint64>("laenge");
+    QTest::addColumn<bool>("ueberlauf");
+
+    QTest::newRow("32767 records") << qint64(32767) * SatzLaenge << false;
+    QTest::newRow("32768 records") << qint64(32768) * SatzLaenge << true;
+    QTest::newRow("3 GiB") << (qint64(3) << 30) << true;
+}
+
+// Sparse files: the length is taken in 64 bits, never cut to 32.
+void FilesTest::zuVieleSaetze()
+{
+    QFETCH(qint64, laenge);
+    QFETCH(bool, ueberlauf);
+
+    const QString name = pfad(QStringLiteral("GROSS.SLV"));
+    {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(laenge));
+    }
+    Dateien dateien;
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.laenge(1), laenge);
+    if (ueberlauf) {
+        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, satzAnzahlAusLaenge(dateien.laenge(1)));
+    } else {
+        QCOMPARE(satzAnzahlAusLaenge(dateien.laenge(1)), SatzNr(32767));
+        QCOMPARE(dateien.satzLesen(1, 32767).Betrag, Geld());
+    }
+}
+
+void FilesTest::nummernVergabe()
+{
+    Dateien dateien;
+    QCOMPARE(dateien.freieNummer(), 1);
+    dateien.oeffnen(pfad(QStringLiteral("A.SLV")), 1, SatzLaenge);
+    QCOMPARE(dateien.freieNummer(), 2);
+    dateien.oeffnen(pfad(QStringLiteral("B.SLV")), 2, 1);
+    QCOMPARE(dateien.freieNummer(), 3);
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.oeffnen(pfad(QStringLiteral("C.SLV")), 2, SatzLaenge));
+    QCOMPARE(dateien.name(2), pfad(QStringLiteral("B.SLV")));
+
+    dateien.schliessen(1);
+    QVERIFY(!dateien.istOffen(1));
+    QVERIFY(dateien.istOffen(2));
+    QCOMPARE(dateien.freieNummer(), 1);
+
+    dateien.alleSchliessen();
+    QVERIFY(!dateien.istOffen(2));
+    QCOMPARE(dateien.freieNummer(), 1);
+}
+
+void FilesTest::unbekannteNummer()
+{
+    Dateien dateien;
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.laenge(1));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzLesen(1, 1));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 1, Datensatz()));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.schliessen(1));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.name(1));
+}
+
+// How a new ledger is made: one blank byte, which holds no record.
+void FilesTest::einBytePerSatzlaengeEins()
+{
+    const QString name = pfad(QStringLiteral("NEU.SLV"));
+    Dateien dateien;
+    const auto nummer = dateien.freieNummer();
+    dateien.oeffnen(name, nummer, 1);
+    dateien.bytesSchreiben(nummer, 1, QByteArray(" "));
+    dateien.schliessen(nummer);
+    QCOMPARE(dateiInhalt(name), QByteArray(" "));
+    QCOMPARE(satzAnzahlAusLaenge(QFileInfo(name).size()), SatzNr(0));
+}
+
+void FilesTest::schreibfehler_data()
+{
+    QTest::addColumn<StoerendesDateiSystem::Stoerung>("stoerung");
+    QTest::addColumn<int>("satz");
+    QTest::addColumn<QString>("grund");
+
+    using S = StoerendesDateiSystem::Stoerung;
+    QTest::newRow("append, half written then disk full") << S::HalbSchreibenDannVoll << 3 << "kein Platz mehr auf dem Datenträger";
+    QTest::newRow("append, sync fails") << S::SichernScheitert << 3 << "Ein-/Ausgabefehler des Geräts";
+    QTest::newRow("append after a partial record") << S::HalbSchreibenDannVoll << 4 << "kein Platz mehr auf dem Datenträger";
+    QTest::newRow("overwrite, sync fails") << S::SichernScheitert << 1 << "Ein-/Ausgabefehler des Geräts";
+}
+
+// A failed store leaves the file as long as it was and the other records
+// as they were; once the fault is gone, the same store writes the whole record.
+void FilesTest::schreibfehler()
+{
+    QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
+    QFETCH(int, satz);
+    QFETCH(QString, grund);
+
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QByteArray vorher = satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(2));
+    if (satz == 4)
+        vorher += musterBytes(SatzLaenge + 300);
+    dateiSchreiben(name, vorher);
+
+    StoerendesDateiSystem system;
+    Dateien dateien(system);
+    dateien.oeffnen(name, 1, SatzLaenge);
+    system.stoerung = stoerung;
+    try {
+        dateien.satzSchreiben(1, satz, beispielSatz(9));
+        QFAIL("the store did not fail");
+    } catch (const DateiFehler &fehler) {
+        QCOMPARE(fehler.datei(), name);
+        QCOMPARE(fehler.grund(), grund);
+    }
+    QCOMPARE(dateien.laenge(1), vorher.size());
+    const QByteArray nachFehler = dateiInhalt(name);
+    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
+    QCOMPARE(nachFehler.left(ab), vorher.left(ab));
+    QCOMPARE(nachFehler.mid(ab + SatzLaenge), vorher.mid(ab + SatzLaenge));
+
+    system.stoerung = StoerendesDateiSystem::Stoerung::Keine;
+    dateien.satzSchreiben(1, satz, beispielSatz(9));
+    QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(9));
+    QCOMPARE(dateien.laenge(1), std::max<qint64>(vorher.size(), ab + SatzLaenge));
+}
+
+void FilesTest::schreibenUeberstehtTeilschritte_data()
+{
+    QTest::addColumn<StoerendesDateiSystem::Stoerung>("stoerung");
+
+    QTest::newRow("interrupted") << StoerendesDateiSystem::Stoerung::Unterbrechen;
+    QTest::newRow("short writes") << StoerendesDateiSystem::Stoerung::Haeppchen;
+}
+
+void FilesTest::schreibenUeberstehtTeilschritte()
+{
+    QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
+
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    StoerendesDateiSystem system;
+    system.stoerung = stoerung;
+    Dateien dateien(system);
+    dateien.oeffnen(name, 1, SatzLaenge);
+    dateien.satzSchreiben(1, 1, beispielSatz(1));
+    QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(1)));
+}
+
+void FilesTest::meldungen_data()
+{
+    QTest::addColumn<int>("errnoWert");
+    QTest::addColumn<QString>("grund");
+
+    QTest::newRow("ENOENT") << ENOENT << "Datei oder Verzeichnis nicht gefunden";
+    QTest::newRow("EACCES") << EACCES << "Zugriff verweigert";
+    QTest::newRow("ENOSPC") << ENOSPC << "kein Platz mehr auf dem Datenträger";
+    QTest::newRow("unknown") << 4711 << "Systemfehler 4711";
+}
+
+void FilesTest::meldungen()
+{
+    QFETCH(int, errnoWert);
+    QFETCH(QString, grund);
+
+    QCOMPARE(systemGrund(errnoWert), grund);
+    const DateiFehler fehler(QStringLiteral("100% A.SLV"), QStringLiteral("geöffnet"), systemGrund(errnoWert));
+    QCOMPARE(fehler.meldung(), QStringLiteral("Die Datei „100% A.SLV“ konnte nicht geöffnet werden: %1.").arg(grund));
+    QCOMPARE(UeberlaufFehler(QStringLiteral("Betrag")).meldung(), QStringLiteral("Überlauf: Betrag"));
+}
+
+QTEST_APPLESS_MAIN(FilesTest)
+#include "files_test.moc"
