@@ -122,6 +122,7 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge)
         aufgeben(geoeffnet, systemGrund(errno));
     if (!S_ISREG(st.st_mode))
         aufgeben(geoeffnet, QStringLiteral("keine gewöhnliche Datei"));
+    // From here on reads and writes wait for the device again.
     if (system_.flagsSetzen(fd, 0) != 0)
         aufgeben(geoeffnet, systemGrund(errno));
     if (neu && system_.verzeichnisSichern(name) != 0)
