@@ -1,15 +1,54 @@
 #include "ui/record_list.h"
 
 #include <QComboBox>
+#include <QListView>
+#include <QProxyStyle>
+#include <QStringListModel>
 
 namespace selvar {
 
-void listeEinrichten(QComboBox &) {}
+namespace {
+
+// Opens the list below the box with its visible rows only. In the style's
+// other form the popup measures the width of every entry and the height of
+// every row each time it opens, which costs seconds with 32 767 entries.
+class ListenStil : public QProxyStyle {
+public:
+    int styleHint(StyleHint hinweis, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *rueckgabe) const override
+    {
+        if (hinweis == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hinweis, option, widget, rueckgabe);
+    }
+};
+
+} // namespace
+
+void listeEinrichten(QComboBox &liste)
+{
+    liste.setEditable(false);
+    liste.setModel(new QStringListModel(&liste));
+    // The window fixes the size; measuring every entry for a size hint would
+    // scan the whole list after each fill.
+    liste.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto *ansicht = qobject_cast<QListView *>(liste.view()))
+        ansicht->setUniformItemSizes(true);
+    auto *stil = new ListenStil;
+    stil->setParent(&liste);
+    liste.setStyle(stil);
+}
 
 void listeFuellen(QComboBox &liste, const QStringList &eintraege)
 {
-    liste.clear();
-    liste.addItems(eintraege);
+    auto *modell = qobject_cast<QStringListModel *>(liste.model());
+    if (!modell) {
+        listeEinrichten(liste);
+        modell = qobject_cast<QStringListModel *>(liste.model());
+    }
+    modell->setStringList(eintraege);
+    // Nothing is chosen until the user picks an entry.
+    liste.setCurrentIndex(-1);
 }
 
 } // namespace selvar

@@ -1,0 +1,86 @@
+#pragma once
+
+// A ledger file in a temporary directory, written record by record as raw
+// bytes, with an editor started on it as the main window would start it.
+
+#include "editor/editor_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace selvar {
+
+inline Geld betrag(std::int64_t zehntausendstel) { return Geld::ausZehntausendsteln(zehntausendstel); }
+
+inline Datensatz satzMit(std::int64_t zehntausendstel, const QString &beschreibung = {})
+{
+    Datensatz satz;
+    satz.Datum = Festtext(u"01.02.2024", DatumBreite);
+    satz.Betrag = betrag(zehntausendstel);
+    satz.Beschreibung = Festtext(beschreibung, BeschreibungBreite);
+    return satz;
+}
+
+class TestKassenbuch {
+public:
+    // Records 1, 2, … get the amounts in order.
+    explicit TestKassenbuch(const QList<qint64> &betraege)
+    {
+        for (int i = 0; i < betraege.size(); ++i)
+            schreiben(SatzNr(i + 1), satzMit(betraege[i]));
+        starten();
+    }
+    // One record at position nummer; a sparse file of zero bytes before it.
+    TestKassenbuch(SatzNr nummer, const Datensatz &satz)
+    {
+        schreiben(nummer, satz);
+        starten();
+    }
+    ~TestKassenbuch()
+    {
+        editor.herunterfahren();
+        QDir::setCurrent(vorher_);
+    }
+
+    QByteArray inhalt() const
+    {
+        QFile datei(pfad());
+        datei.open(QIODevice::ReadOnly);
+        return datei.readAll();
+    }
+
+    Datensatz gespeichert(SatzNr nummer) const
+    {
+        const QByteArray alles = inhalt();
+        SatzBytes bytes{};
+        std::copy_n(alles.constData() + qsizetype(nummer - 1) * SatzLaenge, SatzLaenge, bytes.begin());
+        return satzDekodieren(bytes);
+    }
+
+    Dateien dateien;
+    Editor editor{dateien, [] { return QDate(2024, 3, 5); }};
+
+private:
+    QString pfad() const { return verzeichnis_.filePath(StandardDatei); }
+
+    void schreiben(SatzNr nummer, const Datensatz &satz)
+    {
+        QFile datei(pfad());
+        datei.open(QIODevice::ReadWrite);
+        const SatzBytes bytes = satzKodieren(satz);
+        datei.seek(qint64(nummer - 1) * SatzLaenge);
+        datei.write(bytes.data(), SatzLaenge);
+    }
+
+    void starten()
+    {
+        QDir::setCurrent(verzeichnis_.path());
+        editor.start();
+    }
+
+    QTemporaryDir verzeichnis_;
+    QString vorher_ = QDir::currentPath();
+};
+
+} // namespace selvar
