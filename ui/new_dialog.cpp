@@ -33,7 +33,7 @@ Meldung anlegenFehlgeschlagen(const QString &name, const Fehler &fehler)
     const QString text =
         name.isEmpty()
             ? QStringLiteral("Es ist kein Dateiname angegeben; es wurde keine Datei angelegt.")
-            : QStringLiteral("Die Datei „%1“ kann nicht angelegt werden.\n%2").arg(name, grund);
+            : QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2.").arg(name, grund);
     return {QStringLiteral("Datei anlegen"), text, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
 }
 

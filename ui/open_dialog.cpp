@@ -54,13 +54,13 @@ QString grundDesFehlers(const Fehler &fehler, const QString &datei)
     if (const auto *dateiFehler = dynamic_cast<const DateiFehler *>(&fehler))
         return dateiFehler->grund();
     if (dynamic_cast<const UeberlaufFehler *>(&fehler) && hatZuVieleSaetze(datei))
-        return QStringLiteral("Sie enthält zu viele Datensätze (höchstens 32767 sind möglich).");
+        return QStringLiteral("sie enthält zu viele Datensätze (mehr als 32767)");
     return fehler.meldung();
 }
 
 Meldung oeffnenFehlgeschlagen(const Fehler &fehler, const QString &datei, const QString &zusatz)
 {
-    QString text = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n%2")
+    QString text = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.")
                        .arg(datei, grundDesFehlers(fehler, datei));
     if (!zusatz.isEmpty())
         text += QStringLiteral("\n\n") + zusatz;

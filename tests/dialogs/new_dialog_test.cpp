@@ -1,0 +1,205 @@
+#include "tests/dialogs/dialog_fixture.h"
+#include "ui/new_dialog.h"
+#include "ui/open_dialog.h"
+
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+using namespace selvar;
+
+namespace {
+
+std::unique_ptr<Anlegen> zeigen(DialogUmgebung &u)
+{
+    auto dialog = std::make_unique<Anlegen>(u.editor, u.meldungen);
+    dialog->show();
+    return dialog;
+}
+
+// The user replaces the whole name by typing.
+void tippen(QDialog &dialog, const QString &name)
+{
+    auto *text1 = element<QLineEdit>(dialog, "Text1");
+    text1->selectAll();
+    if (name.isEmpty())
+        QTest::keyClick(text1, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(text1, name);
+}
+
+QStringList eintraegeImArbeitsverzeichnis()
+{
+    return QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+class NewDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dateinameFolgtDemText();
+    void ok_data();
+    void ok();
+    void okOhneDatei_data();
+    void okOhneDatei();
+    void nameOhneEndungWirdUeberDateinameGeoeffnet();
+    void aufbau();
+};
+
+void NewDialogTest::dateinameFolgtDemText()
+{
+    DialogUmgebung u;
+    u.starten(1);
+    u.editor.global().Dateiname = "anders.SLV";
+
+    auto dialog = zeigen(u);
+    QCOMPARE(element<QLineEdit>(*dialog, "Text1")->text(), StandardDatei);
+    QCOMPARE(u.editor.global().Dateiname, StandardDatei);
+
+    tippen(*dialog, " kas");
+    QCOMPARE(u.editor.global().Dateiname, " kas");
+    QTest::keyClicks(element(*dialog, "Text1"), "se ");
+    QCOMPARE(u.editor.global().Dateiname, " kasse ");
+
+    const QStringList vorher = eintraegeImArbeitsverzeichnis();
+    klicken(*dialog, "Befehl2");
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(u.editor.global().Dateiname, " kasse ");
+    QCOMPARE(eintraegeImArbeitsverzeichnis(), vorher);
+}
+
+void NewDialogTest::ok_data()
+{
+    QTest::addColumn<int>("offeneSaetze"); // records of the ledger in use, SELVAR.SLV
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("vorhanden");
+    QTest::addColumn<QByteArray>("vorher");
+    QTest::addColumn<QByteArray>("nachher");
+
+    QByteArray ledger;
+    for (int i = 1; i <= 2; ++i) {
+        const SatzBytes satz = satzKodieren(DialogUmgebung::satz(i));
+        ledger.append(satz.data(), SatzLaenge);
+    }
+    QTest::newRow("fehlende Datei") << 2 << "neu.SLV" << false << QByteArray() << QByteArray(" ");
+    QTest::newRow("leere Datei") << 2 << "leer.SLV" << true << QByteArray() << QByteArray(" ");
+    QTest::newRow("vorhandener Ledger") << 2 << "alt.SLV" << true << ledger << ledger;
+    QTest::newRow("ein Byte") << 2 << "x.SLV" << true << QByteArray("x") << QByteArray("x");
+    QTest::newRow("der leere Ledger in Gebrauch")
+        << 0 << StandardDatei << true << QByteArray() << QByteArray(" ");
+}
+
+void NewDialogTest::ok()
+{
+    QFETCH(int, offeneSaetze);
+    QFETCH(QString, name);
+    QFETCH(bool, vorhanden);
+    QFETCH(QByteArray, vorher);
+    QFETCH(QByteArray, nachher);
+
+    DialogUmgebung u;
+    u.starten(offeneSaetze);
+    if (vorhanden && name != StandardDatei) {
+        QFile datei(name);
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write(vorher);
+    }
+    u.editor.felder().CtlBeschreibung = "in Arbeit";
+    const EditorFelder felderVorher = u.editor.felder();
+    const Global globalVorher = u.editor.global();
+    const std::int16_t freiVorher = u.dateien.freieNummer();
+
+    auto dialog = zeigen(u);
+    tippen(*dialog, name);
+    klicken(*dialog, "Befehl1");
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(DialogUmgebung::inhalt(name), nachher);
+    QVERIFY(u.meldungen.gezeigt.isEmpty());
+    QCOMPARE(u.editor.global().Dateiname, name);
+
+    // The main window goes on with its ledger; the dialog's own handle is closed.
+    QCOMPARE(u.dateien.freieNummer(), freiVorher);
+    QCOMPARE(u.editor.global().DateiNr, globalVorher.DateiNr);
+    QVERIFY(u.dateien.istOffen(u.editor.global().DateiNr));
+    QCOMPARE(u.editor.global().Anzahl, globalVorher.Anzahl);
+    QCOMPARE(u.editor.felder().CtlBeschreibung, felderVorher.CtlBeschreibung);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+}
+
+void NewDialogTest::okOhneDatei_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("leerer Name") << "" << "kein Dateiname";
+    QTest::newRow("fehlendes Verzeichnis")
+        << "fehlt/neu.SLV" << "„fehlt/neu.SLV“ kann nicht angelegt werden: Datei oder Verzeichnis";
+}
+
+void NewDialogTest::okOhneDatei()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    DialogUmgebung u;
+    u.starten(2);
+    const QStringList vorher = eintraegeImArbeitsverzeichnis();
+    const std::int16_t freiVorher = u.dateien.freieNummer();
+
+    auto dialog = zeigen(u);
+    tippen(*dialog, name);
+    klicken(*dialog, "Befehl1");
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(eintraegeImArbeitsverzeichnis(), vorher);
+    QCOMPARE(u.meldungen.gezeigt.size(), 1);
+    QCOMPARE(u.meldungen.gezeigt.first().symbol, Meldung::Symbol::Warnung);
+    QVERIFY2(u.meldungen.gezeigt.first().text.contains(text),
+             qPrintable(u.meldungen.gezeigt.first().text));
+    QCOMPARE(u.dateien.freieNummer(), freiVorher);
+    QVERIFY(u.dateien.istOffen(u.editor.global().DateiNr));
+}
+
+void NewDialogTest::nameOhneEndungWirdUeberDateinameGeoeffnet()
+{
+    DialogUmgebung u;
+    u.starten(2);
+
+    auto anlegen = zeigen(u);
+    tippen(*anlegen, "kasse.dat");
+    klicken(*anlegen, "Befehl1");
+    QCOMPARE(DialogUmgebung::inhalt("kasse.dat"), QByteArray(" "));
+    QCOMPARE(u.editor.felder().CtlSatzNr, "2 / 2");
+
+    DateiLaden oeffnen(u.editor, u.meldungen, [] {});
+    oeffnen.show();
+    QVERIFY(!eintraege(*element<QListWidget>(oeffnen, "Datei1")).contains("kasse.dat"));
+    klicken(oeffnen, "Befehl1");
+
+    QCOMPARE(u.editor.felder().TXT_Datei, "kasse.dat");
+    QCOMPARE(u.editor.felder().CtlSatzNr, "1 / 0");
+    QCOMPARE(u.editor.global().Anzahl, 0);
+}
+
+void NewDialogTest::aufbau()
+{
+    DialogUmgebung u;
+    u.starten(0);
+    auto dialog = zeigen(u);
+
+    QCOMPARE(dialog->windowTitle(), "Lw:\\Pfad\\Dateiname der anzulegenden Datei");
+    QCOMPARE(dialog->size(), QSize(354, 63));
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    QWidget *text1 = element(*dialog, "Text1");
+    QCOMPARE(dialog->focusWidget(), text1);
+    QCOMPARE(tabReihenfolge(text1), (QStringList{"Text1", "Befehl1", "Befehl2"}));
+    for (const char *befehl : {"Befehl1", "Befehl2"})
+        QVERIFY(!element<QPushButton>(*dialog, befehl)->autoDefault());
+    QVERIFY(!text1->font().bold());
+}
+
+QTEST_MAIN(NewDialogTest)
+#include "new_dialog_test.moc"

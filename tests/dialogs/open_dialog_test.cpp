@@ -1,0 +1,319 @@
+#include "tests/dialogs/dialog_fixture.h"
+#include "ui/open_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QStorageInfo>
+#include <QtTest>
+#include <memory>
+#include <unistd.h>
+
+using namespace selvar;
+
+namespace {
+
+std::unique_ptr<DateiLaden> zeigen(DialogUmgebung &u)
+{
+    auto dialog = std::make_unique<DateiLaden>(u.editor, u.meldungen,
+                                                [&u] { ++u.auswertungGeleert; });
+    dialog->show();
+    return dialog;
+}
+
+QString Bezeichnung2(QDialog &dialog) { return element<QLabel>(dialog, "Bezeichnung2")->text(); }
+
+} // namespace
+
+class OpenDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dateiPfad_data();
+    void dateiPfad();
+    void doppelklickImUnterverzeichnis();
+    void laufwerkWechsel();
+    void okOhneDoppelklickOeffnetDenLedgerNeu();
+    void okMitLeeremDateinamen();
+    void oeffnetGewaehltenLedger_data();
+    void oeffnetGewaehltenLedger();
+    void nichtZuOeffnen_data();
+    void nichtZuOeffnen();
+    void abbrechenNachDoppelklick();
+    void aufbau();
+};
+
+void OpenDialogTest::dateiPfad_data()
+{
+    QTest::addColumn<QString>("verzeichnis");
+    QTest::addColumn<QString>("pfad");
+    QTest::newRow("Unterverzeichnis") << "/home/buch" << "/home/buch/kasse.slv";
+    QTest::newRow("Wurzel") << "/" << "/kasse.slv";
+}
+
+void OpenDialogTest::dateiPfad()
+{
+    QFETCH(QString, verzeichnis);
+    QFETCH(QString, pfad);
+    QCOMPARE(DateiPfad(verzeichnis, "kasse.slv"), pfad);
+}
+
+void OpenDialogTest::doppelklickImUnterverzeichnis()
+{
+    DialogUmgebung u;
+    QVERIFY(QDir().mkpath("Buch/Archiv"));
+    DialogUmgebung::ledgerSchreiben("Buch/kasse.slv", 2);
+    DialogUmgebung::ledgerSchreiben("Buch/ALT.SLV", 1);
+    DialogUmgebung::ledgerSchreiben("Buch/notiz.txt", 1);
+    u.starten(1);
+    auto dialog = zeigen(u);
+    auto *verzeichnisse = element<QListWidget>(*dialog, "Verzeichnis1");
+    auto *dateien = element<QListWidget>(*dialog, "Datei1");
+
+    // All lists start on the working directory.
+    QVERIFY(eintraege(*verzeichnisse).contains("Buch"));
+    QCOMPARE(eintraege(*dateien), QStringList{"SELVAR.SLV"});
+
+    QVERIFY(doppelklicken(*verzeichnisse, "Buch"));
+    QCOMPARE(eintraege(*verzeichnisse), (QStringList{"..", "Archiv"}));
+    QCOMPARE(eintraege(*dateien), (QStringList{"ALT.SLV", "kasse.slv"}));
+
+    QTest::mouseClick(dateien->viewport(), Qt::LeftButton, {},
+                      dateien->visualItemRect(dateien->item(1)).center());
+    QCOMPARE(u.editor.global().Dateiname, StandardDatei);
+    QCOMPARE(Bezeichnung2(*dialog), QString());
+
+    QVERIFY(doppelklicken(*dateien, "kasse.slv"));
+    const QString erwartet = u.wurzel + "/Buch/kasse.slv";
+    QCOMPARE(u.editor.global().Dateiname, erwartet);
+    QCOMPARE(Bezeichnung2(*dialog), erwartet);
+
+    QVERIFY(doppelklicken(*verzeichnisse, ".."));
+    QCOMPARE(eintraege(*dateien), QStringList{"SELVAR.SLV"});
+    QCOMPARE(u.editor.global().Dateiname, erwartet);
+}
+
+void OpenDialogTest::laufwerkWechsel()
+{
+    DialogUmgebung u;
+    u.starten(0);
+    auto dialog = zeigen(u);
+    auto *laufwerke = element<QComboBox>(*dialog, "Laufwerk1");
+    auto *verzeichnisse = element<QListWidget>(*dialog, "Verzeichnis1");
+    const QStringList amAnfang = eintraege(*verzeichnisse);
+
+    QVERIFY(laufwerke->findText("/") >= 0);
+    QCOMPARE(laufwerke->currentText(), QStorageInfo(u.wurzel).rootPath());
+
+    // A drive that is not ready shows in the list; the other lists stay.
+    laufwerke->addItem("/nicht/bereit");
+    laufwerke->setCurrentText("/nicht/bereit");
+    QCOMPARE(eintraege(*verzeichnisse), amAnfang);
+    QCOMPARE(eintraege(*element<QListWidget>(*dialog, "Datei1")), QStringList{"SELVAR.SLV"});
+
+    laufwerke->setCurrentText("/");
+    QStringList wurzelVerzeichnisse =
+        QDir("/").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QCOMPARE(eintraege(*verzeichnisse), wurzelVerzeichnisse);
+}
+
+void OpenDialogTest::okOhneDoppelklickOeffnetDenLedgerNeu()
+{
+    DialogUmgebung u;
+    u.starten(3);
+    const QByteArray vorher = DialogUmgebung::inhalt(StandardDatei);
+    u.editor.felder().CtlEin = "99";
+    u.editor.felder().CtlBeschreibung = "nicht gespeichert";
+
+    auto dialog = zeigen(u);
+    klicken(*dialog, "Befehl1");
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(u.auswertungGeleert, 1);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
+    QCOMPARE(u.editor.felder().CtlEin, "3");
+    QCOMPARE(u.editor.felder().CtlBeschreibung, DialogUmgebung::satz(3).Beschreibung);
+    QCOMPARE(DialogUmgebung::inhalt(StandardDatei), vorher);
+    QVERIFY(u.meldungen.gezeigt.isEmpty());
+}
+
+void OpenDialogTest::okMitLeeremDateinamen()
+{
+    DialogUmgebung u;
+    QVERIFY(QDir().mkdir("Buch"));
+    DialogUmgebung::ledgerSchreiben("Buch/kasse.SLV", 2);
+    u.starten(0);
+    u.editor.global().Dateiname = "Buch/kasse.SLV";
+    klicken(*zeigen(u), "Befehl1");
+    QCOMPARE(u.editor.felder().TXT_Datei, "Buch/kasse.SLV");
+    QVERIFY(QFile::remove(StandardDatei));
+
+    u.editor.global().Dateiname.clear();
+    klicken(*zeigen(u), "Befehl1");
+
+    QCOMPARE(u.editor.global().Dateiname, StandardDatei);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.felder().CtlSatzNr, "1 / 0");
+    QVERIFY(QFile::exists(StandardDatei));
+}
+
+void OpenDialogTest::oeffnetGewaehltenLedger_data()
+{
+    QTest::addColumn<QByteArray>("vorhanden"); // bytes before the records
+    QTest::addColumn<int>("saetze");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<QString>("ein");
+    QTest::addColumn<QString>("beschreibung");
+    const QString leer = Leertext(BeschreibungBreite);
+    QTest::newRow("leere Datei") << QByteArray() << 0 << "1 / 0" << "05.03.2024" << "0.00" << leer;
+    QTest::newRow("ein Leerzeichen") << QByteArray(" ") << 0 << "1 / 0" << "05.03.2024" << "0.00"
+                                     << leer;
+    QTest::newRow("12 Sätze") << QByteArray() << 12 << "12 / 12" << "12.01.2024" << "12"
+                              << DialogUmgebung::satz(12).Beschreibung;
+}
+
+void OpenDialogTest::oeffnetGewaehltenLedger()
+{
+    QFETCH(QByteArray, vorhanden);
+    QFETCH(int, saetze);
+    QFETCH(QString, position);
+    QFETCH(QString, datum);
+    QFETCH(QString, ein);
+    QFETCH(QString, beschreibung);
+
+    DialogUmgebung u;
+    DialogUmgebung::ledgerSchreiben("kasse.SLV", saetze);
+    if (!vorhanden.isEmpty()) {
+        QFile datei("kasse.SLV");
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write(vorhanden);
+    }
+    u.starten(3);
+    u.editor.felder().CtlBeschreibung = "nicht gespeichert";
+
+    auto dialog = zeigen(u);
+    QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Datei1"), "kasse.SLV"));
+    klicken(*dialog, "Befehl1");
+
+    const EditorFelder &felder = u.editor.felder();
+    QCOMPARE(felder.TXT_Datei, u.wurzel + "/kasse.SLV");
+    QCOMPARE(felder.CtlSatzNr, position);
+    QCOMPARE(felder.CtlDatum, datum);
+    QCOMPARE(felder.CtlEin, ein);
+    QCOMPARE(felder.CtlAus, "0.00");
+    QCOMPARE(felder.CtlBeschreibung, beschreibung);
+    QCOMPARE(u.editor.global().Anzahl, saetze);
+    QCOMPARE(u.auswertungGeleert, 1);
+    QCOMPARE(DialogUmgebung::inhalt(StandardDatei).size(), 3 * SatzLaenge);
+}
+
+void OpenDialogTest::nichtZuOeffnen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("Verzeichnis") << "ordner.SLV" << "es ist ein Verzeichnis";
+    QTest::newRow("Pfad durch eine Datei") << "datei.SLV/kasse.SLV"
+                                           << "ein Teil des Pfades ist kein Verzeichnis";
+    QTest::newRow("ohne Schreibrecht") << "gesperrt.SLV" << "Zugriff verweigert";
+    QTest::newRow("zu viele Sätze") << "riesig.SLV" << "zu viele Datensätze";
+}
+
+void OpenDialogTest::nichtZuOeffnen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, grund);
+    if (name == "gesperrt.SLV" && geteuid() == 0)
+        QSKIP("root may write any file");
+
+    DialogUmgebung u;
+    QVERIFY(QDir().mkdir("ordner.SLV"));
+    DialogUmgebung::ledgerSchreiben("datei.SLV", 1);
+    DialogUmgebung::ledgerSchreiben("gesperrt.SLV", 1);
+    QVERIFY(QFile::setPermissions("gesperrt.SLV", QFile::ReadOwner));
+    QFile riesig("riesig.SLV");
+    QVERIFY(riesig.open(QIODevice::WriteOnly) && riesig.resize(32768LL * SatzLaenge));
+    riesig.close();
+    u.starten(3);
+    u.editor.felder().CtlBeschreibung = "nicht gespeichert";
+    u.editor.global().Dateiname = name;
+
+    auto dialog = zeigen(u);
+    klicken(*dialog, "Befehl1");
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(u.meldungen.gezeigt.size(), 1);
+    const Meldung &warnung = u.meldungen.gezeigt.first();
+    QCOMPARE(warnung.symbol, Meldung::Symbol::Warnung);
+    QVERIFY2(warnung.text.contains("„" + name + "“"), qPrintable(warnung.text));
+    QVERIFY2(warnung.text.contains(grund), qPrintable(warnung.text));
+
+    // The ledger in use is open again, as after an OK on it.
+    QCOMPARE(u.editor.global().Dateiname, StandardDatei);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
+    QCOMPARE(u.editor.felder().CtlBeschreibung, DialogUmgebung::satz(3).Beschreibung);
+    QVERIFY(u.dateien.istOffen(u.editor.global().DateiNr));
+    u.editor.SatzSchreiben(3);
+    QCOMPARE(DialogUmgebung::inhalt(StandardDatei).size(), 3 * SatzLaenge);
+}
+
+void OpenDialogTest::abbrechenNachDoppelklick()
+{
+    DialogUmgebung u;
+    DialogUmgebung::ledgerSchreiben("kasse.SLV", 5);
+    u.starten(3);
+    u.editor.felder().CtlBeschreibung = "nicht gespeichert";
+    const EditorFelder felderVorher = u.editor.felder();
+    const Global globalVorher = u.editor.global();
+
+    auto dialog = zeigen(u);
+    QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Datei1"), "kasse.SLV"));
+    klicken(*dialog, "Befehl2");
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    const QString gewaehlt = u.wurzel + "/kasse.SLV";
+    QCOMPARE(u.editor.global().Dateiname, gewaehlt);
+    QCOMPARE(u.editor.felder().CtlBeschreibung, felderVorher.CtlBeschreibung);
+    QCOMPARE(u.editor.felder().CtlSatzNr, felderVorher.CtlSatzNr);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.global().DateiNr, globalVorher.DateiNr);
+    QCOMPARE(u.editor.global().Puffer, globalVorher.Puffer);
+    QCOMPARE(u.auswertungGeleert, 0);
+
+    // The next showing starts afresh, yet its OK opens the file picked before.
+    auto naechster = zeigen(u);
+    QCOMPARE(Bezeichnung2(*naechster), QString());
+    klicken(*naechster, "Befehl1");
+    QCOMPARE(u.editor.felder().TXT_Datei, gewaehlt);
+    QCOMPARE(u.editor.felder().CtlSatzNr, "5 / 5");
+}
+
+void OpenDialogTest::aufbau()
+{
+    DialogUmgebung u;
+    u.starten(0);
+    auto dialog = zeigen(u);
+
+    QCOMPARE(dialog->windowTitle(), "Datei öffnen...");
+    QCOMPARE(dialog->size(), QSize(309, 207));
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    // Tab order from the drive list, which has the focus first.
+    QWidget *erstes = element(*dialog, "Laufwerk1");
+    QCOMPARE(dialog->focusWidget(), erstes);
+    QCOMPARE(tabReihenfolge(erstes),
+             (QStringList{"Laufwerk1", "Verzeichnis1", "Datei1", "Befehl1", "Befehl2"}));
+
+    for (const char *befehl : {"Befehl1", "Befehl2"}) {
+        QVERIFY(!element<QPushButton>(*dialog, befehl)->isDefault());
+        QVERIFY(!element<QPushButton>(*dialog, befehl)->autoDefault());
+    }
+    QVERIFY(element(*dialog, "Bezeichnung1")->font().bold());
+    QVERIFY(!element(*dialog, "Bezeichnung2")->font().bold());
+    QVERIFY(!element(*dialog, "Datei1")->font().bold());
+}
+
+QTEST_MAIN(OpenDialogTest)
+#include "open_dialog_test.moc"
