@@ -75,13 +75,12 @@ void Editor::SatzSchreiben(SatzNr n)
 {
     if (n == 0)
         return;
-    // A text field the user did not change keeps the buffer's exact text, so
-    // that bytes the text box cannot show (lone line feeds, NUL, control
-    // characters) survive a record that is only moved past.
     Datensatz &puffer = global_.Puffer;
-    if (felder_.CtlDatum != puffer.Datum)
-        puffer.Datum = Festtext(dateiText(felder_.CtlDatum), DatumBreite);
+    puffer.Datum = Festtext(dateiText(felder_.CtlDatum), DatumBreite);
     puffer.Betrag = betragAusFeldern();
+    // A description the user did not change keeps the buffer's exact text,
+    // so that a lone line feed, which the text box shows like a CR LF,
+    // survives a record that is only moved past.
     if (felder_.CtlBeschreibung != anzeigeText(puffer.Beschreibung)) {
         QString text = felder_.CtlBeschreibung;
         text.replace(ZeilenumbruchFeld, ZeilenumbruchDatei);

@@ -1,0 +1,125 @@
+#include "editor_umgebung.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <cerrno>
+
+namespace selvar::test {
+
+QDate festesDatum()
+{
+    return QDate(2024, 3, 5);
+}
+
+Datensatz satz(const QString &datum, std::int64_t zehntausendstel, const QString &beschreibung)
+{
+    return Datensatz{Festtext(datum, DatumBreite), Geld::ausZehntausendsteln(zehntausendstel),
+                     Festtext(beschreibung, BeschreibungBreite)};
+}
+
+Datensatz nummerierterSatz(int i)
+{
+    const std::int64_t betrag = (i % 2 ? 1 : -1) * (i * 10000 + 2500);
+    return satz(QStringLiteral("%1.01.2024").arg(i, 2, 10, QLatin1Char('0')), betrag,
+                QStringLiteral("Satz %1\r\nzweite Zeile").arg(i));
+}
+
+ssize_t ProtokollSystem::schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab)
+{
+    if (schreibenScheitert) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t n = DateiSystem::schreibenAb(fd, quelle, laenge, ab);
+    if (n >= 0)
+        geschriebenAb.append(ab);
+    return n;
+}
+
+EditorUmgebung::EditorUmgebung() : vorherigesVerzeichnis_(QDir::currentPath())
+{
+    QVERIFY(verzeichnis.isValid());
+    QDir::setCurrent(verzeichnis.path());
+}
+
+EditorUmgebung::~EditorUmgebung()
+{
+    dateien.alleSchliessen();
+    QDir::setCurrent(vorherigesVerzeichnis_);
+}
+
+QString EditorUmgebung::pfad() const
+{
+    return verzeichnis.filePath(StandardDatei);
+}
+
+void EditorUmgebung::schreibenRoh(const QByteArray &bytes) const
+{
+    QFile datei(pfad());
+    QVERIFY(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(datei.write(bytes), bytes.size());
+}
+
+void EditorUmgebung::schreiben(const QList<Datensatz> &saetze) const
+{
+    QByteArray bytes;
+    for (const Datensatz &s : saetze) {
+        const SatzBytes kodiert = satzKodieren(s);
+        bytes.append(kodiert.data(), SatzLaenge);
+    }
+    schreibenRoh(bytes);
+}
+
+void EditorUmgebung::schreibenLeer(int anzahl) const
+{
+    QFile datei(pfad());
+    QVERIFY(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(datei.resize(qint64(anzahl) * SatzLaenge));
+}
+
+void EditorUmgebung::startenMit(int anzahl)
+{
+    QList<Datensatz> saetze;
+    for (int i = 1; i <= anzahl; ++i)
+        saetze.append(nummerierterSatz(i));
+    schreiben(saetze);
+    editor.start();
+    geschriebeneSaetze();
+}
+
+QByteArray EditorUmgebung::inhalt() const
+{
+    QFile datei(pfad());
+    if (!datei.open(QIODevice::ReadOnly))
+        return {};
+    return datei.readAll();
+}
+
+qint64 EditorUmgebung::groesse() const
+{
+    return QFileInfo(pfad()).size();
+}
+
+Datensatz EditorUmgebung::gespeichert(int nr) const
+{
+    QFile datei(pfad());
+    if (!datei.open(QIODevice::ReadOnly) || !datei.seek(qint64(nr - 1) * SatzLaenge))
+        return {};
+    const QByteArray bytes = datei.read(SatzLaenge);
+    SatzBytes roh{};
+    std::copy(bytes.begin(), bytes.end(), roh.begin());
+    return satzDekodieren(roh);
+}
+
+QList<int> EditorUmgebung::geschriebeneSaetze()
+{
+    QList<int> nummern;
+    for (off_t ab : system.geschriebenAb)
+        nummern.append(int(ab / SatzLaenge) + 1);
+    system.geschriebenAb.clear();
+    return nummern;
+}
+
+} // namespace selvar::test

@@ -1,0 +1,191 @@
+// The amount key filter, the one-amount rule, the focus keys and the date
+// fill of a record the count does not include yet.
+
+#include "editor/editor_state.h"
+
+#include <QTest>
+
+using namespace selvar;
+
+Q_DECLARE_METATYPE(selvar::Feld)
+
+namespace {
+
+// Types text into a field key by key as the window's KeyPress binding does.
+QString tippen(QString feld, const QString &tasten)
+{
+    for (QChar taste : tasten) {
+        const int code = ZifferFilter(feld, taste.unicode());
+        if (code != 0)
+            feld.append(QChar(code));
+    }
+    return feld;
+}
+
+} // namespace
+
+class EntryRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void zifferFilter_data();
+    void zifferFilter();
+    void tippfolgen_data();
+    void tippfolgen();
+    void einBetragJeSatz_data();
+    void einBetragJeSatz();
+    void fokusZiel_data();
+    void fokusZiel();
+    void datumFuellen_data();
+    void datumFuellen();
+};
+
+void EntryRulesTest::zifferFilter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("ergebnis");
+    QTest::newRow("Ziffer") << "" << int('7') << int('7');
+    QTest::newRow("Punkt in leeres Feld") << "" << 46 << 46;
+    QTest::newRow("Komma wird Punkt") << "1" << 44 << 46;
+    QTest::newRow("Komma bei Punkt") << "1.5" << 44 << 0;
+    QTest::newRow("zweiter Punkt") << "1.5" << 46 << 0;
+    // The whole text decides, also where a selection would replace the point.
+    QTest::newRow("Punkt nach Punkt am Ende") << "12." << 46 << 0;
+    QTest::newRow("Minus") << "" << int('-') << 0;
+    QTest::newRow("Plus") << "" << int('+') << 0;
+    QTest::newRow("e") << "1" << int('e') << 0;
+    QTest::newRow("Buchstabe") << "" << int('A') << 0;
+    QTest::newRow("Schraegstrich") << "" << int('/') << 0;
+    QTest::newRow("Leerzeichen") << "1" << 32 << 32;
+    QTest::newRow("Rueckschritt") << "1.5" << 8 << 8;
+    QTest::newRow("Strg+V") << "1.5" << 22 << 22;
+    QTest::newRow("Eingabe") << "" << 13 << 13;
+    QTest::newRow("Tilde") << "" << 126 << 126;
+    QTest::newRow("ae") << "" << 0xE4 << 0xE4;
+    QTest::newRow("unter Tilde") << "" << 125 << 0;
+    QTest::newRow("Doppelpunkt") << "" << int(':') << 0;
+}
+
+void EntryRulesTest::zifferFilter()
+{
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QTEST(ZifferFilter(text, code), "ergebnis");
+}
+
+void EntryRulesTest::tippfolgen_data()
+{
+    QTest::addColumn<QString>("vorher");
+    QTest::addColumn<QString>("tasten");
+    QTest::addColumn<QString>("nachher");
+    QTest::newRow("1,5") << "" << "1,5" << "1.5";
+    QTest::newRow("12,5,3") << "" << "12,5,3" << "12.53";
+    QTest::newRow("Komma in 1.5") << "1.5" << "," << "1.5";
+    QTest::newRow("gemischt") << "" << "a1-2.3.4e" << "12.34";
+    // Pasted text is not filtered; the filter then judges what is there.
+    QTest::newRow("nach abc") << "abc" << "1." << "abc1.";
+}
+
+void EntryRulesTest::tippfolgen()
+{
+    QFETCH(QString, vorher);
+    QFETCH(QString, tasten);
+    QTEST(tippen(vorher, tasten), "nachher");
+}
+
+void EntryRulesTest::einBetragJeSatz_data()
+{
+    QTest::addColumn<QString>("ein");
+    QTest::addColumn<QString>("aus");
+    QTest::addColumn<bool>("einVerlassen");
+    QTest::addColumn<QString>("einDanach");
+    QTest::addColumn<QString>("ausDanach");
+    QTest::newRow("Ein verlassen, beide positiv") << "5" << "3" << true << "5" << "0.00";
+    QTest::newRow("Aus verlassen, beide positiv") << "5" << "3" << false << "0.00" << "3";
+    QTest::newRow("nur Ein") << "5" << "0.00" << true << "5" << "0.00";
+    QTest::newRow("nur Ein, Aus verlassen") << "5" << "0.00" << false << "5" << "0.00";
+    QTest::newRow("kleinste Betraege") << "0.0001" << "0.0001" << true << "0.0001" << "0.00";
+    QTest::newRow("negativ zaehlt nicht") << "5" << "-3" << true << "5" << "-3";
+    QTest::newRow("Text zaehlt nicht") << "abc" << "3" << false << "abc" << "3";
+    QTest::newRow("Leerzeichen vor der Zahl") << " 2" << "3x" << true << " 2" << "0.00";
+}
+
+void EntryRulesTest::einBetragJeSatz()
+{
+    Dateien dateien;
+    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
+    QFETCH(QString, ein);
+    QFETCH(QString, aus);
+    QFETCH(bool, einVerlassen);
+    editor.felder().CtlEin = ein;
+    editor.felder().CtlAus = aus;
+    if (einVerlassen)
+        editor.einVerlassen();
+    else
+        editor.ausVerlassen();
+    QTEST(editor.felder().CtlEin, "einDanach");
+    QTEST(editor.felder().CtlAus, "ausDanach");
+}
+
+void EntryRulesTest::fokusZiel_data()
+{
+    QTest::addColumn<Feld>("von");
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<std::optional<Feld>>("ziel");
+    const auto zeile = [](const char *name, Feld von, int taste, std::optional<Feld> ziel) {
+        QTest::newRow(name) << von << taste << ziel;
+    };
+    zeile("Datum Enter", Feld::Datum, TasteEnter, Feld::Ein);
+    zeile("Ein Enter", Feld::Ein, TasteEnter, Feld::Aus);
+    zeile("Aus Enter", Feld::Aus, TasteEnter, Feld::Beschreibung);
+    zeile("Beschreibung Enter", Feld::Beschreibung, TasteEnter, std::nullopt);
+    zeile("Datum runter", Feld::Datum, TasteRunter, Feld::Ein);
+    zeile("Ein runter", Feld::Ein, TasteRunter, Feld::Aus);
+    zeile("Aus runter", Feld::Aus, TasteRunter, Feld::Beschreibung);
+    zeile("Beschreibung runter", Feld::Beschreibung, TasteRunter, Feld::Datum);
+    zeile("Datum hoch", Feld::Datum, TasteHoch, Feld::Beschreibung);
+    zeile("Ein hoch", Feld::Ein, TasteHoch, Feld::Datum);
+    zeile("Aus hoch", Feld::Aus, TasteHoch, Feld::Ein);
+    zeile("Beschreibung hoch", Feld::Beschreibung, TasteHoch, Feld::Aus);
+    zeile("andere Taste", Feld::Ein, 9, std::nullopt);
+    zeile("links", Feld::Datum, 37, std::nullopt);
+}
+
+void EntryRulesTest::fokusZiel()
+{
+    QFETCH(Feld, von);
+    QFETCH(int, taste);
+    QTEST(FokusZiel(von, taste), "ziel");
+}
+
+void EntryRulesTest::datumFuellen_data()
+{
+    QTest::addColumn<int>("satz");
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<QString>("datum");
+    QTest::newRow("neuer Satz eines leeren Ledgers") << 1 << 0 << "05.03.2024";
+    QTest::newRow("Satz hinter der Anzahl") << 7 << 6 << "05.03.2024";
+    QTest::newRow("angehaengter Satz") << 7 << 7 << "01.01.2024";
+    QTest::newRow("gespeicherter Satz") << 3 << 7 << "01.01.2024";
+}
+
+void EntryRulesTest::datumFuellen()
+{
+    Dateien dateien;
+    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
+    QFETCH(int, satz);
+    QFETCH(int, anzahl);
+    editor.global().Satz = SatzNr(satz);
+    editor.global().Anzahl = SatzNr(anzahl);
+    editor.felder().CtlDatum = QStringLiteral("01.01.2024");
+    editor.datumBetreten();
+    QTEST(editor.felder().CtlDatum, "datum");
+    // Again on every entry: a date typed meanwhile is replaced as well.
+    editor.felder().CtlDatum = QStringLiteral("01.01.2024");
+    editor.datumBetreten();
+    QTEST(editor.felder().CtlDatum, "datum");
+}
+
+QTEST_GUILESS_MAIN(EntryRulesTest)
+#include "entry_rules_test.moc"

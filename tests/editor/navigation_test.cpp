@@ -1,0 +1,505 @@
+// The navigation buttons, "+" with its append and limit, the scroll bar's
+// change handling, and that no sequence of actions overwrites a stored record.
+
+#include "editor_umgebung.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace selvar;
+using namespace selvar::test;
+
+namespace {
+
+using Knopf = void (Editor::*)();
+
+Knopf knopf(const QString &beschriftung)
+{
+    static const QHash<QString, Knopf> knoepfe{
+        {QStringLiteral("Pos1"), &Editor::pos1},   {QStringLiteral("-"), &Editor::minus},
+        {QStringLiteral("-10"), &Editor::minus10}, {QStringLiteral("+"), &Editor::plus},
+        {QStringLiteral("+10"), &Editor::plus10},  {QStringLiteral("Ende"), &Editor::ende},
+    };
+    return knoepfe.value(beschriftung);
+}
+
+void druecken(EditorUmgebung &u, const QString &beschriftung)
+{
+    (u.editor.*knopf(beschriftung))();
+}
+
+// Copies a numbered ledger of n records beside the default one.
+void ledgerDaneben(EditorUmgebung &u, const QString &name, int anzahl)
+{
+    QFile datei(u.verzeichnis.filePath(name));
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= anzahl; ++i)
+        datei.write(satzKodieren(nummerierterSatz(i)).data(), SatzLaenge);
+}
+
+} // namespace
+
+class NavigationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bewegungen_data();
+    void bewegungen();
+    void nachDemAnhaengen();
+    void plusOhneBetragTutNichts_data();
+    void plusOhneBetragTutNichts();
+    void anhaengeGrenze_data();
+    void anhaengeGrenze();
+    void plus10Ueberlauf();
+
+    void benutzerRollt();
+    void erstesRollenKlemmtOhneZweiteBehandlung_data();
+    void erstesRollenKlemmtOhneZweiteBehandlung();
+    void rollenAusserhalbDesBereichs();
+    void bereichEinesFrueherenLedgers();
+    void rollFehlerSetztPositionZurueck();
+
+    void plusAufLeeremLedger();
+    void endeAufLeeremLedger();
+    void anhaengenZurueckAnhaengen();
+    void zufaelligeFolgen_data();
+    void zufaelligeFolgen();
+};
+
+void NavigationTest::bewegungen_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<int>("satz");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("rollWert");
+    QTest::addColumn<QList<int>>("geschrieben");
+    // A move stores the record left and, through the nested change handling,
+    // the record reached once more; nothing else.
+    QTest::newRow("+10 von 2") << 2 << "+10" << 12 << "12 / 12" << 12 << QList<int>{2, 12};
+    QTest::newRow("-10 von 12") << 12 << "-10" << 2 << "2 / 12" << 2 << QList<int>{12, 2};
+    QTest::newRow("-10 von 11") << 11 << "-10" << 1 << "1 / 12" << 1 << QList<int>{11, 1};
+    QTest::newRow("-10 von 10") << 10 << "-10" << 10 << "10 / 12" << 10 << QList<int>{};
+    QTest::newRow("+10 von 3") << 3 << "+10" << 3 << "3 / 12" << 3 << QList<int>{};
+    QTest::newRow("+ von 5") << 5 << "+" << 6 << "6 / 12" << 6 << QList<int>{5, 6};
+    QTest::newRow("+ von 12 haengt an") << 12 << "+" << 13 << "13 / 13" << 12 << QList<int>{12};
+    QTest::newRow("Pos1 von 1") << 1 << "Pos1" << 1 << "1 / 12" << 1 << QList<int>{};
+    QTest::newRow("Pos1 von 7") << 7 << "Pos1" << 1 << "1 / 12" << 1 << QList<int>{7, 1};
+    QTest::newRow("- von 1") << 1 << "-" << 1 << "1 / 12" << 1 << QList<int>{};
+    QTest::newRow("- von 7") << 7 << "-" << 6 << "6 / 12" << 6 << QList<int>{7, 6};
+    QTest::newRow("Ende von 12") << 12 << "Ende" << 12 << "12 / 12" << 12 << QList<int>{};
+    QTest::newRow("Ende von 4") << 4 << "Ende" << 12 << "12 / 12" << 12 << QList<int>{4, 12};
+}
+
+void NavigationTest::bewegungen()
+{
+    QFETCH(int, start);
+    QFETCH(QString, knopf);
+    QFETCH(int, satz);
+    EditorUmgebung u;
+    u.startenMit(12);
+    const QByteArray vorher = u.inhalt();
+    u.editor.rollGeaendert(start);
+    QCOMPARE(u.g().Satz, start);
+    u.geschriebeneSaetze();
+
+    druecken(u, knopf);
+    QCOMPARE(u.g().Satz, satz);
+    QTEST(u.f().CtlSatzNr, "position");
+    QTEST(int(u.f().CtlRoll.wert), "rollWert");
+    QTEST(u.geschriebeneSaetze(), "geschrieben");
+    // Moving past records without editing them leaves the file as it was.
+    QCOMPARE(u.inhalt(), vorher);
+    if (satz <= 12) {
+        QCOMPARE(u.f().CtlDatum, nummerierterSatz(satz).Datum);
+        QCOMPARE(u.f().CtlBeschreibung, nummerierterSatz(satz).Beschreibung.replace("\r\n", "\n"));
+    } else {
+        QCOMPARE(u.f().CtlDatum, FestesDatumText);
+        QCOMPARE(u.f().CtlBeschreibung, Leertext(BeschreibungBreite));
+        QCOMPARE(u.f().CtlRoll.maximum, 13);
+    }
+}
+
+void NavigationTest::nachDemAnhaengen()
+{
+    EditorUmgebung u;
+    u.startenMit(12);
+    u.editor.plus();
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("13 / 13"));
+    QCOMPARE(u.groesse(), 12 * SatzLaenge);
+    QCOMPARE(u.f().CtlEin, LeererBetrag);
+    QCOMPARE(u.f().CtlAus, LeererBetrag);
+    u.geschriebeneSaetze();
+
+    u.editor.ende();
+    u.editor.plus10();
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+    QCOMPARE(u.g().Satz, 13);
+
+    u.f().CtlAus = QStringLiteral("4,5");
+    u.editor.minus();
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("12 / 13"));
+    QCOMPARE(u.groesse(), 13 * SatzLaenge);
+    QCOMPARE(u.gespeichert(13), satz(FestesDatumText, -40000, QString()));
+    QCOMPARE(u.geschriebeneSaetze(), QList<int>{13}); // the position was 12 already
+}
+
+void NavigationTest::plusOhneBetragTutNichts_data()
+{
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("ein");
+    QTest::addColumn<QString>("aus");
+    QTest::newRow("mitten") << 12 << 5 << "0.00" << "0.00";
+    QTest::newRow("am Ende") << 12 << 12 << "abc" << "";
+    QTest::newRow("leerer Ledger") << 0 << 1 << "0.00" << "0.00";
+}
+
+void NavigationTest::plusOhneBetragTutNichts()
+{
+    QFETCH(int, anzahl);
+    QFETCH(int, start);
+    EditorUmgebung u;
+    u.startenMit(anzahl);
+    u.editor.rollGeaendert(start);
+    QFETCH(QString, ein);
+    QFETCH(QString, aus);
+    u.f().CtlEin = ein;
+    u.f().CtlAus = aus;
+    u.f().CtlBeschreibung = QStringLiteral("getippt");
+    u.geschriebeneSaetze();
+
+    u.editor.plus();
+    QCOMPARE(u.g().Satz, start);
+    QCOMPARE(u.g().Anzahl, anzahl);
+    QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("getippt"));
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+
+    // The other moves still leave such a record.
+    u.editor.pos1();
+    u.editor.ende();
+    QCOMPARE(u.g().Satz, u.g().Anzahl);
+    QCOMPARE(u.gespeichert(start).Beschreibung, Festtext(QStringLiteral("getippt"), BeschreibungBreite));
+}
+
+void NavigationTest::anhaengeGrenze_data()
+{
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("nachPlus");
+    QTest::newRow("9999 von 10000") << 10000 << 9999 << 10000;
+    QTest::newRow("10000 von 10000") << 10000 << 10000 << 10000;
+    QTest::newRow("anderswo geschrieben") << 10005 << 10005 << 10005;
+    QTest::newRow("Anhaengen bis zur Grenze") << 9999 << 9999 << 10000;
+}
+
+void NavigationTest::anhaengeGrenze()
+{
+    QFETCH(int, anzahl);
+    QFETCH(int, start);
+    QFETCH(int, nachPlus);
+    EditorUmgebung u;
+    u.schreibenLeer(anzahl);
+    u.editor.start();
+    QCOMPARE(u.g().Satz, anzahl); // also beyond the scroll bar's first maximum
+    u.editor.rollGeaendert(start);
+    QCOMPARE(u.g().Satz, start);
+
+    u.f().CtlEin = QStringLiteral("5");
+    u.editor.plus();
+    QCOMPARE(u.g().Satz, nachPlus);
+
+    // On the last record at the limit "+" changes nothing, typed text included.
+    u.f().CtlEin = QStringLiteral("6");
+    u.f().CtlBeschreibung = QStringLiteral("getippt");
+    const EditorFelder vorher = u.f();
+    const Global zustand = u.g();
+    const qint64 groesse = u.groesse();
+    u.geschriebeneSaetze();
+    u.editor.plus();
+    QCOMPARE(u.g().Satz, zustand.Satz);
+    QCOMPARE(u.g().Anzahl, zustand.Anzahl);
+    QCOMPARE(u.g().Puffer, zustand.Puffer);
+    QCOMPARE(u.f().CtlBeschreibung, vorher.CtlBeschreibung);
+    QCOMPARE(u.f().CtlEin, vorher.CtlEin);
+    QCOMPARE(u.f().CtlSatzNr, vorher.CtlSatzNr);
+    QCOMPARE(u.f().CtlRoll.maximum, vorher.CtlRoll.maximum);
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+    QCOMPARE(u.groesse(), groesse);
+}
+
+void NavigationTest::plus10Ueberlauf()
+{
+    EditorUmgebung u;
+    u.schreibenLeer(32767);
+    u.editor.start();
+    u.editor.rollGeaendert(32757);
+    u.editor.plus10();
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("32767 / 32767"));
+
+    u.editor.rollGeaendert(32758);
+    u.f().CtlEin = QStringLiteral("5");
+    u.geschriebeneSaetze();
+    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, u.editor.plus10());
+    QCOMPARE(u.g().Satz, 32758);
+    QCOMPARE(u.f().CtlEin, QStringLiteral("5"));
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+}
+
+void NavigationTest::benutzerRollt()
+{
+    EditorUmgebung u;
+    u.startenMit(12);
+    u.editor.rollGeaendert(3);
+    u.f().CtlEin = QStringLiteral("33");
+    u.geschriebeneSaetze();
+
+    u.editor.rollGeaendert(9);
+    QCOMPARE(u.geschriebeneSaetze(), QList<int>{3});
+    QCOMPARE(u.gespeichert(3).Betrag, Geld::ausZehntausendsteln(330000));
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("9 / 12"));
+    QCOMPARE(u.f().CtlDatum, nummerierterSatz(9).Datum);
+    const Rollbalken &roll = u.f().CtlRoll;
+    QCOMPARE(roll.minimum, 1);
+    QCOMPARE(roll.maximum, 12);
+    QCOMPARE(roll.wert, 9);
+    QCOMPARE(roll.kleinerSchritt, 1);
+    QCOMPARE(roll.grosserSchritt, 10);
+}
+
+void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung_data()
+{
+    QTest::addColumn<int>("anzahl");
+    QTest::newRow("ein Satz") << 1;
+    QTest::newRow("leerer Ledger") << 0;
+}
+
+// After a start on one record or none the range is still 1 … 10000; the
+// handling's own range clamps the position back without a second run.
+void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung()
+{
+    QFETCH(int, anzahl);
+    EditorUmgebung u;
+    u.startenMit(anzahl);
+    QCOMPARE(u.f().CtlRoll.maximum, 10000);
+
+    u.editor.rollGeaendert(5000);
+    QCOMPARE(u.geschriebeneSaetze(), QList<int>{1});
+    QCOMPARE(u.g().Satz, 1);
+    QCOMPARE(u.g().Anzahl, 1); // an empty ledger counts the record just stored
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("1 / 1"));
+    QCOMPARE(u.f().CtlRoll.wert, 1);
+    QCOMPARE(u.f().CtlRoll.maximum, 1);
+    QCOMPARE(u.groesse(), SatzLaenge);
+}
+
+void NavigationTest::rollenAusserhalbDesBereichs()
+{
+    EditorUmgebung u;
+    u.startenMit(12);
+    u.editor.rollGeaendert(20000); // clamps to 12, the position it has
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+    u.editor.rollGeaendert(-5);
+    QCOMPARE(u.g().Satz, 1);
+    QCOMPARE(u.f().CtlRoll.wert, 1);
+    QCOMPARE(u.geschriebeneSaetze(), QList<int>{12});
+}
+
+// After the open-ledger dialog the range can still belong to the ledger
+// opened before.
+void NavigationTest::bereichEinesFrueherenLedgers()
+{
+    EditorUmgebung u;
+    u.startenMit(12);
+    u.editor.rollGeaendert(5);
+    ledgerDaneben(u, QStringLiteral("gross.slv"), 20);
+    ledgerDaneben(u, QStringLiteral("klein.slv"), 3);
+
+    u.g().Dateiname = QStringLiteral("gross.slv");
+    u.editor.ledgerOeffnen();
+    QCOMPARE(u.f().CtlRoll.maximum, 12);
+    u.geschriebeneSaetze();
+    // A move asks for a position beyond the old range: still one move.
+    u.editor.minus();
+    QCOMPARE(u.g().Satz, 19);
+    QCOMPARE(u.f().CtlRoll.wert, 19);
+    QCOMPARE(u.f().CtlRoll.maximum, 20);
+    QCOMPARE(u.geschriebeneSaetze(), (QList<int>{20, 19}));
+
+    u.g().Dateiname = QStringLiteral("klein.slv");
+    u.editor.ledgerOeffnen();
+    u.editor.rollGeaendert(10); // beyond the three records
+    QCOMPARE(u.g().Satz, 3);
+    QCOMPARE(u.f().CtlRoll.wert, 3);
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("3 / 3"));
+    QCOMPARE(u.geschriebeneSaetze(), QList<int>{3});
+}
+
+void NavigationTest::rollFehlerSetztPositionZurueck()
+{
+    EditorUmgebung u;
+    u.startenMit(12);
+    u.f().CtlEin = QStringLiteral("922337203685477.5808");
+    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, u.editor.rollGeaendert(4));
+    QCOMPARE(u.f().CtlRoll.wert, 12);
+    QCOMPARE(u.g().Satz, 12);
+
+    u.system.schreibenScheitert = true;
+    u.f().CtlEin = QStringLiteral("1");
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.rollGeaendert(4));
+    QCOMPARE(u.f().CtlRoll.wert, 12);
+    QCOMPARE(u.g().Satz, 12);
+}
+
+void NavigationTest::plusAufLeeremLedger()
+{
+    EditorUmgebung u;
+    u.editor.start();
+    u.f().CtlDatum = QStringLiteral("01.01.2024");
+    u.f().CtlEin = QStringLiteral("5");
+    u.editor.plus();
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("2 / 2"));
+    QCOMPARE(u.g().Satz, 2);
+    QCOMPARE(u.g().Anzahl, 2);
+    QCOMPARE(u.gespeichert(1), satz(QStringLiteral("01.01.2024"), 50000, QStringLiteral("keine")));
+    QCOMPARE(u.groesse(), SatzLaenge);
+    QCOMPARE(u.f().CtlDatum, FestesDatumText);
+    QCOMPARE(u.f().CtlRoll.maximum, 10001);
+    QCOMPARE(u.f().CtlRoll.wert, 1);
+}
+
+void NavigationTest::endeAufLeeremLedger()
+{
+    EditorUmgebung u;
+    u.editor.start();
+    u.f().CtlDatum = QStringLiteral("x");
+    u.f().CtlAus = QStringLiteral("3");
+    u.editor.ende();
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("1 / 1"));
+    QCOMPARE(u.g().Satz, 1);
+    QCOMPARE(u.groesse(), SatzLaenge);
+    QCOMPARE(u.f().CtlDatum, Festtext(QStringLiteral("x"), DatumBreite));
+    QCOMPARE(u.f().CtlAus, QStringLiteral("3"));
+}
+
+void NavigationTest::anhaengenZurueckAnhaengen()
+{
+    EditorUmgebung u;
+    u.editor.start();
+    const auto tippen = [&u](const QString &was) {
+        u.f().CtlEin = QStringLiteral("1");
+        u.f().CtlBeschreibung = was;
+    };
+    tippen(QStringLiteral("A"));
+    u.editor.ende();
+    u.editor.plus();
+    tippen(QStringLiteral("B"));
+    u.editor.minus();
+    u.editor.plus();  // back to B
+    QCOMPARE(u.f().CtlBeschreibung.trimmed(), QStringLiteral("B"));
+    u.editor.plus();  // append record 3
+    tippen(QStringLiteral("C"));
+    u.editor.rollGeaendert(1);
+    u.editor.ende();
+    u.editor.plus();  // append record 4, left unstored
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("4 / 4"));
+
+    QCOMPARE(u.groesse(), 3 * SatzLaenge);
+    QStringList gespeichert;
+    for (int n = 1; n <= 3; ++n)
+        gespeichert.append(u.gespeichert(n).Beschreibung.trimmed());
+    QCOMPARE(gespeichert, (QStringList{"A", "B", "C"}));
+}
+
+void NavigationTest::zufaelligeFolgen_data()
+{
+    QTest::addColumn<quint32>("saat");
+    QTest::addColumn<int>("anfangsSaetze");
+    QTest::newRow("leer, Saat 1") << 1u << 0;
+    QTest::newRow("leer, Saat 2") << 2u << 0;
+    QTest::newRow("drei Saetze, Saat 3") << 3u << 3;
+    QTest::newRow("drei Saetze, Saat 4") << 4u << 3;
+}
+
+// Random clicks, scrolls, edits and reopenings. Every description typed
+// carries the record it was typed on; a stored record may only move forward
+// from its first content to texts typed on it later, never to another
+// record's text and never back to a blank.
+void NavigationTest::zufaelligeFolgen()
+{
+    QFETCH(quint32, saat);
+    QFETCH(int, anfangsSaetze);
+    qInfo("Saat %u", saat);
+    QRandomGenerator zufall(saat);
+    EditorUmgebung u;
+    u.startenMit(anfangsSaetze);
+
+    QHash<int, int> stand; // record → 0 blank, 1 as at the start, n ≥ 2 typed text n
+    int naechsterText = 2;
+    static const QRegularExpression getippt(QStringLiteral("^auf (\\d+) #(\\d+)$"));
+    static const QStringList knoepfe{"Pos1", "-", "-10", "+", "+10", "Ende"};
+
+    for (int schritt = 0; schritt < 300; ++schritt) {
+        QString aktion;
+        switch (zufall.bounded(7)) {
+        case 0:
+            u.f().CtlBeschreibung = QStringLiteral("auf %1 #%2").arg(u.g().Satz).arg(naechsterText++);
+            aktion = QStringLiteral("Beschreibung");
+            break;
+        case 1:
+            u.f().CtlEin = zufall.bounded(2) ? QString::number(zufall.bounded(1, 100)) : LeererBetrag;
+            u.editor.einVerlassen();
+            aktion = QStringLiteral("Ein ") + u.f().CtlEin;
+            break;
+        case 2:
+            u.f().CtlAus = zufall.bounded(2) ? QString::number(zufall.bounded(1, 100)) : LeererBetrag;
+            u.editor.ausVerlassen();
+            aktion = QStringLiteral("Aus ") + u.f().CtlAus;
+            break;
+        case 3: {
+            const int wert = zufall.bounded(-1, u.g().Anzahl + 3);
+            u.editor.rollGeaendert(wert);
+            aktion = QStringLiteral("Rollen %1").arg(wert);
+            break;
+        }
+        case 4:
+            if (zufall.bounded(10) == 0) {
+                u.editor.ledgerOeffnen();
+                aktion = QStringLiteral("Oeffnen");
+                break;
+            }
+            [[fallthrough]];
+        default:
+            aktion = knoepfe[zufall.bounded(knoepfe.size())];
+            druecken(u, aktion);
+        }
+        const QByteArray wo = QStringLiteral("Schritt %1 (%2), %3")
+                                  .arg(schritt).arg(aktion, u.f().CtlSatzNr).toUtf8();
+
+        const int imFile = int(u.groesse() / SatzLaenge);
+        QVERIFY2(u.g().Anzahl >= imFile, wo);
+        QVERIFY2(u.g().Satz >= 1 && u.g().Satz <= u.g().Anzahl + 1, wo);
+        for (int n = 1; n <= imFile; ++n) {
+            const QString text = u.gespeichert(n).Beschreibung.trimmed();
+            int jetzt = 0;
+            if (text.startsWith(QStringLiteral("Satz "))) {
+                QVERIFY2(text.startsWith(QStringLiteral("Satz %1\r\n").arg(n)), wo);
+                jetzt = 1;
+            } else if (const auto treffer = getippt.match(text); treffer.hasMatch()) {
+                QVERIFY2(treffer.captured(1).toInt() == n, wo);
+                jetzt = treffer.captured(2).toInt();
+            } else {
+                // blank after an append, or the window's first text
+                QVERIFY2(text.isEmpty() || text == QStringLiteral("keine"), wo);
+            }
+            QVERIFY2(jetzt >= stand.value(n, 0), wo);
+            stand[n] = jetzt;
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(NavigationTest)
+#include "navigation_test.moc"

@@ -1,0 +1,439 @@
+// Loading a record into the editor fields and storing it back, the position
+// text, blanking, start-up, opening another ledger and shut-down.
+
+#include "editor_umgebung.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace selvar;
+using namespace selvar::test;
+
+Q_DECLARE_METATYPE(selvar::Geld)
+
+namespace {
+
+const QString Keine = QStringLiteral("keine");
+constexpr std::int64_t GroessterBetrag = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t KleinsterBetrag = std::numeric_limits<std::int64_t>::min();
+
+QByteArray rohSatz(QByteArray datum, std::int64_t betrag, QByteArray beschreibung)
+{
+    QByteArray bytes = datum.leftJustified(DatumBreite, ' ', true);
+    for (int i = 0; i < 8; ++i)
+        bytes.append(char(quint64(betrag) >> (8 * i)));
+    return bytes + beschreibung.leftJustified(BeschreibungBreite, ' ', true);
+}
+
+} // namespace
+
+class RecordTransferTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startOhneDatei();
+    void startAufLedger_data();
+    void startAufLedger();
+    void startFehlerSchliesstAlles_data();
+    void startFehlerSchliesstAlles();
+
+    void laden_data();
+    void laden();
+    void speichernBetrag_data();
+    void speichernBetrag();
+    void speichernTexte_data();
+    void speichernTexte();
+    void unveraenderteSaetzeByteGenau();
+    void nurBetragGeaendertBehaeltTexte();
+    void ueberlaufBeimSpeichernAendertNichts();
+    void schreibfehlerAendertNichts();
+    void speichernHinterDieAnzahlZaehlt();
+
+    void positionstext_data();
+    void positionstext();
+    void editorLeeren();
+
+    void ledgerOeffnen_data();
+    void ledgerOeffnen();
+    void ledgerOeffnenFehler();
+    void herunterfahrenSpeichertNicht();
+};
+
+void RecordTransferTest::startOhneDatei()
+{
+    EditorUmgebung u;
+    u.editor.start();
+    QVERIFY(QFileInfo::exists(u.pfad()));
+    QCOMPARE(u.groesse(), 0);
+    QCOMPARE(u.g().Dateiname, StandardDatei);
+    QCOMPARE(u.g().Satz, 1);
+    QCOMPARE(u.g().Anzahl, 0);
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("1 / 0"));
+    QCOMPARE(u.f().TXT_Datei, StandardDatei);
+    // The editor keeps the texts the window was created with.
+    QCOMPARE(u.f().CtlDatum, QString());
+    QCOMPARE(u.f().CtlEin, LeererBetrag);
+    QCOMPARE(u.f().CtlAus, LeererBetrag);
+    QCOMPARE(u.f().CtlBeschreibung, Keine);
+    QCOMPARE(u.f().CtlRoll.wert, 1);
+    QCOMPARE(u.f().CtlRoll.maximum, 10000);
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+}
+
+void RecordTransferTest::startAufLedger_data()
+{
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("rollMaximum");
+    QTest::addColumn<int>("grosserSchritt");
+    QTest::addColumn<QList<int>>("geschrieben");
+    // One record: the position is already 1, so no change handling runs.
+    QTest::newRow("1 Satz") << 1 << "1 / 1" << 10000 << 1 << QList<int>{};
+    // Three: setting the position stores the record loaded and sets the range.
+    QTest::newRow("3 Saetze") << 3 << "3 / 3" << 3 << 10 << QList<int>{3};
+}
+
+void RecordTransferTest::startAufLedger()
+{
+    QFETCH(int, anzahl);
+    EditorUmgebung u;
+    QList<Datensatz> saetze;
+    for (int i = 1; i <= anzahl; ++i)
+        saetze.append(nummerierterSatz(i));
+    u.schreiben(saetze);
+    const QByteArray vorher = u.inhalt();
+
+    u.editor.start();
+    QCOMPARE(u.g().Satz, anzahl);
+    QCOMPARE(u.g().Anzahl, anzahl);
+    QTEST(u.f().CtlSatzNr, "position");
+    QCOMPARE(u.f().CtlRoll.wert, anzahl);
+    QCOMPARE(u.f().CtlRoll.minimum, 1);
+    QTEST(int(u.f().CtlRoll.maximum), "rollMaximum");
+    QTEST(int(u.f().CtlRoll.grosserSchritt), "grosserSchritt");
+    QCOMPARE(u.f().CtlDatum, nummerierterSatz(anzahl).Datum);
+    QCOMPARE(u.g().Puffer, nummerierterSatz(anzahl));
+    QTEST(u.geschriebeneSaetze(), "geschrieben");
+    QCOMPARE(u.inhalt(), vorher);
+}
+
+void RecordTransferTest::startFehlerSchliesstAlles_data()
+{
+    QTest::addColumn<bool>("verzeichnis");
+    QTest::addColumn<bool>("ueberlauf");
+    QTest::newRow("Verzeichnis dieses Namens") << true << false;
+    QTest::newRow("32768 Saetze") << false << true;
+}
+
+void RecordTransferTest::startFehlerSchliesstAlles()
+{
+    QFETCH(bool, verzeichnis);
+    QFETCH(bool, ueberlauf);
+    EditorUmgebung u;
+    if (verzeichnis)
+        QVERIFY(QDir(u.verzeichnis.path()).mkdir(StandardDatei));
+    else
+        u.schreibenLeer(32768);
+
+    if (ueberlauf)
+        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, u.editor.start());
+    else
+        QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.start());
+    QVERIFY(!u.dateien.istOffen(u.g().DateiNr));
+    // With no file open a later store fails instead of writing somewhere.
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.SatzSchreiben(1));
+}
+
+void RecordTransferTest::laden_data()
+{
+    QTest::addColumn<std::int64_t>("betrag");
+    QTest::addColumn<QString>("ein");
+    QTest::addColumn<QString>("aus");
+    QTest::newRow("Einnahme ganz") << std::int64_t(1000000) << "100" << "0.00";
+    QTest::newRow("Ausgabe") << std::int64_t(-125000) << "0.00" << "12.5";
+    QTest::newRow("null") << std::int64_t(0) << "0.00" << "0.00";
+    QTest::newRow("kleinste Einnahme") << std::int64_t(1) << "0.0001" << "0.00";
+    QTest::newRow("groesster Betrag") << GroessterBetrag << "922337203685477.5807" << "0.00";
+    QTest::newRow("kleinster Betrag") << KleinsterBetrag << "0.00" << "922337203685477.5808";
+}
+
+void RecordTransferTest::laden()
+{
+    QFETCH(std::int64_t, betrag);
+    EditorUmgebung u;
+    u.schreiben({satz(QStringLiteral("1.2.2024"), betrag, QStringLiteral("erste\r\nzweite"))});
+    u.editor.start();
+    QTEST(u.f().CtlEin, "ein");
+    QTEST(u.f().CtlAus, "aus");
+    QCOMPARE(u.f().CtlDatum, QStringLiteral("1.2.2024  "));
+    QCOMPARE(u.f().CtlBeschreibung, Festtext(QStringLiteral("erste\nzweite"), BeschreibungBreite - 1));
+}
+
+void RecordTransferTest::speichernBetrag_data()
+{
+    QTest::addColumn<QString>("ein");
+    QTest::addColumn<QString>("aus");
+    QTest::addColumn<std::int64_t>("erwartet");
+    const std::int64_t alt = 30000; // the record holds 3 before the store
+    QTest::newRow("Einnahme gewinnt") << "20" << "5" << std::int64_t(200000);
+    QTest::newRow("Ausgabe") << "0.00" << "7.5" << std::int64_t(-75000);
+    QTest::newRow("kein Betrag behaelt") << "0.00" << "0.00" << alt;
+    QTest::newRow("abc behaelt") << "abc" << "" << alt;
+    QTest::newRow("negativ ist kein Betrag") << "-4" << "0.00" << alt;
+    QTest::newRow("Komma endet die Zahl") << "12,5" << "0.00" << std::int64_t(120000);
+    QTest::newRow("kleinster positiver") << "0.00" << "0.0001" << std::int64_t(-1);
+    QTest::newRow("gerundet") << "12.34567" << "0.00" << std::int64_t(123457);
+    QTest::newRow("ueber 10^11 exakt") << "123456789012.3456" << "0.00" << std::int64_t(1234567890123456);
+}
+
+void RecordTransferTest::speichernBetrag()
+{
+    QFETCH(QString, ein);
+    QFETCH(QString, aus);
+    EditorUmgebung u;
+    u.schreiben({satz(QStringLiteral("01.01.2024"), 30000, QStringLiteral("x"))});
+    u.editor.start();
+    u.f().CtlEin = ein;
+    u.f().CtlAus = aus;
+    u.editor.SatzSchreiben(1);
+    QTEST(u.gespeichert(1).Betrag.zehntausendstel(), "erwartet");
+    QCOMPARE(u.g().Anzahl, 1);
+    QCOMPARE(u.f().CtlEin, ein); // storing does not touch the fields
+}
+
+void RecordTransferTest::speichernTexte_data()
+{
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<QString>("beschreibung");
+    QTest::addColumn<QString>("gespeichertesDatum");
+    QTest::addColumn<QString>("gespeicherteBeschreibung");
+    QTest::newRow("kurzes Datum aufgefuellt") << "1.2.2024" << "a" << "1.2.2024  " << "a";
+    QTest::newRow("langes Datum gekuerzt") << "31.12.2024 abends" << "a" << "31.12.2024" << "a";
+    QTest::newRow("Zeilenumbruch als CR LF") << "x" << "eins\nzwei\n" << "x" << "eins\r\nzwei\r\n";
+    QTest::newRow("Zeichen ausserhalb 1252") << QString::fromUtf8("€ł") << QString::fromUtf8("Grüße ł 😀")
+                                             << QString::fromUtf8("€?") << QString::fromUtf8("Grüße ? ?");
+}
+
+void RecordTransferTest::speichernTexte()
+{
+    QFETCH(QString, datum);
+    QFETCH(QString, beschreibung);
+    QFETCH(QString, gespeichertesDatum);
+    QFETCH(QString, gespeicherteBeschreibung);
+    EditorUmgebung u;
+    u.schreiben({nummerierterSatz(1)});
+    u.editor.start();
+    u.f().CtlDatum = datum;
+    u.f().CtlBeschreibung = beschreibung;
+    u.editor.SatzSchreiben(1);
+    const Datensatz gespeichert = u.gespeichert(1);
+    QCOMPARE(gespeichert.Datum, Festtext(gespeichertesDatum, DatumBreite));
+    QCOMPARE(gespeichert.Beschreibung, Festtext(gespeicherteBeschreibung, BeschreibungBreite));
+
+    // What was stored comes back into the editor as the file holds it.
+    u.editor.SatzLesen(1);
+    QCOMPARE(u.f().CtlDatum, Festtext(gespeichertesDatum, DatumBreite));
+}
+
+// Bytes the text box cannot show, and amounts beyond 10^11, survive records
+// that are only moved past.
+void RecordTransferTest::unveraenderteSaetzeByteGenau()
+{
+    EditorUmgebung u;
+    const QByteArray seltsam("A\r\nB\nC\rD\0E\x81\x8d\x8f\x90\x9d\x01\x7f" "F", 21);
+    u.schreibenRoh(rohSatz(QByteArray("1.2\0\x81\n.24", 10), 1234567890123456, seltsam)
+                   + rohSatz("2.2.2024", KleinsterBetrag, seltsam + "\r\n")
+                   + rohSatz("3.2.2024", GroessterBetrag, QByteArray(BeschreibungBreite, '\0'))
+                   + rohSatz("4.2.2024", -1234567890123456, "\n\n"));
+    const QByteArray vorher = u.inhalt();
+
+    u.editor.start();
+    u.editor.pos1();
+    u.editor.rollGeaendert(2);
+    u.editor.rollGeaendert(3);
+    u.editor.ende();
+    u.editor.minus();
+    u.editor.SatzSchreiben(u.g().Satz);
+    QVERIFY(!u.geschriebeneSaetze().isEmpty());
+    QCOMPARE(u.inhalt(), vorher);
+}
+
+void RecordTransferTest::nurBetragGeaendertBehaeltTexte()
+{
+    EditorUmgebung u;
+    const QByteArray datum("1.2\0\x81\n.24", 10);
+    const QByteArray beschreibung("C\rD\nE\0\x81", 9);
+    u.schreibenRoh(rohSatz(datum, 10000, beschreibung));
+    u.editor.start();
+    u.f().CtlAus = QStringLiteral("2");
+    u.f().CtlEin = LeererBetrag;
+    u.editor.SatzSchreiben(1);
+    QCOMPARE(u.inhalt(), rohSatz(datum, -20000, beschreibung));
+}
+
+void RecordTransferTest::ueberlaufBeimSpeichernAendertNichts()
+{
+    EditorUmgebung u;
+    u.startenMit(2);
+    const QByteArray vorher = u.inhalt();
+    u.f().CtlEin = QStringLiteral("922337203685477.5808");
+    const EditorFelder felder = u.f();
+
+    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, u.editor.minus());
+    QCOMPARE(u.g().Satz, 2);
+    QCOMPARE(u.g().Anzahl, 2);
+    QCOMPARE(u.f().CtlEin, felder.CtlEin);
+    QCOMPARE(u.f().CtlSatzNr, felder.CtlSatzNr);
+    QCOMPARE(u.inhalt(), vorher);
+}
+
+void RecordTransferTest::schreibfehlerAendertNichts()
+{
+    EditorUmgebung u;
+    u.editor.start(); // empty ledger: Satz 1, Anzahl 0
+    u.f().CtlEin = QStringLiteral("5");
+    u.f().CtlBeschreibung = QStringLiteral("getippt");
+    u.system.schreibenScheitert = true;
+
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.plus());
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.ende());
+    QCOMPARE(u.g().Satz, 1);
+    QCOMPARE(u.g().Anzahl, 0);
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("1 / 0"));
+    QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("getippt"));
+    QCOMPARE(u.groesse(), 0);
+
+    // The next try writes the whole record.
+    u.system.schreibenScheitert = false;
+    u.editor.plus();
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("2 / 2"));
+    QCOMPARE(u.gespeichert(1).Betrag, Geld::ausZehntausendsteln(50000));
+    QCOMPARE(u.gespeichert(1).Beschreibung, Festtext(QStringLiteral("getippt"), BeschreibungBreite));
+}
+
+void RecordTransferTest::speichernHinterDieAnzahlZaehlt()
+{
+    EditorUmgebung u;
+    u.startenMit(2);
+    u.editor.SatzSchreiben(2);
+    QCOMPARE(u.g().Anzahl, 2);
+    u.editor.SatzSchreiben(3);
+    QCOMPARE(u.g().Anzahl, 3);
+    u.editor.SatzSchreiben(0); // nothing for record 0
+    QCOMPARE(u.geschriebeneSaetze(), (QList<int>{2, 3}));
+    QCOMPARE(u.groesse(), 3 * SatzLaenge);
+}
+
+void RecordTransferTest::positionstext_data()
+{
+    QTest::addColumn<int>("satz");
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mitten") << 5 << 12 << "5 / 12";
+    QTest::newRow("leer") << 1 << 0 << "1 / 0";
+    QTest::newRow("kein Satz") << 0 << 0 << "0 / 0";
+    QTest::newRow("Grenze") << 32767 << 32767 << "32767 / 32767";
+}
+
+void RecordTransferTest::positionstext()
+{
+    EditorUmgebung u;
+    QFETCH(int, satz);
+    QFETCH(int, anzahl);
+    u.g().Satz = SatzNr(satz);
+    u.g().Anzahl = SatzNr(anzahl);
+    u.editor.PositionZeigen();
+    QTEST(u.f().CtlSatzNr, "text");
+}
+
+void RecordTransferTest::editorLeeren()
+{
+    EditorUmgebung u;
+    u.startenMit(3);
+    u.editor.EditorLeeren();
+    QCOMPARE(u.f().CtlDatum, FestesDatumText);
+    QCOMPARE(u.f().CtlEin, LeererBetrag);
+    QCOMPARE(u.f().CtlAus, LeererBetrag);
+    QCOMPARE(u.f().CtlBeschreibung, Leertext(BeschreibungBreite));
+    QCOMPARE(u.g().Puffer, Datensatz{});
+    QCOMPARE(u.g().Satz, 3);
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("3 / 3"));
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+}
+
+void RecordTransferTest::ledgerOeffnen_data()
+{
+    QTest::addColumn<QString>("name");     // Dateiname at "OK"
+    QTest::addColumn<int>("anzahl");       // records of the file "andere.slv"
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<QString>("datei");
+    QTest::newRow("12 Saetze") << "andere.slv" << 12 << "12 / 12" << nummerierterSatz(12).Datum << "andere.slv";
+    QTest::newRow("leer") << "andere.slv" << 0 << "1 / 0" << FestesDatumText << "andere.slv";
+    QTest::newRow("kein Name") << "" << 0 << "3 / 3" << nummerierterSatz(3).Datum << StandardDatei;
+    QTest::newRow("neu angelegt") << "neu.slv" << 0 << "1 / 0" << FestesDatumText << "neu.slv";
+}
+
+void RecordTransferTest::ledgerOeffnen()
+{
+    QFETCH(QString, name);
+    QFETCH(int, anzahl);
+    EditorUmgebung u;
+    u.startenMit(3);
+    const QByteArray standardVorher = u.inhalt();
+    QList<Datensatz> saetze;
+    for (int i = 1; i <= anzahl; ++i)
+        saetze.append(nummerierterSatz(i));
+    {
+        EditorUmgebung andere; // writes into its own directory; copy over
+        andere.schreiben(saetze);
+        QVERIFY(QFile::copy(andere.pfad(), u.verzeichnis.filePath(QStringLiteral("andere.slv"))));
+    }
+    QDir::setCurrent(u.verzeichnis.path());
+
+    u.f().CtlBeschreibung = QStringLiteral("nicht gespeichert");
+    u.g().Dateiname = name;
+    u.editor.ledgerOeffnen();
+
+    QTEST(u.f().CtlSatzNr, "position");
+    QTEST(u.f().CtlDatum, "datum");
+    QTEST(u.f().TXT_Datei, "datei");
+    QTEST(u.g().Dateiname, "datei");
+    QVERIFY(u.f().CtlBeschreibung != QStringLiteral("nicht gespeichert"));
+    if (u.g().Anzahl == 0) {
+        QCOMPARE(u.f().CtlEin, LeererBetrag);
+        QCOMPARE(u.f().CtlBeschreibung, Leertext(BeschreibungBreite));
+    }
+    // The scroll bar stays as the ledger before left it.
+    QCOMPARE(u.f().CtlRoll.wert, 3);
+    QCOMPARE(u.f().CtlRoll.maximum, 3);
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+    QCOMPARE(u.inhalt(), standardVorher);
+    QVERIFY(QFileInfo::exists(u.verzeichnis.filePath(u.f().TXT_Datei)));
+}
+
+void RecordTransferTest::ledgerOeffnenFehler()
+{
+    EditorUmgebung u;
+    u.startenMit(3);
+    QVERIFY(QDir(u.verzeichnis.path()).mkdir(QStringLiteral("ordner.slv")));
+    u.g().Dateiname = QStringLiteral("ordner.slv");
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.ledgerOeffnen());
+    QVERIFY(!u.dateien.istOffen(u.g().DateiNr));
+    QCOMPARE(u.f().CtlDatum, FestesDatumText); // blanked before the open
+}
+
+void RecordTransferTest::herunterfahrenSpeichertNicht()
+{
+    EditorUmgebung u;
+    u.startenMit(3);
+    const QByteArray vorher = u.inhalt();
+    u.f().CtlEin = QStringLiteral("99");
+    u.f().CtlBeschreibung = QStringLiteral("getippt");
+    u.editor.herunterfahren();
+    QVERIFY(!u.dateien.istOffen(u.g().DateiNr));
+    QCOMPARE(u.inhalt(), vorher);
+}
+
+QTEST_GUILESS_MAIN(RecordTransferTest)
+#include "record_transfer_test.moc"
