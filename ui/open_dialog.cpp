@@ -101,6 +101,8 @@ DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
         befehl->setAutoDefault(false);
         befehl->setDefault(false);
     }
+    // Small folder icons, so that the short list shows several directories.
+    verzeichnis1_->setIconSize(QSize(16, 16));
     for (QWidget *liste : std::initializer_list<QWidget *>{laufwerk1_, verzeichnis1_, datei1_})
         weissHinterlegen(*liste);
 
