@@ -1,0 +1,52 @@
+#pragma once
+
+// A file system that fails on request: writes that find the disk full at
+// once or after a part of the record, and syncs that report an I/O error.
+// Everything else, and every call while no fault is set, goes to the real
+// system calls.
+
+#include "ledger/file_system.h"
+
+#include <cerrno>
+
+class StoerendesDateiSystem : public selvar::DateiSystem {
+public:
+    enum class Stoerung { Keine, PlatzVoll, KurzDannVoll, SichernEA };
+
+    void setzen(Stoerung s)
+    {
+        stoerung_ = s;
+        teilGeschrieben_ = false;
+    }
+
+    ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
+    {
+        switch (stoerung_) {
+        case Stoerung::PlatzVoll:
+            errno = ENOSPC;
+            return -1;
+        case Stoerung::KurzDannVoll:
+            if (!teilGeschrieben_ && laenge > 1) {
+                teilGeschrieben_ = true;
+                return DateiSystem::schreibenAb(fd, quelle, laenge / 2, ab);
+            }
+            errno = ENOSPC;
+            return -1;
+        default:
+            return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
+        }
+    }
+
+    int datenSichern(int fd) override
+    {
+        if (stoerung_ == Stoerung::SichernEA) {
+            errno = EIO;
+            return -1;
+        }
+        return DateiSystem::datenSichern(fd);
+    }
+
+private:
+    Stoerung stoerung_ = Stoerung::Keine;
+    bool teilGeschrieben_ = false;
+};

@@ -1,0 +1,672 @@
+// Faults and bad files: each row sets up a ledger, brings in one fault and
+// checks the file against the records the program confirmed as stored.
+
+#include "child_process.h"
+#include "failing_file_system.h"
+#include "ledger_model.h"
+
+#include "editor/editor_state.h"
+#include "evaluation/evaluation.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <unistd.h>
+
+using namespace selvar;
+using Stoerung = StoerendesDateiSystem::Stoerung;
+
+namespace {
+
+const QDate Heute(2024, 3, 5);
+Editor::Uhr uhr()
+{
+    return [] { return Heute; };
+}
+
+QList<QByteArray> dreiSaetze()
+{
+    return {modell::satz(u"01.01.2024", 1000000, u"Anfang"),
+            modell::satz(u"02.01.2024", -125000, u"Brot"),
+            modell::satz(u"03.01.2024", 5000, u"Rest")};
+}
+
+// What the user types into the record that meets the fault.
+void eintippen(Editor &e)
+{
+    e.felder().CtlDatum = QStringLiteral("1.2.2024");
+    e.felder().CtlEin = QStringLiteral("42.5");
+    e.felder().CtlAus = LeererBetrag;
+    e.felder().CtlBeschreibung = QStringLiteral("Miete März €\nzweite Zeile");
+}
+const QByteArray Eingetippt = modell::satz(u"1.2.2024", 425000, u"Miete März €\nzweite Zeile");
+
+// The record i that the appending children type.
+void neuenSatzEintippen(Editor &e, int i)
+{
+    e.felder().CtlDatum = QStringLiteral("%1.04.2024").arg(i % 28 + 1, 2, 10, QChar(u'0'));
+    e.felder().CtlEin = QString::number(i * 100 + 1);
+    e.felder().CtlBeschreibung = QStringLiteral("Satz %1 ä").arg(i);
+}
+QByteArray neuerSatz(int i)
+{
+    return modell::satz(QStringLiteral("%1.04.2024").arg(i % 28 + 1, 2, 10, QChar(u'0')),
+                        std::int64_t(i * 100 + 1) * 10000, QStringLiteral("Satz %1 ä").arg(i));
+}
+
+// Everything of the editor that a failed operation must leave as it was.
+QString stand(const Editor &e)
+{
+    const EditorFelder &f = e.felder();
+    return QStringLiteral("Satz %1, Anzahl %2, [%3] [%4] [%5] [%6], %7, Rollbalken %8 in %9..%10")
+        .arg(e.global().Satz)
+        .arg(e.global().Anzahl)
+        .arg(f.CtlDatum, f.CtlEin, f.CtlAus, f.CtlBeschreibung, f.CtlSatzNr)
+        .arg(f.CtlRoll.wert)
+        .arg(f.CtlRoll.minimum)
+        .arg(f.CtlRoll.maximum);
+}
+
+void pruefeMeldung(const DateiFehler &fehler, const QString &pfad, int errnoWert)
+{
+    const QString grund = systemGrund(errnoWert);
+    QVERIFY2(!grund.isEmpty(), "no reason for the system error");
+    QVERIFY2(grund != QString::fromLocal8Bit(std::strerror(errnoWert)),
+             qPrintable(QStringLiteral("reason not German: ") + grund));
+    QVERIFY2(fehler.meldung().contains(QFileInfo(pfad).fileName()), qPrintable(fehler.meldung()));
+    QVERIFY2(fehler.meldung().contains(grund), qPrintable(fehler.meldung() + QStringLiteral(" / ") + grund));
+}
+
+// The ledger opened as the open-ledger dialog's OK opens it.
+void oeffnen(Editor &e, const QString &pfad)
+{
+    e.global().Dateiname = pfad;
+    e.ledgerOeffnen();
+}
+
+void bedienen(Editor &e, const QString &bedienung)
+{
+    if (bedienung == u"Pos1")
+        e.pos1();
+    else if (bedienung == u"-")
+        e.minus();
+    else if (bedienung == u"Ende")
+        e.ende();
+    else if (bedienung == u"Rollbalken")
+        e.rollGeaendert(2);
+    else if (bedienung == u"Auswertung") {
+        Auswertungsanzeige anzeige;
+        Auswerten(e, anzeige, QLocale::c());
+    } else
+        qFatal("unknown operation");
+}
+
+// Size and checksum of a ledger; for files too large to read whole, the
+// first and last MiB and the blocks allocated.
+QByteArray abdruck(const QString &pfad)
+{
+    struct stat st {};
+    if (::stat(pfad.toLocal8Bit().constData(), &st) != 0)
+        return "fehlt";
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        return "unlesbar";
+    QCryptographicHash summe(QCryptographicHash::Sha1);
+    constexpr qint64 MiB = 1 << 20;
+    if (st.st_size <= 64 * MiB) {
+        summe.addData(&datei);
+    } else {
+        summe.addData(datei.read(MiB));
+        datei.seek(st.st_size - MiB);
+        summe.addData(datei.read(MiB));
+        summe.addData(QByteArray::number(qint64(st.st_blocks)));
+    }
+    return QByteArray::number(qint64(st.st_size)) + ' ' + summe.result().toHex();
+}
+
+// The working directory for start-up, put back at the end of a row.
+class ImVerzeichnis {
+public:
+    explicit ImVerzeichnis(const QString &pfad) : vorher_(QDir::currentPath()) { QDir::setCurrent(pfad); }
+    ~ImVerzeichnis() { QDir::setCurrent(vorher_); }
+
+private:
+    QString vorher_;
+};
+
+QByteArray zufallsBytes(qint64 n, quint32 saat)
+{
+    QRandomGenerator zufall(saat);
+    QByteArray bytes(n, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(zufall.bounded(256));
+    return bytes;
+}
+
+QByteArray rohSatz(const QByteArray &datum, std::int64_t betrag, const QByteArray &beschreibung)
+{
+    QByteArray b(8, '\0');
+    qToLittleEndian(betrag, b.data());
+    return datum.leftJustified(10, ' ', true) + b + beschreibung.leftJustified(1000, ' ', true);
+}
+
+// Records whose bytes the editor must carry through untouched: control
+// characters, lone CR and LF, NUL, the five bytes Windows-1252 leaves
+// undefined, and amounts at the ends of the range.
+QByteArray extremSaetze()
+{
+    const QByteArray seltsam("\x00\r\x81\x8D\x8F\x90\x9D\n\xFF\x80", 10);
+    return rohSatz(seltsam, std::numeric_limits<std::int64_t>::max(), "a\rb\nc\r\nd" + seltsam + zufallsBytes(900, 7))
+         + rohSatz("31.12.9999", -std::numeric_limits<std::int64_t>::max(), QByteArray(1000, '\xFF'))
+         + rohSatz(QByteArray(10, '\0'), -1, QByteArray(1000, '\0'))
+         + rohSatz("\r\n\r\n\r\n\r\n\r\n", 1, QByteArray(500, '\n') + QByteArray(500, '\r'));
+}
+
+// Two expenses whose sum leaves the range: the evaluation stops on the
+// second after turning its amount into the magnitude in the buffer.
+QByteArray ueberlaufendeAusgaben()
+{
+    const std::int64_t gross = -9'000'000'000'000'000'000LL;
+    return rohSatz("01.01.2024", gross, "eins") + rohSatz("02.01.2024", gross, "zwei")
+         + rohSatz("03.01.2024", 10000, "drei");
+}
+
+// Steps through the ledger without editing: the evaluation, then every
+// record from the last down to the first (a sample for large ledgers).
+void durchblaettern(Editor &e, SatzNr anzahl)
+{
+    auto &g = e.global();
+    try {
+        Auswertungsanzeige anzeige;
+        Auswerten(e, anzeige, QLocale::c());
+    } catch (const UeberlaufFehler &) {
+        // a sum out of range ends the run where it is
+    }
+    e.ende();
+    QCOMPARE(g.Satz, anzahl);
+    if (anzahl <= 200) {
+        while (g.Satz > 1) {
+            const SatzNr vorher = g.Satz;
+            e.minus();
+            QCOMPARE(g.Satz, SatzNr(vorher - 1));
+        }
+    } else {
+        e.minus10();
+        e.minus10();
+        QCOMPARE(g.Satz, SatzNr(anzahl - 20));
+        e.rollGeaendert(anzahl / 2);
+        QCOMPARE(g.Satz, SatzNr(anzahl / 2));
+        e.pos1();
+        e.plus10();
+        e.plus();
+        QCOMPARE(g.Satz, SatzNr(11));
+        if (anzahl == 32767) {
+            e.rollGeaendert(32757);
+            e.plus10();
+            QCOMPARE(g.Satz, SatzNr(32767));
+            e.rollGeaendert(32758);
+            QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, e.plus10());
+            QCOMPARE(g.Satz, SatzNr(32758));
+        }
+    }
+    e.ende();
+    QCOMPARE(g.Satz, anzahl);
+}
+
+bool istRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// A ledger that may be read but not written: refused with a German message,
+// or opened and every store refused; the file never changes.
+void nurLesbarPruefen(const QString &pfad)
+{
+    const QByteArray vorher = modell::dateiLesen(pfad);
+    QVERIFY(!vorher.isEmpty());
+    Dateien dateien;
+    Editor e(dateien, uhr());
+    bool geoeffnet = false;
+    try {
+        oeffnen(e, pfad);
+        geoeffnet = true;
+        eintippen(e);
+        e.minus();
+        QFAIL("a store into a ledger without write permission succeeded");
+    } catch (const DateiFehler &fehler) {
+        if (geoeffnet)
+            QVERIFY2(fehler.meldung().contains(QFileInfo(pfad).fileName()), qPrintable(fehler.meldung()));
+        else
+            pruefeMeldung(fehler, pfad, EACCES);
+    }
+    QCOMPARE(modell::dateiLesen(pfad), vorher);
+}
+
+} // namespace
+
+class Stoerfaelle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void schreibFehler_data();
+    void schreibFehler();
+    void plattenVoll_data();
+    void plattenVoll();
+    void absturz_data();
+    void absturz();
+    void schlechteDatei_data();
+    void schlechteDatei();
+    void keinLedger_data();
+    void keinLedger();
+    void ohneSchreibrecht();
+    void nurLesbar();
+};
+
+void Stoerfaelle::schreibFehler_data()
+{
+    QTest::addColumn<QString>("lage");
+    QTest::addColumn<QString>("bedienung");
+    QTest::addColumn<int>("stoerung");
+    QTest::addColumn<int>("errnoWert");
+    QTest::addColumn<int>("satzDanach");
+    QTest::addColumn<int>("anzahlDanach");
+
+    const struct {
+        const char *name;
+        Stoerung stoerung;
+        int errnoWert;
+    } stoerungen[] = {{"Platte voll", Stoerung::PlatzVoll, ENOSPC},
+                      {"halber Satz, dann voll", Stoerung::KurzDannVoll, ENOSPC},
+                      {"Sichern scheitert", Stoerung::SichernEA, EIO}};
+    for (const auto &s : stoerungen) {
+        QTest::addRow("Satz 2 von 3 speichern, Pos1: %s", s.name)
+            << "vorhanden" << "Pos1" << int(s.stoerung) << s.errnoWert << 1 << 3;
+        QTest::addRow("neuen Satz 4 anhaengen, -: %s", s.name)
+            << "anhaengen" << "-" << int(s.stoerung) << s.errnoWert << 3 << 4;
+    }
+    QTest::newRow("neuen Satz 4 anhaengen, Rollbalken: halber Satz, dann voll")
+        << "anhaengen" << "Rollbalken" << int(Stoerung::KurzDannVoll) << ENOSPC << 2 << 4;
+    QTest::newRow("leeres Ledger, Ende: Platte voll") << "leer" << "Ende" << int(Stoerung::PlatzVoll) << ENOSPC << 1 << 1;
+    QTest::newRow("leeres Ledger, Ende: halber Satz, dann voll")
+        << "leer" << "Ende" << int(Stoerung::KurzDannVoll) << ENOSPC << 1 << 1;
+    QTest::newRow("leeres Ledger, Auswertung: Sichern scheitert")
+        << "leer" << "Auswertung" << int(Stoerung::SichernEA) << EIO << 1 << 1;
+}
+
+void Stoerfaelle::schreibFehler()
+{
+    QFETCH(QString, lage);
+    QFETCH(QString, bedienung);
+    QFETCH(int, stoerung);
+    QFETCH(int, errnoWert);
+    QFETCH(int, satzDanach);
+    QFETCH(int, anzahlDanach);
+
+    QTemporaryDir verzeichnis;
+    const QString pfad = verzeichnis.filePath(QStringLiteral("KASSE.SLV"));
+    QList<QByteArray> saetze = lage == u"leer" ? QList<QByteArray>() : dreiSaetze();
+    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(saetze)));
+
+    StoerendesDateiSystem system;
+    Dateien dateien(system);
+    Editor e(dateien, uhr());
+    oeffnen(e, pfad);
+    if (lage == u"vorhanden")
+        e.minus();
+    else if (lage == u"anhaengen")
+        e.plus();
+    const int gespeichert = lage == u"vorhanden" ? 2 : lage == u"anhaengen" ? 4 : 1;
+    eintippen(e);
+
+    const QByteArray vorher = modell::dateiLesen(pfad);
+    QCOMPARE(vorher, modell::verketten(saetze));
+    const QString standVorher = stand(e);
+
+    system.setzen(Stoerung(stoerung));
+    try {
+        bedienen(e, bedienung);
+        system.setzen(Stoerung::Keine);
+        QFAIL("the operation went on although its store failed");
+    } catch (const DateiFehler &fehler) {
+        system.setzen(Stoerung::Keine);
+        pruefeMeldung(fehler, pfad, errnoWert);
+    }
+    QCOMPARE(stand(e), standVorher);
+
+    // Only the record in flight may hold new bytes; an append is taken back.
+    const QByteArray nachher = modell::dateiLesen(pfad);
+    QCOMPARE(nachher.size(), vorher.size());
+    const qsizetype ab = qsizetype(gespeichert - 1) * modell::SatzBytes;
+    for (qsizetype i = 0; i < nachher.size(); ++i) {
+        const bool imSatz = i >= ab && i < ab + modell::SatzBytes;
+        const bool erlaubt = nachher[i] == vorher[i] || (imSatz && nachher[i] == Eingetippt[i - ab]);
+        QVERIFY2(erlaubt, qPrintable(QStringLiteral("byte %1 changed").arg(i)));
+    }
+
+    // Once the fault is gone the same operation stores the whole record.
+    bedienen(e, bedienung);
+    if (gespeichert <= saetze.size())
+        saetze[gespeichert - 1] = Eingetippt;
+    else
+        saetze.append(Eingetippt);
+    QCOMPARE(modell::dateiLesen(pfad), modell::verketten(saetze));
+    QCOMPARE(e.global().Satz, SatzNr(satzDanach));
+    QCOMPARE(e.global().Anzahl, SatzNr(anzahlDanach));
+}
+
+void Stoerfaelle::plattenVoll_data()
+{
+    QTest::addColumn<qint64>("spielraum");
+    QTest::newRow("Grenze mitten im dritten neuen Satz") << qint64(2 * modell::SatzBytes + 509);
+    QTest::newRow("Grenze am Ende des zweiten neuen Satzes") << qint64(2 * modell::SatzBytes);
+}
+
+// A real size limit: the child appends records until the kernel refuses the
+// write, then lifts the limit and retries.
+void Stoerfaelle::plattenVoll()
+{
+    QFETCH(qint64, spielraum);
+    QTemporaryDir verzeichnis;
+    const QString pfad = verzeichnis.filePath(QStringLiteral("VOLL.SLV"));
+    QList<QByteArray> saetze = dreiSaetze();
+    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(saetze)));
+    const rlim_t grenze = rlim_t(saetze.size() * modell::SatzBytes + spielraum);
+
+    const KindErgebnis kind = imKindAusfuehren(
+        [&](Bericht &bericht) {
+            rlimit r{};
+            ::getrlimit(RLIMIT_FSIZE, &r);
+            r.rlim_cur = grenze;
+            ::setrlimit(RLIMIT_FSIZE, &r);
+            ::signal(SIGXFSZ, SIG_IGN);
+            Dateien dateien;
+            Editor e(dateien, uhr());
+            oeffnen(e, pfad);
+            e.plus();
+            for (int i = 0; i < 10; ++i) {
+                neuenSatzEintippen(e, i);
+                const QString vorher = stand(e);
+                try {
+                    e.plus();
+                    bericht.melden("GESPEICHERT " + QByteArray::number(i));
+                } catch (const DateiFehler &fehler) {
+                    bericht.melden("FEHLER " + fehler.meldung().toUtf8().replace('\n', ' '));
+                    bericht.melden(stand(e) == vorher ? "STAND GLEICH" : "STAND GEAENDERT " + stand(e).toUtf8());
+                    r.rlim_cur = r.rlim_max;
+                    ::setrlimit(RLIMIT_FSIZE, &r);
+                    e.plus();
+                    bericht.melden("WIEDERHOLT " + QByteArray::number(i));
+                    return;
+                }
+            }
+        },
+        {}, 20000);
+
+    QVERIFY2(kind.beendet && kind.exitStatus == 0, kind.zeilen.join('\n').constData());
+    int fehler = 0;
+    for (const QByteArray &zeile : kind.zeilen) {
+        if (zeile.startsWith("GESPEICHERT ") || zeile.startsWith("WIEDERHOLT "))
+            saetze.append(neuerSatz(zeile.mid(zeile.indexOf(' ') + 1).toInt()));
+        if (zeile.startsWith("FEHLER ")) {
+            ++fehler;
+            const QString meldung = QString::fromUtf8(zeile.mid(7));
+            QVERIFY2(meldung.contains(u"VOLL.SLV") && meldung.contains(systemGrund(EFBIG)), zeile.constData());
+        }
+        QVERIFY2(!zeile.startsWith("STAND GEAENDERT"), zeile.constData());
+    }
+    QCOMPARE(fehler, 1);
+    QCOMPARE(saetze.size(), 3 + 3);
+    QCOMPARE(modell::dateiLesen(pfad), modell::verketten(saetze));
+}
+
+void Stoerfaelle::absturz_data()
+{
+    QTest::addColumn<int>("nachSpeicherungen");
+    QTest::newRow("nach 3 Speicherungen") << 3;
+    QTest::newRow("nach 150 Speicherungen") << 150;
+}
+
+// The child stores record after record through the scroll bar and reports
+// each store before and after; SIGKILL comes at an arbitrary point.
+void Stoerfaelle::absturz()
+{
+    QFETCH(int, nachSpeicherungen);
+    QTemporaryDir verzeichnis;
+    const QString pfad = verzeichnis.filePath(QStringLiteral("ABSTURZ.SLV"));
+    QList<QByteArray> saetze = dreiSaetze() + dreiSaetze();
+    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(saetze)));
+
+    int fertig = 0;
+    const KindErgebnis kind = imKindAusfuehren(
+        [&](Bericht &bericht) {
+            Dateien dateien;
+            Editor e(dateien, uhr());
+            oeffnen(e, pfad);
+            e.minus();
+            for (int k = 0;; ++k) {
+                neuenSatzEintippen(e, k);
+                const SatzNr satz = e.global().Satz;
+                bericht.melden("BEGINN " + QByteArray::number(satz) + ' ' + QByteArray::number(k));
+                e.rollGeaendert(satz % 6 + 1);
+                bericht.melden("FERTIG");
+            }
+        },
+        [&](const QList<QByteArray> &zeilen) { return zeilen.last() == "FERTIG" && ++fertig >= nachSpeicherungen; },
+        20000);
+    QVERIFY2(kind.getoetet, kind.zeilen.join('\n').constData());
+
+    int offenerSatz = 0;
+    QByteArray offenerInhalt;
+    for (const QByteArray &zeile : kind.zeilen) {
+        const QList<QByteArray> teile = zeile.split(' ');
+        if (teile[0] == "BEGINN") {
+            offenerSatz = teile[1].toInt();
+            offenerInhalt = neuerSatz(teile[2].toInt());
+        } else if (teile[0] == "FERTIG") {
+            saetze[offenerSatz - 1] = offenerInhalt;
+            offenerSatz = 0;
+        } else {
+            QFAIL(zeile.constData());
+        }
+    }
+    const QByteArray datei = modell::dateiLesen(pfad);
+    QCOMPARE(datei.size(), saetze.size() * modell::SatzBytes);
+    for (int i = 0; i < saetze.size(); ++i) {
+        const QByteArray imDatei = datei.mid(i * modell::SatzBytes, modell::SatzBytes);
+        const bool unterwegs = offenerSatz == i + 1 && imDatei == offenerInhalt;
+        QVERIFY2(imDatei == saetze[i] || unterwegs, qPrintable(QStringLiteral("record %1 lost a store").arg(i + 1)));
+    }
+}
+
+void Stoerfaelle::schlechteDatei_data()
+{
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::addColumn<qint64>("duennBis"); // >0: a sparse file of zeros of this length
+    QTest::addColumn<int>("anzahl");      // -1: too many records
+
+    const qint64 S = modell::SatzBytes;
+    QTest::newRow("0 Bytes") << QByteArray() << qint64(0) << 0;
+    QTest::newRow("1 Leerzeichen") << QByteArray(" ") << qint64(0) << 0;
+    QTest::newRow("1017 Bytes") << zufallsBytes(S - 1, 1) << qint64(0) << 0;
+    QTest::newRow("1018 Bytes") << zufallsBytes(S, 2) << qint64(0) << 1;
+    QTest::newRow("1019 Bytes") << zufallsBytes(S + 1, 3) << qint64(0) << 1;
+    QTest::newRow("2035 Bytes") << zufallsBytes(2 * S - 1, 4) << qint64(0) << 1;
+    QTest::newRow("5 x 1018 - 1 Bytes") << zufallsBytes(5 * S - 1, 5) << qint64(0) << 4;
+    QTest::newRow("Zufall, 40 Saetze und 7 Bytes") << zufallsBytes(40 * S + 7, 6) << qint64(0) << 40;
+    QTest::newRow("Steuerzeichen und Betraege am Rand") << extremSaetze() << qint64(0) << 4;
+    QTest::newRow("kleinster Betrag") << rohSatz("01.01.2024", std::numeric_limits<std::int64_t>::min(), "min")
+                                      << qint64(0) << 1;
+    QTest::newRow("Ausgabensumme laeuft ueber") << ueberlaufendeAusgaben() << qint64(0) << 3;
+    QTest::newRow("32 767 Saetze, duenn") << QByteArray() << 32767 * S << 32767;
+    QTest::newRow("32 768 Saetze, duenn") << QByteArray() << 32768 * S << -1;
+    QTest::newRow("3 GiB, duenn") << QByteArray() << (qint64(3) << 30) << -1;
+}
+
+// Opened at start-up and as the open-ledger dialog opens it: counted by the
+// rules or refused as too many records; stepping through changes no byte.
+void Stoerfaelle::schlechteDatei()
+{
+    QFETCH(QByteArray, inhalt);
+    QFETCH(qint64, duennBis);
+    QFETCH(int, anzahl);
+
+    QTemporaryDir verzeichnis;
+    const QString pfad = verzeichnis.filePath(StandardDatei);
+    QVERIFY(modell::dateiSchreiben(pfad, inhalt));
+    if (duennBis > 0)
+        QVERIFY(QFile::resize(pfad, duennBis));
+    const QByteArray vorher = abdruck(pfad);
+
+    ImVerzeichnis hier(verzeichnis.path());
+    Dateien dateien;
+    Editor e(dateien, uhr());
+    for (const bool beimStart : {true, false}) {
+        auto oeffnenWie = [&] { beimStart ? e.start() : oeffnen(e, pfad); };
+        if (anzahl < 0) {
+            QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, oeffnenWie());
+        } else {
+            oeffnenWie();
+            QCOMPARE(e.global().Anzahl, SatzNr(anzahl));
+            QCOMPARE(e.global().Satz, SatzNr(qMax(anzahl, 1)));
+        }
+        QCOMPARE(abdruck(pfad), vorher);
+    }
+    if (anzahl > 0) {
+        durchblaettern(e, SatzNr(anzahl));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    e.herunterfahren();
+    QCOMPARE(abdruck(pfad), vorher);
+}
+
+void Stoerfaelle::keinLedger_data()
+{
+    QTest::addColumn<QString>("art");
+    QTest::newRow("Verzeichnis") << "Verzeichnis";
+    QTest::newRow("FIFO") << "FIFO";
+    QTest::newRow("Verweis auf /dev/null") << "Verweis";
+    QTest::newRow("Geraetedatei") << "Geraet";
+    QTest::newRow("Pfad durch eine Datei") << "durch Datei";
+}
+
+// Things named like a ledger that are none: refused with a file error
+// before a read could block, and left as they were. Run in a child so that
+// a blocking open shows as a timeout rather than a hung test.
+void Stoerfaelle::keinLedger()
+{
+    QFETCH(QString, art);
+    QTemporaryDir verzeichnis;
+    const QString pfad = verzeichnis.filePath(art == u"durch Datei" ? QStringLiteral("datei/SELVAR.SLV") : StandardDatei);
+    const QByteArray p = pfad.toLocal8Bit();
+    mode_t typ = S_IFREG;
+    if (art == u"Verzeichnis") {
+        QVERIFY(QDir().mkdir(pfad));
+        typ = S_IFDIR;
+    } else if (art == u"FIFO") {
+        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
+        typ = S_IFIFO;
+    } else if (art == u"Verweis") {
+        QCOMPARE(::symlink("/dev/null", p.constData()), 0);
+        typ = S_IFLNK;
+    } else if (art == u"Geraet") {
+        if (!istRoot())
+            QSKIP("creating a device node needs root");
+        QCOMPARE(::mknod(p.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        typ = S_IFCHR;
+    } else {
+        QVERIFY(modell::dateiSchreiben(verzeichnis.filePath(QStringLiteral("datei")), "kein Verzeichnis"));
+    }
+
+    const KindErgebnis kind = imKindAusfuehren(
+        [&](Bericht &bericht) {
+            Dateien dateien;
+            Editor e(dateien, uhr());
+            auto versuchen = [&](const std::function<void()> &oeffnenWie) {
+                try {
+                    oeffnenWie();
+                    bericht.melden("KEIN FEHLER");
+                } catch (const DateiFehler &fehler) {
+                    bericht.melden("DATEIFEHLER " + fehler.meldung().toUtf8().replace('\n', ' '));
+                } catch (const Fehler &fehler) {
+                    bericht.melden("ANDERER FEHLER " + fehler.meldung().toUtf8());
+                }
+            };
+            if (art != u"durch Datei") {
+                QDir::setCurrent(verzeichnis.path());
+                versuchen([&] { e.start(); });
+            }
+            versuchen([&] { oeffnen(e, pfad); });
+        },
+        {}, 10000);
+
+    QVERIFY2(!kind.zeitUeberschritten, "opening blocked");
+    QVERIFY2(kind.beendet && kind.exitStatus == 0, kind.zeilen.join('\n').constData());
+    QCOMPARE(kind.zeilen.size(), art == u"durch Datei" ? 1 : 2);
+    for (const QByteArray &zeile : kind.zeilen)
+        QVERIFY2(zeile.startsWith("DATEIFEHLER ") && zeile.contains("SELVAR.SLV"), zeile.constData());
+
+    struct stat st {};
+    if (art == u"durch Datei") {
+        QCOMPARE(modell::dateiLesen(verzeichnis.filePath(QStringLiteral("datei"))), QByteArray("kein Verzeichnis"));
+    } else {
+        QCOMPARE(::lstat(p.constData(), &st), 0);
+        QCOMPARE(st.st_mode & S_IFMT, typ);
+    }
+}
+
+// Root ignores the mode bits, so as root the check runs again as nobody.
+void Stoerfaelle::ohneSchreibrecht()
+{
+    QTemporaryDir verzeichnis;
+    QVERIFY(QFile::setPermissions(verzeichnis.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                          | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                                          | QFileDevice::ExeGroup));
+    const QString pfad = verzeichnis.filePath(QStringLiteral("NURLESEN.SLV"));
+    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(dreiSaetze())));
+    QCOMPARE(::chmod(pfad.toLocal8Bit().constData(), 0444), 0);
+
+    if (!istRoot()) {
+        nurLesbarPruefen(pfad);
+        return;
+    }
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is missing; cannot drop root to check the mode bits");
+    QProcess lauf;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("SELVAR_NUR_LESBAR"), pfad);
+    lauf.setProcessEnvironment(umgebung);
+    lauf.setProcessChannelMode(QProcess::MergedChannels);
+    lauf.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                         QStringLiteral("nurLesbar")});
+    QVERIFY(lauf.waitForFinished(30000));
+    const QByteArray ausgabe = lauf.readAll();
+    QVERIFY2(lauf.exitStatus() == QProcess::NormalExit && lauf.exitCode() == 0, ausgabe.constData());
+    QVERIFY2(ausgabe.contains("PASS   : Stoerfaelle::nurLesbar()"), ausgabe.constData());
+}
+
+void Stoerfaelle::nurLesbar()
+{
+    const QString pfad = qEnvironmentVariable("SELVAR_NUR_LESBAR");
+    if (pfad.isEmpty())
+        QSKIP("runs as the unprivileged user started by ohneSchreibrecht");
+    nurLesbarPruefen(pfad);
+}
+
+QTEST_GUILESS_MAIN(Stoerfaelle)
+#include "test_faults.moc"
