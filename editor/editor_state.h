@@ -107,7 +107,8 @@ public:
     void datumBetreten();
 
 private:
-    // The move: store the record left, then go to ziel (steps 2 to 5).
+    // A move stores the record left and then goes to ziel: loads it, shows
+    // the position and sets the scroll position.
     void bewegen(SatzNr ziel);
     void gehenZu(SatzNr ziel);
     // The program sets the scroll position; a change runs the handling.

@@ -21,9 +21,6 @@ SatzNr Rollbalken::begrenzt(int w) const
     return static_cast<SatzNr>(std::clamp<int>(w, minimum, maximum));
 }
 
-// Every move stores the record it leaves before it looks where to go, so a
-// store past the count ("Ende" while a new record is entered) moves its
-// target along.
 void Editor::bewegen(SatzNr ziel)
 {
     SatzSchreiben(global_.Satz);
@@ -71,6 +68,8 @@ void Editor::ende()
 {
     if (global_.Satz == global_.Anzahl)
         return;
+    // The target is taken after the store: storing a new record past the
+    // count raises the count, and "Ende" then stays on that record.
     SatzSchreiben(global_.Satz);
     gehenZu(global_.Anzahl);
 }
