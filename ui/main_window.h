@@ -10,11 +10,21 @@
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
 
 namespace selvar {
 
+class Beschreibungsfeld;
 class DateiSystem;
 class Meldungen;
+struct Meldung;
 
 // What the window takes from outside: the file system, the message boxes,
 // the locale of the money figures and today's date.
@@ -25,6 +35,11 @@ struct Umgebung {
     Editor::Uhr heute;
 };
 
+// The three boxes of the menus.
+Meldung kurzinformation();
+Meldung ueberSelvar();
+Meldung programmendeFrage();
+
 class Selvar : public QMainWindow {
     Q_OBJECT
 public:
@@ -34,6 +49,65 @@ public:
 
     Editor &editor();
     const Auswertungsanzeige &auswertung() const;
+
+protected:
+    void closeEvent(QCloseEvent *ereignis) override;
+    bool eventFilter(QObject *objekt, QEvent *ereignis) override;
+
+private:
+    // Built in main_window_layout.cpp.
+    void steuerelementeAnlegen();
+    void tabReihenfolgeSetzen();
+    // Built in main_window_menus.cpp.
+    void menuesAnlegen();
+    void programmende();
+
+    void verbinden();
+    // Runs one handler: an error is shown as a German warning, and in every
+    // case the window then shows what the handler left.
+    void behandeln(const std::function<void()> &handler);
+    // Shows every value of the editor and the evaluation that differs from
+    // what the widgets show. Changes from here start no handler.
+    void anzeigen();
+    void auswertungLeeren();
+    void auswertungStarten();
+    void beschreibungBearbeitet();
+
+    Dateien dateien_;
+    Editor editor_;
+    Auswertungsanzeige anzeige_;
+    Meldungen &meldungen_;
+    QLocale locale_;
+    bool beendet_ = false;
+    bool zeigtAn_ = false; // anzeigen() is writing into the widgets
+
+    QLineEdit *CtlDatum = nullptr;
+    QLineEdit *CtlEin = nullptr;
+    QLineEdit *CtlAus = nullptr;
+    Beschreibungsfeld *CtlBeschreibung = nullptr;
+    QLabel *CtlSatzNr = nullptr;
+    QLabel *TXT_Datei = nullptr;
+    QLabel *TXT_SatzNr = nullptr;
+    QLabel *Txt_Ein = nullptr;
+    QLabel *TXT_Aus = nullptr;
+    QLabel *TXT_Saldo = nullptr;
+    QScrollBar *CtlRoll = nullptr;
+    QPushButton *CtlPlus = nullptr;
+    QPushButton *CtlPlus10 = nullptr;
+    QPushButton *CtlPos1 = nullptr;
+    QPushButton *CtlMinus = nullptr;
+    QPushButton *CtlMinus10 = nullptr;
+    QPushButton *CtlEnde = nullptr;
+    QPushButton *CtlStatistik = nullptr;
+    QComboBox *KomboEin = nullptr;
+    QComboBox *KomboAus = nullptr;
+
+    // What the description and the lists show, to compare without reading
+    // the widgets back.
+    QString beschreibungGezeigt_;
+    QStringList komboEinGezeigt_;
+    QStringList komboAusGezeigt_;
+    SaldoFarbe saldoFarbeGezeigt_ = SaldoFarbe::Anfang;
 };
 
 } // namespace selvar

@@ -1,0 +1,22 @@
+// Selvar: starts on the ledger SELVAR.SLV in the working directory.
+
+#include "ledger/file_system.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/translations.h"
+
+#include <QApplication>
+#include <QDate>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    selvar::qtUebersetzungLaden(app);
+
+    selvar::Meldungen meldungen;
+    const selvar::Umgebung umgebung{selvar::posixDateiSystem(), meldungen, QLocale::system(),
+                                    [] { return QDate::currentDate(); }};
+    selvar::Selvar fenster(umgebung);
+    fenster.show();
+    return app.exec();
+}

@@ -1,0 +1,291 @@
+// What the user does in the main window's fields and controls reaches the
+// editor, and what the editor sets is shown: key filter, one amount per
+// record before a click, focus keys, date fill, the description's limit,
+// the scroll bar and the evaluation display.
+
+#include "tests/ui/window_fixture.h"
+#include "ui/editor_fields.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace selvar;
+
+namespace {
+
+// Typed characters, also those that QTest::keyClicks takes for no key.
+void zeichenTippen(QWidget *w, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+QLineEdit *feld(Fensterprobe &probe, const char *name)
+{
+    return probe.kind<QLineEdit>(name);
+}
+
+} // namespace
+
+class FensterEingabeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ziffernfilter_data();
+    void ziffernfilter();
+    void einfuegenWirdNichtGefiltert();
+    void einBetragVorDemKlick();
+    void fokusTasten_data();
+    void fokusTasten();
+    void enterInDerBeschreibung();
+    void datumBeimBetreten();
+    void beschreibungsGrenzeBeimTippen();
+    void beschreibungsGrenzeBeimEinfuegen_data();
+    void beschreibungsGrenzeBeimEinfuegen();
+    void rollbalken();
+    void auswertungUndListenwahl();
+};
+
+void FensterEingabeTest::ziffernfilter_data()
+{
+    QTest::addColumn<QString>("vorher");
+    QTest::addColumn<bool>("allesMarkiert");
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<QString>("nachher");
+
+    QTest::newRow("Komma wird Punkt") << "" << false << "12,5,3" << "12.53";
+    QTest::newRow("Punkt über markiertem Punkt") << "1.5" << true << "." << "1.5";
+    QTest::newRow("Ziffer über Markierung") << "1.5" << true << "7" << "7";
+    QTest::newRow("Zeichen ohne Zahl") << "" << false << "-+e/a" << "";
+    QTest::newRow("Blank, Tilde, Umlaut") << "" << false << " ~ä" << " ~ä";
+}
+
+void FensterEingabeTest::ziffernfilter()
+{
+    QFETCH(QString, vorher);
+    QFETCH(bool, allesMarkiert);
+    QFETCH(QString, getippt);
+    QFETCH(QString, nachher);
+
+    Fensterprobe probe(1);
+    QVERIFY(probe.zeigen());
+    QLineEdit *ein = feld(probe, "CtlEin");
+    ein->setFocus();
+    ein->selectAll();
+    QTest::keyClick(ein, Qt::Key_Backspace);
+    QTest::keyClicks(ein, vorher);
+    if (allesMarkiert)
+        ein->selectAll();
+    zeichenTippen(ein, getippt);
+    QCOMPARE(ein->text(), nachher);
+    QCOMPARE(probe.fenster->editor().felder().CtlEin, nachher);
+    QTest::keyClick(ein, Qt::Key_End);
+    QTest::keyClick(ein, Qt::Key_Backspace);
+    QCOMPARE(probe.fenster->editor().felder().CtlEin, nachher.chopped(qMin<qsizetype>(1, nachher.size())));
+}
+
+void FensterEingabeTest::einfuegenWirdNichtGefiltert()
+{
+    Fensterprobe probe(1);
+    QVERIFY(probe.zeigen());
+    QLineEdit *ein = feld(probe, "CtlEin");
+    ein->setFocus();
+    ein->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    QTest::keyClick(ein, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ein->text(), QStringLiteral("abc"));
+    QCOMPARE(probe.fenster->editor().felder().CtlEin, QStringLiteral("abc"));
+}
+
+// The expense typed last wins: the income field is reset by leaving the
+// expense field, before "+" moves on and stores the record.
+void FensterEingabeTest::einBetragVorDemKlick()
+{
+    Fensterprobe probe(2);
+    QVERIFY(probe.zeigen());
+    QCOMPARE(feld(probe, "CtlEin")->text(), QStringLiteral("20"));
+    QLineEdit *aus = feld(probe, "CtlAus");
+    aus->setFocus();
+    aus->selectAll();
+    QTest::keyClicks(aus, QStringLiteral("7,5"));
+    QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
+
+    QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
+    QCOMPARE(feld(probe, "CtlEin")->text(), QStringLiteral("0.00"));
+    QCOMPARE(feld(probe, "CtlAus")->text(), QStringLiteral("0.00"));
+    QCOMPARE(feld(probe, "CtlDatum")->text(), QStringLiteral("05.03.2024"));
+    Dateien dateien;
+    dateien.oeffnen(StandardDatei, 1, SatzLaenge);
+    QCOMPARE(dateien.satzLesen(1, 2).Betrag, Geld::ausZehntausendsteln(-75000));
+}
+
+void FensterEingabeTest::fokusTasten_data()
+{
+    QTest::addColumn<QString>("von");
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<int>("modifikatoren");
+    QTest::addColumn<QString>("nach");
+
+    const int ohne = Qt::NoModifier;
+    QTest::newRow("Datum Enter") << "CtlDatum" << int(Qt::Key_Return) << ohne << "CtlEin";
+    QTest::newRow("Datum Enter des Ziffernblocks") << "CtlDatum" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "CtlEin";
+    QTest::newRow("Datum Hoch") << "CtlDatum" << int(Qt::Key_Up) << ohne << "CtlBeschreibung";
+    QTest::newRow("Ein Umschalt+Enter") << "CtlEin" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "CtlAus";
+    QTest::newRow("Ein Hoch") << "CtlEin" << int(Qt::Key_Up) << ohne << "CtlDatum";
+    QTest::newRow("Aus Strg+Runter") << "CtlAus" << int(Qt::Key_Down) << int(Qt::ControlModifier) << "CtlBeschreibung";
+    QTest::newRow("Aus Enter") << "CtlAus" << int(Qt::Key_Return) << ohne << "CtlBeschreibung";
+    QTest::newRow("Beschreibung Runter") << "CtlBeschreibung" << int(Qt::Key_Down) << ohne << "CtlDatum";
+    QTest::newRow("Beschreibung Hoch") << "CtlBeschreibung" << int(Qt::Key_Up) << ohne << "CtlAus";
+}
+
+void FensterEingabeTest::fokusTasten()
+{
+    QFETCH(QString, von);
+    QFETCH(int, taste);
+    QFETCH(int, modifikatoren);
+    QFETCH(QString, nach);
+
+    Fensterprobe probe(3);
+    QVERIFY(probe.zeigen());
+    QWidget *start = probe.kind(von.toLatin1());
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key(taste), Qt::KeyboardModifiers(modifikatoren));
+    QCOMPARE(QApplication::focusWidget()->objectName(), nach);
+}
+
+void FensterEingabeTest::enterInDerBeschreibung()
+{
+    Fensterprobe probe(3);
+    QVERIFY(probe.zeigen());
+    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
+    beschreibung->setFocus();
+    beschreibung->selectAll();
+    QTest::keyClicks(beschreibung, QStringLiteral("a"));
+    QTest::keyClick(beschreibung, Qt::Key_Return);
+    QTest::keyClicks(beschreibung, QStringLiteral("b"));
+    QCOMPARE(QApplication::focusWidget(), beschreibung);
+    QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, QStringLiteral("a\nb"));
+}
+
+// On a ledger opened empty, every entry into the date field puts today's
+// date there; Down leaves the income field by the one-amount rule.
+void FensterEingabeTest::datumBeimBetreten()
+{
+    Fensterprobe probe;
+    QVERIFY(probe.zeigen());
+    QLineEdit *datum = feld(probe, "CtlDatum");
+    QCOMPARE(datum->text(), QStringLiteral("05.03.2024"));
+    datum->selectAll();
+    QTest::keyClicks(datum, QStringLiteral("01.01.2024"));
+    QCOMPARE(probe.fenster->editor().felder().CtlDatum, QStringLiteral("01.01.2024"));
+    for (int i = 0; i < 14; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), datum);
+    QCOMPARE(datum->text(), QStringLiteral("05.03.2024"));
+}
+
+void FensterEingabeTest::beschreibungsGrenzeBeimTippen()
+{
+    Fensterprobe probe(1);
+    QVERIFY(probe.zeigen());
+    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
+    beschreibung->setFocus();
+    QCOMPARE(beschreibung->toPlainText().size(), 1000);
+
+    QTextCursor cursor = beschreibung->textCursor();
+    cursor.setPosition(2);
+    beschreibung->setTextCursor(cursor);
+    QTest::keyClicks(beschreibung, QStringLiteral("xy"));
+    QTest::keyClick(beschreibung, Qt::Key_Return);
+    QCOMPARE(beschreibung->toPlainText(), testSatz(1).Beschreibung);
+
+    // "Sat" replaced by "A" leaves two characters free: a line break fits,
+    // a further character does not.
+    cursor.setPosition(0);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    beschreibung->setTextCursor(cursor);
+    QTest::keyClicks(beschreibung, QStringLiteral("A"));
+    QTest::keyClick(beschreibung, Qt::Key_Return);
+    QTest::keyClicks(beschreibung, QStringLiteral("C"));
+    const QString text = probe.fenster->editor().felder().CtlBeschreibung;
+    QCOMPARE(text.left(5), QStringLiteral("A\nz 1"));
+    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
+}
+
+void FensterEingabeTest::beschreibungsGrenzeBeimEinfuegen_data()
+{
+    QTest::addColumn<int>("markiert");
+    QTest::addColumn<QString>("eingefuegt");
+    QTest::addColumn<QString>("anfang");
+
+    QTest::newRow("nichts markiert") << 0 << "abc" << "Satz 1";
+    QTest::newRow("vier markiert") << 4 << "abcdef" << "abcd 1";
+    QTest::newRow("Zeilenumbruch zählt zwei") << 4 << "a\r\nbcd" << "a\nb 1";
+}
+
+void FensterEingabeTest::beschreibungsGrenzeBeimEinfuegen()
+{
+    QFETCH(int, markiert);
+    QFETCH(QString, eingefuegt);
+    QFETCH(QString, anfang);
+
+    Fensterprobe probe(1);
+    QVERIFY(probe.zeigen());
+    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
+    beschreibung->setFocus();
+    QTextCursor cursor = beschreibung->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(markiert, QTextCursor::KeepAnchor);
+    beschreibung->setTextCursor(cursor);
+    QGuiApplication::clipboard()->setText(eingefuegt);
+    QTest::keyClick(beschreibung, Qt::Key_V, Qt::ControlModifier);
+    const QString text = probe.fenster->editor().felder().CtlBeschreibung;
+    QCOMPARE(text.left(anfang.size()), anfang);
+    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
+}
+
+// A click in the trough moves at once; the program's own setting of the
+// position does not start a second move.
+void FensterEingabeTest::rollbalken()
+{
+    Fensterprobe probe(5);
+    QVERIFY(probe.zeigen());
+    auto *roll = probe.kind<QScrollBar>("CtlRoll");
+    QCOMPARE(roll->value(), 5);
+    roll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("4 / 5"));
+    QCOMPARE(feld(probe, "CtlDatum")->text(), testSatz(4).Datum);
+    QTest::mouseClick(probe.kind("CtlPos1"), Qt::LeftButton);
+    QCOMPARE(roll->value(), 1);
+    QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("1 / 5"));
+    QVERIFY(probe.meldungen.gezeigt.isEmpty());
+}
+
+void FensterEingabeTest::auswertungUndListenwahl()
+{
+    Fensterprobe probe(3);
+    QVERIFY(probe.zeigen());
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(probe.kind<QLabel>("TXT_SatzNr")->text(), QStringLiteral(" 3"));
+    QCOMPARE(probe.kind<QLabel>("Txt_Ein")->text(), QStringLiteral("60,00 €"));
+    QCOMPARE(probe.kind<QLabel>("TXT_Saldo")->text(), QStringLiteral("60,00 €"));
+    QCOMPARE(probe.kind("TXT_Saldo")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    auto *kombo = probe.kind<QComboBox>("KomboEin");
+    QCOMPARE(kombo->count(), 3);
+    QCOMPARE(probe.kind<QComboBox>("KomboAus")->count(), 0);
+
+    kombo->setFocus();
+    kombo->setCurrentIndex(0);
+    emit kombo->activated(0);
+    QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(feld(probe, "CtlEin")->text(), QStringLiteral("10"));
+    QCOMPARE(probe.kind<QScrollBar>("CtlRoll")->value(), 3);
+}
+
+QTEST_MAIN(FensterEingabeTest)
+#include "window_entry_test.moc"

@@ -1,0 +1,285 @@
+// The main window's binding: what the user types goes into EditorFelder as
+// it is typed, every event runs its handler through behandeln(), and
+// afterwards anzeigen() shows what the handler changed.
+
+#include "ui/main_window.h"
+
+#include "ui/editor_fields.h"
+#include "ui/message_box.h"
+#include "ui/record_list.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+static void ressourcenLaden()
+{
+    Q_INIT_RESOURCE(selvar);
+}
+
+namespace selvar {
+
+namespace {
+
+// The hourglass while the evaluation runs, the arrow again however it ends.
+class Sanduhr {
+public:
+    Sanduhr() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Sanduhr() { QApplication::restoreOverrideCursor(); }
+    Sanduhr(const Sanduhr &) = delete;
+    Sanduhr &operator=(const Sanduhr &) = delete;
+};
+
+void textZeigen(QLineEdit *feld, const QString &text)
+{
+    if (feld->text() != text)
+        feld->setText(text);
+}
+
+void textZeigen(QLabel *bezeichnung, const QString &text)
+{
+    if (bezeichnung->text() != text)
+        bezeichnung->setText(text);
+}
+
+int tastenCode(int qtTaste)
+{
+    switch (qtTaste) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TasteEnter;
+    case Qt::Key_Up:
+        return TasteHoch;
+    case Qt::Key_Down:
+        return TasteRunter;
+    default:
+        return 0;
+    }
+}
+
+// Focus that comes or goes with the whole window (another program, a menu,
+// a box) is no move between the window's controls.
+bool fensterFokus(const QEvent *ereignis)
+{
+    const Qt::FocusReason grund = static_cast<const QFocusEvent *>(ereignis)->reason();
+    return grund == Qt::ActiveWindowFocusReason || grund == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
+    : QMainWindow(eltern),
+      dateien_(umgebung.dateiSystem),
+      editor_(dateien_, umgebung.heute),
+      meldungen_(umgebung.meldungen),
+      locale_(umgebung.locale)
+{
+    ressourcenLaden();
+    setWindowTitle(QStringLiteral("Selvar - Einnahmen-/ Ausgabenüberschußrechnung 6.0 © Selvar-Entwickler"));
+    setWindowIcon(QIcon(QStringLiteral(":/selvar/selvar.png")));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    steuerelementeAnlegen();
+    menuesAnlegen();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    verbinden();
+
+    // Load: the focus order, then the start-up. The date field holds the
+    // focus from the first moment on, so its GotFocus runs now.
+    tabReihenfolgeSetzen();
+    behandeln([this] { editor_.start(); });
+    CtlDatum->setFocus(Qt::OtherFocusReason);
+    behandeln([this] { editor_.datumBetreten(); });
+
+    adjustSize();
+    if (const QScreen *bildschirm = screen())
+        move(bildschirm->availableGeometry().center() - rect().center());
+}
+
+Selvar::~Selvar() = default;
+
+Editor &Selvar::editor()
+{
+    return editor_;
+}
+
+const Auswertungsanzeige &Selvar::auswertung() const
+{
+    return anzeige_;
+}
+
+void Selvar::behandeln(const std::function<void()> &handler)
+{
+    std::optional<Meldung> fehler;
+    try {
+        handler();
+    } catch (const Fehler &f) {
+        fehler = fehlerMeldung(f);
+    } catch (const std::exception &e) {
+        fehler = Meldung{QStringLiteral("Fehler"),
+                         QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromLocal8Bit(e.what())),
+                         Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
+    }
+    anzeigen();
+    if (fehler)
+        meldungen_.zeigen(this, *fehler);
+}
+
+void Selvar::verbinden()
+{
+    connect(CtlDatum, &QLineEdit::textEdited, this, [this](const QString &t) { editor_.felder().CtlDatum = t; });
+    connect(CtlEin, &QLineEdit::textEdited, this, [this](const QString &t) { editor_.felder().CtlEin = t; });
+    connect(CtlAus, &QLineEdit::textEdited, this, [this](const QString &t) { editor_.felder().CtlAus = t; });
+    connect(CtlBeschreibung, &QPlainTextEdit::textChanged, this, [this] {
+        if (!zeigtAn_)
+            beschreibungBearbeitet();
+    });
+
+    const auto knopf = [this](QPushButton *k, void (Editor::*bewegung)()) {
+        connect(k, &QPushButton::clicked, this, [this, bewegung] { behandeln([this, bewegung] { (editor_.*bewegung)(); }); });
+    };
+    knopf(CtlPlus, &Editor::plus);
+    knopf(CtlPlus10, &Editor::plus10);
+    knopf(CtlPos1, &Editor::pos1);
+    knopf(CtlMinus, &Editor::minus);
+    knopf(CtlMinus10, &Editor::minus10);
+    knopf(CtlEnde, &Editor::ende);
+
+    connect(CtlRoll, &QScrollBar::valueChanged, this, [this](int wert) {
+        if (!zeigtAn_)
+            behandeln([this, wert] { editor_.rollGeaendert(wert); });
+    });
+    connect(CtlStatistik, &QPushButton::clicked, this, [this] { auswertungStarten(); });
+    for (QComboBox *liste : {KomboEin, KomboAus})
+        connect(liste, &QComboBox::activated, this, [this, liste](int index) {
+            behandeln([this, liste, index] { ListenWahl(editor_, liste->itemText(index)); });
+        });
+
+    for (QWidget *feld : {static_cast<QWidget *>(CtlDatum), static_cast<QWidget *>(CtlEin),
+                          static_cast<QWidget *>(CtlAus), static_cast<QWidget *>(CtlBeschreibung)})
+        feld->installEventFilter(this);
+}
+
+bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
+{
+    const std::optional<Feld> feld = objekt == CtlDatum ? std::optional(Feld::Datum)
+                                   : objekt == CtlEin   ? std::optional(Feld::Ein)
+                                   : objekt == CtlAus   ? std::optional(Feld::Aus)
+                                   : objekt == CtlBeschreibung ? std::optional(Feld::Beschreibung)
+                                                               : std::nullopt;
+    if (!feld)
+        return QMainWindow::eventFilter(objekt, ereignis);
+
+    switch (ereignis->type()) {
+    case QEvent::KeyPress:
+        // KeyDown: the focus keys act before the field sees the key.
+        if (const auto ziel = FokusZiel(*feld, tastenCode(static_cast<QKeyEvent *>(ereignis)->key()))) {
+            QWidget *const felder[] = {CtlDatum, CtlEin, CtlAus, CtlBeschreibung};
+            felder[static_cast<int>(*ziel)]->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (fensterFokus(ereignis))
+            break;
+        if (*feld == Feld::Ein)
+            behandeln([this] { editor_.einVerlassen(); });
+        else if (*feld == Feld::Aus)
+            behandeln([this] { editor_.ausVerlassen(); });
+        break;
+    case QEvent::FocusIn:
+        if (*feld == Feld::Datum && !fensterFokus(ereignis))
+            behandeln([this] { editor_.datumBetreten(); });
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Selvar::closeEvent(QCloseEvent *ereignis)
+{
+    // Unload: all files closed, the editor not stored.
+    if (!beendet_) {
+        beendet_ = true;
+        behandeln([this] { editor_.herunterfahren(); });
+    }
+    ereignis->accept();
+}
+
+void Selvar::beschreibungBearbeitet()
+{
+    beschreibungGezeigt_ = CtlBeschreibung->feldText();
+    editor_.felder().CtlBeschreibung = beschreibungGezeigt_;
+}
+
+void Selvar::auswertungStarten()
+{
+    behandeln([this] {
+        const Sanduhr sanduhr;
+        Auswerten(editor_, anzeige_, locale_);
+    });
+}
+
+void Selvar::auswertungLeeren()
+{
+    anzeige_.leeren();
+    anzeigen();
+}
+
+void Selvar::anzeigen()
+{
+    zeigtAn_ = true;
+    const EditorFelder &f = editor_.felder();
+    textZeigen(CtlDatum, f.CtlDatum);
+    textZeigen(CtlEin, f.CtlEin);
+    textZeigen(CtlAus, f.CtlAus);
+    if (f.CtlBeschreibung != beschreibungGezeigt_) {
+        beschreibungGezeigt_ = f.CtlBeschreibung;
+        CtlBeschreibung->setPlainText(beschreibungGezeigt_);
+    }
+    textZeigen(CtlSatzNr, f.CtlSatzNr);
+    textZeigen(TXT_Datei, f.TXT_Datei);
+
+    {
+        const QSignalBlocker sperre(CtlRoll);
+        const Rollbalken &roll = f.CtlRoll;
+        if (CtlRoll->minimum() != roll.minimum || CtlRoll->maximum() != roll.maximum)
+            CtlRoll->setRange(roll.minimum, roll.maximum);
+        CtlRoll->setSingleStep(roll.kleinerSchritt);
+        CtlRoll->setPageStep(roll.grosserSchritt);
+        CtlRoll->setValue(roll.wert);
+    }
+
+    textZeigen(TXT_SatzNr, anzeige_.TXT_SatzNr);
+    textZeigen(Txt_Ein, anzeige_.Txt_Ein);
+    textZeigen(TXT_Aus, anzeige_.TXT_Aus);
+    textZeigen(TXT_Saldo, anzeige_.TXT_Saldo);
+    if (anzeige_.saldoFarbe != saldoFarbeGezeigt_) {
+        saldoFarbeGezeigt_ = anzeige_.saldoFarbe;
+        QPalette p = TXT_Saldo->palette();
+        p.setColor(QPalette::WindowText, saldoFarbeGezeigt_ == SaldoFarbe::Rot    ? QColor(255, 0, 0)
+                                         : saldoFarbeGezeigt_ == SaldoFarbe::Blau ? QColor(0, 0, 255)
+                                                                                  : QColor(128, 0, 0));
+        TXT_Saldo->setPalette(p);
+    }
+    if (anzeige_.KomboEin != komboEinGezeigt_) {
+        komboEinGezeigt_ = anzeige_.KomboEin;
+        listeFuellen(*KomboEin, komboEinGezeigt_);
+    }
+    if (anzeige_.KomboAus != komboAusGezeigt_) {
+        komboAusGezeigt_ = anzeige_.KomboAus;
+        listeFuellen(*KomboAus, komboAusGezeigt_);
+    }
+    zeigtAn_ = false;
+}
+
+} // namespace selvar

@@ -1,0 +1,30 @@
+#include "ui/message_box.h"
+
+#include "ledger/errors.h"
+
+#include <QMessageBox>
+
+namespace selvar {
+
+Antwort Meldungen::zeigen(QWidget *eltern, const Meldung &meldung)
+{
+    const bool jaNein = meldung.knoepfe == Meldung::Knoepfe::JaNein;
+    QMessageBox box(meldung.symbol == Meldung::Symbol::Warnung ? QMessageBox::Warning
+                                                                 : QMessageBox::Information,
+                    meldung.titel, meldung.text,
+                    jaNein ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, eltern);
+    if (jaNein)
+        box.setDefaultButton(QMessageBox::Yes);
+    const int knopf = box.exec();
+    if (!jaNein)
+        return Antwort::Ok;
+    return knopf == QMessageBox::Yes ? Antwort::Ja : Antwort::Nein;
+}
+
+Meldung fehlerMeldung(const Fehler &fehler)
+{
+    return {QStringLiteral("Fehler"), fehler.meldung(), Meldung::Symbol::Warnung,
+            Meldung::Knoepfe::Ok};
+}
+
+} // namespace selvar
