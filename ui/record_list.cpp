@@ -47,6 +47,9 @@ void listeFuellen(QComboBox &liste, const QStringList &eintraege)
         modell = qobject_cast<QStringListModel *>(liste.model());
     }
     modell->setStringList(eintraege);
+    // Lay the rows out now, as part of the fill, rather than when the list
+    // is first opened: opening then costs the same for any number of entries.
+    liste.view()->doItemsLayout();
     // Nothing is chosen until the user picks an entry.
     liste.setCurrentIndex(-1);
 }
