@@ -5,12 +5,13 @@
 #
 # Runs build/app/selvar in ORDNER (a temporary folder when it is missing or
 # "-"), presses the given xdotool keys one after another (e.g. Tab "alt+h"
-# Return) and saves the whole screen as BILD.png.
+# Return) and saves the whole screen as BILD.png. SELVAR_PROGRAMM names
+# another build of the program.
 set -eu
 ziel=${1:?Aufruf: tools/screenshot.sh BILD.png [ORDNER] [TASTEN...]}
 shift
 case "$ziel" in /*) ;; *) ziel="$PWD/$ziel" ;; esac
-programm="$(cd "$(dirname "$0")/.." && pwd)/build/app/selvar"
+programm=${SELVAR_PROGRAMM:-"$(cd "$(dirname "$0")/.." && pwd)/build/app/selvar"}
 . "$(dirname "$0")/xvfb-common.sh"
 
 ordner=""
@@ -31,9 +32,10 @@ cd "$ordner"
 "$programm" &
 PROGRAMM_PID=$!
 fenster=$(timeout 20 xdotool search --sync --onlyvisible --name '^Selvar - ' | head -n 1)
+xdotool windowfocus --sync "$fenster" 2>/dev/null || true
 sleep 0.5
 for taste in "$@"; do
-    xdotool key --window "$fenster" "$taste"
+    xdotool key "$taste"
     sleep 0.3
 done
 sleep 0.3

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,8 +212,20 @@ void FensterEingabeTest::beschreibungsGrenzeBeimTippen()
     QTest::keyClicks(beschreibung, QStringLiteral("A"));
     QTest::keyClick(beschreibung, Qt::Key_Return);
     QTest::keyClicks(beschreibung, QStringLiteral("C"));
-    const QString text = probe.fenster->editor().felder().CtlBeschreibung;
+    QString text = probe.fenster->editor().felder().CtlBeschreibung;
     QCOMPARE(text.left(5), QStringLiteral("A\nz 1"));
+    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
+
+    // An input method's text is held to the limit as well.
+    cursor = beschreibung->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    beschreibung->setTextCursor(cursor);
+    QInputMethodEvent eingabe;
+    eingabe.setCommitString(QStringLiteral("äöü"));
+    QApplication::sendEvent(beschreibung, &eingabe);
+    text = probe.fenster->editor().felder().CtlBeschreibung;
+    QCOMPARE(text.left(3), QStringLiteral("ä\nz"));
     QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
 }
 
