@@ -2,6 +2,7 @@
 // colours and fonts, and the focus order set when the window loads.
 
 #include "ui/editor_fields.h"
+#include "ui/layout.h"
 #include "ui/main_window.h"
 #include "ui/record_list.h"
 
@@ -14,23 +15,6 @@
 namespace selvar {
 
 namespace {
-
-constexpr int TwipsJePixel = 15;
-
-QRect twips(int links, int oben, int breite, int hoehe)
-{
-    return {links / TwipsJePixel, oben / TwipsJePixel, breite / TwipsJePixel, hoehe / TwipsJePixel};
-}
-
-QFont schrift(bool fett, qreal punkte = 8.25)
-{
-    QFont f;
-    // Liberation Sans stands in where the original face is missing.
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    f.setPointSizeF(punkte);
-    f.setBold(fett);
-    return f;
-}
 
 QFont normaleSchrift()
 {
@@ -109,7 +93,7 @@ void Selvar::steuerelementeAnlegen()
 {
     auto *flaeche = new QWidget(this);
     flaeche->setObjectName(QStringLiteral("Selvar"));
-    flaeche->setFixedSize(8760 / TwipsJePixel, 4485 / TwipsJePixel);
+    flaeche->setFixedSize(pixelAusTwips(8760), pixelAusTwips(4485));
     flaeche->setFont(schrift(true));
     setCentralWidget(flaeche);
 

@@ -93,7 +93,7 @@ DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
     auto *befehl1 = steuerelement<QPushButton>(*this, "Befehl1", twips(180, 2640, 2040, 375));
     auto *befehl2 = steuerelement<QPushButton>(*this, "Befehl2", twips(2400, 2640, 2070, 390));
 
-    bezeichnung1->setFont(dialogSchrift(true));
+    bezeichnung1->setFont(schrift(true));
     bezeichnung1->setText(QStringLiteral("Datei:"));
     befehl1->setText(QStringLiteral("OK"));
     befehl2->setText(QStringLiteral("Abbrechen"));

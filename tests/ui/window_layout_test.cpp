@@ -114,7 +114,7 @@ void FensterAufbauTest::steuerelemente()
     QVERIFY(w);
     QVERIFY(w->inherits(klasse.toLatin1()));
     QCOMPARE(w->parentWidget()->objectName(), eltern);
-    QCOMPARE(w->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    QCOMPARE(w->geometry(), QRect(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0), qRound(twips.width() / 15.0), qRound(twips.height() / 15.0)));
     QCOMPARE(beschriftung(w), text);
 }
 
