@@ -12,6 +12,10 @@ const QString ZeilenumbruchFeld = QStringLiteral("\n");
 // The description as the text box shows it: one line break for each CR LF.
 QString anzeigeText(const QString &beschreibung)
 {
+    // Most descriptions hold no line break; they are shared, not copied,
+    // which keeps the evaluation's pass over every record cheap.
+    if (!beschreibung.contains(QLatin1Char('\r')))
+        return beschreibung;
     QString text = beschreibung;
     return text.replace(ZeilenumbruchDatei, ZeilenumbruchFeld);
 }

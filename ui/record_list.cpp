@@ -23,12 +23,33 @@ public:
     }
 };
 
+// Shows every entry on one line: a line break of a description stands as a
+// blank, so that the uniform rows of the list are not cut.
+class EinzeiligeEintraege : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+
+    QVariant data(const QModelIndex &index, int rolle) const override
+    {
+        QVariant wert = QStringListModel::data(index, rolle);
+        if (rolle != Qt::DisplayRole)
+            return wert;
+        QString text = wert.toString();
+        if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+            text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+        return text;
+    }
+};
+
 } // namespace
 
 void listeEinrichten(QComboBox &liste)
 {
     liste.setEditable(false);
-    liste.setModel(new QStringListModel(&liste));
+    liste.setModel(new EinzeiligeEintraege(&liste));
     // The window fixes the size; measuring every entry for a size hint would
     // scan the whole list after each fill.
     liste.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

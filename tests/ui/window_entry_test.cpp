@@ -49,6 +49,7 @@ private slots:
     void beschreibungsGrenzeBeimEinfuegen();
     void rollbalken();
     void auswertungUndListenwahl();
+    void listeneintragEinzeilig();
 };
 
 void FensterEingabeTest::ziffernfilter_data()
@@ -298,6 +299,27 @@ void FensterEingabeTest::auswertungUndListenwahl()
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("1 / 3"));
     QCOMPARE(feld(probe, "CtlEin")->text(), QStringLiteral("10"));
     QCOMPARE(probe.kind<QScrollBar>("CtlRoll")->value(), 3);
+}
+
+// A description with a line break keeps it in the entry, but the list
+// shows the entry on one line, so that its uniform rows are not cut.
+void FensterEingabeTest::listeneintragEinzeilig()
+{
+    Fensterprobe probe(2);
+    QVERIFY(probe.zeigen());
+    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
+    beschreibung->setFocus();
+    beschreibung->selectAll();
+    QTest::keyClicks(beschreibung, QStringLiteral("oben"));
+    QTest::keyClick(beschreibung, Qt::Key_Return);
+    QTest::keyClicks(beschreibung, QStringLiteral("unten"));
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+
+    QVERIFY(probe.fenster->auswertung().KomboEin.at(1).contains(QStringLiteral("oben\r\nunten")));
+    auto *kombo = probe.kind<QComboBox>("KomboEin");
+    QVERIFY(kombo->itemText(1).contains(QStringLiteral("oben unten")));
+    emit kombo->activated(0);
+    QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("1 / 2"));
 }
 
 QTEST_MAIN(FensterEingabeTest)
