@@ -7,11 +7,16 @@
 
 #include "editor/editor_state.h"
 #include "evaluation/evaluation.h"
+#include "tests/support/answering_messages.h"
+#include "ui/main_window.h"
+#include "ui/open_dialog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -230,6 +235,28 @@ bool istRoot()
     return ::geteuid() == 0;
 }
 
+// Puts at pfad something that cannot be opened as a ledger.
+bool unoeffenbarAnlegen(const QString &art, const QString &pfad)
+{
+    if (art == u"Verzeichnis")
+        return QDir().mkpath(pfad);
+    if (art == u"zu viele Saetze")
+        return modell::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(32768) * modell::SatzBytes);
+    if (art == u"3 GiB")
+        return modell::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(3) << 30);
+    return false;
+}
+
+// What the box must say: the file, and for an oversized ledger that it
+// holds too many records rather than a bare number range.
+void pruefeOeffnenMeldung(const Meldung &meldung, const QString &art, const QString &name)
+{
+    QCOMPARE(meldung.symbol, Meldung::Symbol::Warnung);
+    QVERIFY2(meldung.text.contains(name), qPrintable(meldung.text));
+    if (art != u"Verzeichnis")
+        QVERIFY2(meldung.text.contains(u"Datensätze"), qPrintable(meldung.text));
+}
+
 // A ledger that may be read but not written: refused with a German message,
 // or opened and every store refused; the file never changes.
 void nurLesbarPruefen(const QString &pfad)
@@ -272,6 +299,10 @@ private slots:
     void keinLedger();
     void ohneSchreibrecht();
     void nurLesbar();
+    void fensterStart_data();
+    void fensterStart();
+    void dialogOeffnen_data();
+    void dialogOeffnen();
 };
 
 void Stoerfaelle::schreibFehler_data()
@@ -668,5 +699,84 @@ void Stoerfaelle::nurLesbar()
     nurLesbarPruefen(pfad);
 }
 
-QTEST_GUILESS_MAIN(Stoerfaelle)
+void Stoerfaelle::fensterStart_data()
+{
+    QTest::addColumn<QString>("art");
+    QTest::newRow("SELVAR.SLV mit 32 768 Saetzen") << "zu viele Saetze";
+    QTest::newRow("SELVAR.SLV mit 3 GiB") << "3 GiB";
+    QTest::newRow("SELVAR.SLV ist ein Verzeichnis") << "Verzeichnis";
+}
+
+// The window starts on a default ledger it cannot open: one clear warning,
+// the window keeps running, every later action answers with a message or
+// nothing, the file is never touched, and another ledger can be opened.
+void Stoerfaelle::fensterStart()
+{
+    QFETCH(QString, art);
+    QTemporaryDir verzeichnis;
+    const ImVerzeichnis hier(verzeichnis.path());
+    QVERIFY(unoeffenbarAnlegen(art, StandardDatei));
+    const QByteArray vorher = abdruck(StandardDatei);
+
+    AntwortendeMeldungen meldungen;
+    Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), uhr()});
+    QCOMPARE(meldungen.gezeigt.size(), 1);
+    pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, StandardDatei);
+
+    fenster.editor().felder().CtlEin = QStringLiteral("5");
+    for (const char *knopf : {"CtlPlus", "CtlEnde", "CtlPos1", "CtlMinus", "CtlPlus10", "CtlStatistik"})
+        fenster.findChild<QPushButton *>(QLatin1String(knopf))->click();
+    fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5);
+    QCOMPARE(abdruck(StandardDatei), vorher);
+
+    const QString gut = verzeichnis.filePath(QStringLiteral("GUT.SLV"));
+    QVERIFY(modell::dateiSchreiben(gut, modell::verketten(dreiSaetze())));
+    fenster.editor().global().Dateiname = gut;
+    const qsizetype gezeigt = meldungen.gezeigt.size();
+    DateiLaden dialog(fenster.editor(), meldungen, [] {}, &fenster);
+    dialog.findChild<QPushButton *>(QStringLiteral("Befehl1"))->click();
+    QCOMPARE(meldungen.gezeigt.size(), gezeigt);
+    QCOMPARE(fenster.editor().global().Anzahl, SatzNr(3));
+    QCOMPARE(fenster.editor().global().Satz, SatzNr(3));
+    QCOMPARE(abdruck(StandardDatei), vorher);
+    QCOMPARE(modell::dateiLesen(gut), modell::verketten(dreiSaetze()));
+}
+
+void Stoerfaelle::dialogOeffnen_data()
+{
+    fensterStart_data();
+}
+
+// The open-ledger dialog's OK on a file it cannot open: a warning naming
+// it, and the ledger open before comes back on its last record untouched.
+void Stoerfaelle::dialogOeffnen()
+{
+    QFETCH(QString, art);
+    QTemporaryDir verzeichnis;
+    const QString bisher = verzeichnis.filePath(QStringLiteral("BISHER.SLV"));
+    const QString schlecht = verzeichnis.filePath(QStringLiteral("SCHLECHT.SLV"));
+    QVERIFY(modell::dateiSchreiben(bisher, modell::verketten(dreiSaetze())));
+    QVERIFY(unoeffenbarAnlegen(art, schlecht));
+    const QByteArray schlechtVorher = abdruck(schlecht);
+
+    Dateien dateien;
+    Editor e(dateien, uhr());
+    oeffnen(e, bisher);
+    e.minus();
+    eintippen(e);
+    e.global().Dateiname = schlecht;
+    AntwortendeMeldungen meldungen;
+    DateiLaden dialog(e, meldungen, [] {});
+    dialog.findChild<QPushButton *>(QStringLiteral("Befehl1"))->click();
+
+    QCOMPARE(meldungen.gezeigt.size(), 1);
+    pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, QStringLiteral("SCHLECHT.SLV"));
+    QCOMPARE(e.global().Satz, SatzNr(3));
+    QCOMPARE(e.global().Anzahl, SatzNr(3));
+    QCOMPARE(e.felder().TXT_Datei, bisher);
+    QCOMPARE(modell::dateiLesen(bisher), modell::verketten(dreiSaetze()));
+    QCOMPARE(abdruck(schlecht), schlechtVorher);
+}
+
+QTEST_MAIN(Stoerfaelle)
 #include "test_faults.moc"
