@@ -7,6 +7,7 @@
 #include "subjects.h"
 
 #include "faults/ledger_model.h"
+#include "faults/working_directory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,15 +26,6 @@ quint32 startSaat()
     const quint32 saat = qEnvironmentVariable("SELVAR_SEED").toUInt(&ok);
     return ok ? saat : QRandomGenerator::system()->generate();
 }
-
-class ImVerzeichnis {
-public:
-    explicit ImVerzeichnis(const QString &pfad) : vorher_(QDir::currentPath()) { QDir::setCurrent(pfad); }
-    ~ImVerzeichnis() { QDir::setCurrent(vorher_); }
-
-private:
-    QString vorher_;
-};
 
 void anwenden(Sitzung &s, const Aktion &a, int rollVorher, int rollZiel)
 {

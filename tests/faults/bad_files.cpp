@@ -1,0 +1,419 @@
+// Bad ledgers and things that are no ledger: opened at start-up, through
+// the editor and through the open-ledger dialog.
+
+#include "test_faults.h"
+
+#include "child_process.h"
+#include "fault_fixture.h"
+#include "working_directory.h"
+
+#include "evaluation/evaluation.h"
+#include "tests/support/answering_messages.h"
+#include "ui/main_window.h"
+#include "ui/open_dialog.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <limits>
+#include <unistd.h>
+
+using namespace stoerprobe;
+
+namespace {
+
+QByteArray zufallsBytes(qint64 n, quint32 saat)
+{
+    QRandomGenerator zufall(saat);
+    QByteArray bytes(n, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(zufall.bounded(256));
+    return bytes;
+}
+
+QByteArray rohSatz(const QByteArray &datum, std::int64_t betrag, const QByteArray &beschreibung)
+{
+    QByteArray b(8, '\0');
+    qToLittleEndian(betrag, b.data());
+    return datum.leftJustified(10, ' ', true) + b + beschreibung.leftJustified(1000, ' ', true);
+}
+
+// Records whose bytes the editor must carry through untouched: control
+// characters, lone CR and LF, NUL, the five bytes Windows-1252 leaves
+// undefined, and amounts at the ends of the range.
+QByteArray extremSaetze()
+{
+    const QByteArray seltsam("\x00\r\x81\x8D\x8F\x90\x9D\n\xFF\x80", 10);
+    return rohSatz(seltsam, std::numeric_limits<std::int64_t>::max(), "a\rb\nc\r\nd" + seltsam + zufallsBytes(900, 7))
+         + rohSatz("31.12.9999", -std::numeric_limits<std::int64_t>::max(), QByteArray(1000, '\xFF'))
+         + rohSatz(QByteArray(10, '\0'), -1, QByteArray(1000, '\0'))
+         + rohSatz("\r\n\r\n\r\n\r\n\r\n", 1, QByteArray(500, '\n') + QByteArray(500, '\r'));
+}
+
+// Two expenses whose sum leaves the range: the evaluation stops on the
+// second after turning its amount into the magnitude in the buffer.
+QByteArray ueberlaufendeAusgaben()
+{
+    const std::int64_t gross = -9'000'000'000'000'000'000LL;
+    return rohSatz("01.01.2024", gross, "eins") + rohSatz("02.01.2024", gross, "zwei")
+         + rohSatz("03.01.2024", 10000, "drei");
+}
+
+// Steps through the ledger without editing: the evaluation, then every
+// record from the last down to the first (a sample for large ledgers).
+void durchblaettern(Editor &e, SatzNr anzahl)
+{
+    auto &g = e.global();
+    try {
+        Auswertungsanzeige anzeige;
+        Auswerten(e, anzeige, QLocale::c());
+    } catch (const UeberlaufFehler &) {
+        // a sum out of range ends the run where it is
+    }
+    e.ende();
+    QCOMPARE(g.Satz, anzahl);
+    if (anzahl <= 200) {
+        while (g.Satz > 1) {
+            const SatzNr vorher = g.Satz;
+            e.minus();
+            QCOMPARE(g.Satz, SatzNr(vorher - 1));
+        }
+    } else {
+        e.minus10();
+        e.minus10();
+        QCOMPARE(g.Satz, SatzNr(anzahl - 20));
+        e.rollGeaendert(anzahl / 2);
+        QCOMPARE(g.Satz, SatzNr(anzahl / 2));
+        e.pos1();
+        e.plus10();
+        e.plus();
+        QCOMPARE(g.Satz, SatzNr(11));
+        if (anzahl == 32767) {
+            e.rollGeaendert(32757);
+            e.plus10();
+            QCOMPARE(g.Satz, SatzNr(32767));
+            e.rollGeaendert(32758);
+            QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, e.plus10());
+            QCOMPARE(g.Satz, SatzNr(32758));
+        }
+    }
+    e.ende();
+    QCOMPARE(g.Satz, anzahl);
+}
+
+bool istRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Puts at pfad something that cannot be opened as a ledger.
+bool unoeffenbarAnlegen(const QString &art, const QString &pfad)
+{
+    if (art == u"Verzeichnis")
+        return QDir().mkpath(pfad);
+    if (art == u"zu viele Saetze")
+        return modell::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(32768) * modell::SatzBytes);
+    if (art == u"3 GiB")
+        return modell::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(3) << 30);
+    return false;
+}
+
+// What the box must say: the file, and for an oversized ledger that it
+// holds too many records rather than a bare number range.
+void pruefeOeffnenMeldung(const Meldung &meldung, const QString &art, const QString &name)
+{
+    QCOMPARE(meldung.symbol, Meldung::Symbol::Warnung);
+    QVERIFY2(meldung.text.contains(name), qPrintable(meldung.text));
+    if (art != u"Verzeichnis")
+        QVERIFY2(meldung.text.contains(u"Datensätze"), qPrintable(meldung.text));
+}
+
+// A ledger that may be read but not written: refused with a German message,
+// or opened and every store refused; the file never changes.
+void nurLesbarPruefen(const QString &pfad)
+{
+    const QByteArray vorher = modell::dateiLesen(pfad);
+    QVERIFY(!vorher.isEmpty());
+    Dateien dateien;
+    Editor e(dateien, uhr());
+    bool geoeffnet = false;
+    try {
+        oeffnen(e, pfad);
+        geoeffnet = true;
+        eintippen(e);
+        e.minus();
+        QFAIL("a store into a ledger without write permission succeeded");
+    } catch (const DateiFehler &fehler) {
+        if (geoeffnet)
+            QVERIFY2(fehler.meldung().contains(QFileInfo(pfad).fileName()), qPrintable(fehler.meldung()));
+        else
+            pruefeMeldung(fehler, pfad, EACCES);
+    }
+    QCOMPARE(modell::dateiLesen(pfad), vorher);
+}
+} // namespace
+
+void Stoerfaelle::schlechteDatei_data()
+{
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::addColumn<qint64>("duennBis"); // >0: a sparse file of zeros of this length
+    QTest::addColumn<int>("anzahl");      // -1: too many records
+
+    const qint64 S = modell::SatzBytes;
+    QTest::newRow("0 Bytes") << QByteArray() << qint64(0) << 0;
+    QTest::newRow("1 Leerzeichen") << QByteArray(" ") << qint64(0) << 0;
+    QTest::newRow("1017 Bytes") << zufallsBytes(S - 1, 1) << qint64(0) << 0;
+    QTest::newRow("1018 Bytes") << zufallsBytes(S, 2) << qint64(0) << 1;
+    QTest::newRow("1019 Bytes") << zufallsBytes(S + 1, 3) << qint64(0) << 1;
+    QTest::newRow("2035 Bytes") << zufallsBytes(2 * S - 1, 4) << qint64(0) << 1;
+    QTest::newRow("5 x 1018 - 1 Bytes") << zufallsBytes(5 * S - 1, 5) << qint64(0) << 4;
+    QTest::newRow("Zufall, 40 Saetze und 7 Bytes") << zufallsBytes(40 * S + 7, 6) << qint64(0) << 40;
+    QTest::newRow("Steuerzeichen und Betraege am Rand") << extremSaetze() << qint64(0) << 4;
+    QTest::newRow("kleinster Betrag") << rohSatz("01.01.2024", std::numeric_limits<std::int64_t>::min(), "min")
+                                      << qint64(0) << 1;
+    QTest::newRow("Ausgabensumme laeuft ueber") << ueberlaufendeAusgaben() << qint64(0) << 3;
+    QTest::newRow("32 767 Saetze, duenn") << QByteArray() << 32767 * S << 32767;
+    QTest::newRow("32 768 Saetze, duenn") << QByteArray() << 32768 * S << -1;
+    QTest::newRow("3 GiB, duenn") << QByteArray() << (qint64(3) << 30) << -1;
+}
+
+// Opened at start-up and as the open-ledger dialog opens it: counted by the
+// rules or refused as too many records; stepping through changes no byte.
+void Stoerfaelle::schlechteDatei()
+{
+    QFETCH(QByteArray, inhalt);
+    QFETCH(qint64, duennBis);
+    QFETCH(int, anzahl);
+
+    QTemporaryDir verzeichnis;
+    const QString pfad = verzeichnis.filePath(StandardDatei);
+    QVERIFY(modell::dateiSchreiben(pfad, inhalt));
+    if (duennBis > 0)
+        QVERIFY(QFile::resize(pfad, duennBis));
+    const QByteArray vorher = abdruck(pfad);
+
+    ImVerzeichnis hier(verzeichnis.path());
+    Dateien dateien;
+    Editor e(dateien, uhr());
+    for (const bool beimStart : {true, false}) {
+        auto oeffnenWie = [&] { beimStart ? e.start() : oeffnen(e, pfad); };
+        if (anzahl < 0) {
+            QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, oeffnenWie());
+        } else {
+            oeffnenWie();
+            QCOMPARE(e.global().Anzahl, SatzNr(anzahl));
+            QCOMPARE(e.global().Satz, SatzNr(qMax(anzahl, 1)));
+        }
+        QCOMPARE(abdruck(pfad), vorher);
+    }
+    if (anzahl > 0) {
+        durchblaettern(e, SatzNr(anzahl));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    e.herunterfahren();
+    QCOMPARE(abdruck(pfad), vorher);
+}
+
+void Stoerfaelle::keinLedger_data()
+{
+    QTest::addColumn<QString>("art");
+    QTest::newRow("Verzeichnis") << "Verzeichnis";
+    QTest::newRow("FIFO") << "FIFO";
+    QTest::newRow("Verweis auf /dev/null") << "Verweis";
+    QTest::newRow("Geraetedatei") << "Geraet";
+    QTest::newRow("Pfad durch eine Datei") << "durch Datei";
+}
+
+// Things named like a ledger that are none: refused with a file error
+// before a read could block, and left as they were. Run in a child so that
+// a blocking open shows as a timeout rather than a hung test.
+void Stoerfaelle::keinLedger()
+{
+    QFETCH(QString, art);
+    QTemporaryDir verzeichnis;
+    const QString pfad = verzeichnis.filePath(art == u"durch Datei" ? QStringLiteral("datei/SELVAR.SLV") : StandardDatei);
+    const QByteArray p = pfad.toLocal8Bit();
+    mode_t typ = S_IFREG;
+    if (art == u"Verzeichnis") {
+        QVERIFY(QDir().mkdir(pfad));
+        typ = S_IFDIR;
+    } else if (art == u"FIFO") {
+        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
+        typ = S_IFIFO;
+    } else if (art == u"Verweis") {
+        QCOMPARE(::symlink("/dev/null", p.constData()), 0);
+        typ = S_IFLNK;
+    } else if (art == u"Geraet") {
+        if (!istRoot())
+            QSKIP("creating a device node needs root");
+        QCOMPARE(::mknod(p.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        typ = S_IFCHR;
+    } else {
+        QVERIFY(modell::dateiSchreiben(verzeichnis.filePath(QStringLiteral("datei")), "kein Verzeichnis"));
+    }
+
+    const KindErgebnis kind = imKindAusfuehren(
+        [&](Bericht &bericht) {
+            Dateien dateien;
+            Editor e(dateien, uhr());
+            auto versuchen = [&](const std::function<void()> &oeffnenWie) {
+                try {
+                    oeffnenWie();
+                    bericht.melden("KEIN FEHLER");
+                } catch (const DateiFehler &fehler) {
+                    bericht.melden("DATEIFEHLER " + fehler.meldung().toUtf8().replace('\n', ' '));
+                } catch (const Fehler &fehler) {
+                    bericht.melden("ANDERER FEHLER " + fehler.meldung().toUtf8());
+                }
+            };
+            if (art != u"durch Datei") {
+                QDir::setCurrent(verzeichnis.path());
+                versuchen([&] { e.start(); });
+            }
+            versuchen([&] { oeffnen(e, pfad); });
+        },
+        {}, 10000);
+
+    QVERIFY2(!kind.zeitUeberschritten, "opening blocked");
+    QVERIFY2(kind.beendet && kind.exitStatus == 0, kind.zeilen.join('\n').constData());
+    QCOMPARE(kind.zeilen.size(), art == u"durch Datei" ? 1 : 2);
+    for (const QByteArray &zeile : kind.zeilen)
+        QVERIFY2(zeile.startsWith("DATEIFEHLER ") && zeile.contains("SELVAR.SLV"), zeile.constData());
+
+    struct stat st {};
+    if (art == u"durch Datei") {
+        QCOMPARE(modell::dateiLesen(verzeichnis.filePath(QStringLiteral("datei"))), QByteArray("kein Verzeichnis"));
+    } else {
+        QCOMPARE(::lstat(p.constData(), &st), 0);
+        QCOMPARE(st.st_mode & S_IFMT, typ);
+    }
+}
+
+// Root ignores the mode bits, so as root the check runs again as nobody.
+void Stoerfaelle::ohneSchreibrecht()
+{
+    QTemporaryDir verzeichnis;
+    QVERIFY(QFile::setPermissions(verzeichnis.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                          | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                                          | QFileDevice::ExeGroup));
+    const QString pfad = verzeichnis.filePath(QStringLiteral("NURLESEN.SLV"));
+    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(dreiSaetze())));
+    QCOMPARE(::chmod(pfad.toLocal8Bit().constData(), 0444), 0);
+
+    if (!istRoot()) {
+        nurLesbarPruefen(pfad);
+        return;
+    }
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is missing; cannot drop root to check the mode bits");
+    QProcess lauf;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("SELVAR_NUR_LESBAR"), pfad);
+    lauf.setProcessEnvironment(umgebung);
+    lauf.setProcessChannelMode(QProcess::MergedChannels);
+    lauf.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                         QStringLiteral("nurLesbar")});
+    QVERIFY(lauf.waitForFinished(30000));
+    const QByteArray ausgabe = lauf.readAll();
+    QVERIFY2(lauf.exitStatus() == QProcess::NormalExit && lauf.exitCode() == 0, ausgabe.constData());
+    QVERIFY2(ausgabe.contains("PASS   : Stoerfaelle::nurLesbar()"), ausgabe.constData());
+}
+
+void Stoerfaelle::nurLesbar()
+{
+    const QString pfad = qEnvironmentVariable("SELVAR_NUR_LESBAR");
+    if (pfad.isEmpty())
+        QSKIP("runs as the unprivileged user started by ohneSchreibrecht");
+    nurLesbarPruefen(pfad);
+}
+
+void Stoerfaelle::fensterStart_data()
+{
+    QTest::addColumn<QString>("art");
+    QTest::newRow("SELVAR.SLV mit 32 768 Saetzen") << "zu viele Saetze";
+    QTest::newRow("SELVAR.SLV mit 3 GiB") << "3 GiB";
+    QTest::newRow("SELVAR.SLV ist ein Verzeichnis") << "Verzeichnis";
+}
+
+// The window starts on a default ledger it cannot open: one clear warning,
+// the window keeps running, every later action answers with a message or
+// nothing, the file is never touched, and another ledger can be opened.
+void Stoerfaelle::fensterStart()
+{
+    QFETCH(QString, art);
+    QTemporaryDir verzeichnis;
+    const ImVerzeichnis hier(verzeichnis.path());
+    QVERIFY(unoeffenbarAnlegen(art, StandardDatei));
+    const QByteArray vorher = abdruck(StandardDatei);
+
+    AntwortendeMeldungen meldungen;
+    Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), uhr()});
+    QCOMPARE(meldungen.gezeigt.size(), 1);
+    pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, StandardDatei);
+
+    fenster.editor().felder().CtlEin = QStringLiteral("5");
+    for (const char *knopf : {"CtlPlus", "CtlEnde", "CtlPos1", "CtlMinus", "CtlPlus10", "CtlStatistik"})
+        fenster.findChild<QPushButton *>(QLatin1String(knopf))->click();
+    fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5);
+    QCOMPARE(abdruck(StandardDatei), vorher);
+
+    const QString gut = verzeichnis.filePath(QStringLiteral("GUT.SLV"));
+    QVERIFY(modell::dateiSchreiben(gut, modell::verketten(dreiSaetze())));
+    fenster.editor().global().Dateiname = gut;
+    const qsizetype gezeigt = meldungen.gezeigt.size();
+    DateiLaden dialog(fenster.editor(), meldungen, [] {}, &fenster);
+    dialog.findChild<QPushButton *>(QStringLiteral("Befehl1"))->click();
+    QCOMPARE(meldungen.gezeigt.size(), gezeigt);
+    QCOMPARE(fenster.editor().global().Anzahl, SatzNr(3));
+    QCOMPARE(fenster.editor().global().Satz, SatzNr(3));
+    QCOMPARE(abdruck(StandardDatei), vorher);
+    QCOMPARE(modell::dateiLesen(gut), modell::verketten(dreiSaetze()));
+}
+
+void Stoerfaelle::dialogOeffnen_data()
+{
+    fensterStart_data();
+}
+
+// The open-ledger dialog's OK on a file it cannot open: a warning naming
+// it, and the ledger open before comes back on its last record untouched.
+void Stoerfaelle::dialogOeffnen()
+{
+    QFETCH(QString, art);
+    QTemporaryDir verzeichnis;
+    const QString bisher = verzeichnis.filePath(QStringLiteral("BISHER.SLV"));
+    const QString schlecht = verzeichnis.filePath(QStringLiteral("SCHLECHT.SLV"));
+    QVERIFY(modell::dateiSchreiben(bisher, modell::verketten(dreiSaetze())));
+    QVERIFY(unoeffenbarAnlegen(art, schlecht));
+    const QByteArray schlechtVorher = abdruck(schlecht);
+
+    Dateien dateien;
+    Editor e(dateien, uhr());
+    oeffnen(e, bisher);
+    e.minus();
+    eintippen(e);
+    e.global().Dateiname = schlecht;
+    AntwortendeMeldungen meldungen;
+    DateiLaden dialog(e, meldungen, [] {});
+    dialog.findChild<QPushButton *>(QStringLiteral("Befehl1"))->click();
+
+    QCOMPARE(meldungen.gezeigt.size(), 1);
+    pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, QStringLiteral("SCHLECHT.SLV"));
+    QCOMPARE(e.global().Satz, SatzNr(3));
+    QCOMPARE(e.global().Anzahl, SatzNr(3));
+    QCOMPARE(e.felder().TXT_Datei, bisher);
+    QCOMPARE(modell::dateiLesen(bisher), modell::verketten(dreiSaetze()));
+    QCOMPARE(abdruck(schlecht), schlechtVorher);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// What the fault tests share: a fixed clock, a ledger of three records, the
+// record the user types when the fault strikes, the editor's visible state,
+// the check of an error message and a fingerprint of a file.
+
+#include "ledger_model.h"
+
+#include "editor/editor_state.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <cstring>
+
+namespace stoerprobe {
+
+using namespace selvar;
+
+inline const QDate Heute(2024, 3, 5);
+inline Editor::Uhr uhr()
+{
+    return [] { return Heute; };
+}
+
+inline QList<QByteArray> dreiSaetze()
+{
+    return {modell::satz(u"01.01.2024", 1000000, u"Anfang"),
+            modell::satz(u"02.01.2024", -125000, u"Brot"),
+            modell::satz(u"03.01.2024", 5000, u"Rest")};
+}
+
+// What the user types into the record that meets the fault.
+inline void eintippen(Editor &e)
+{
+    e.felder().CtlDatum = QStringLiteral("1.2.2024");
+    e.felder().CtlEin = QStringLiteral("42.5");
+    e.felder().CtlAus = LeererBetrag;
+    e.felder().CtlBeschreibung = QStringLiteral("Miete März €\nzweite Zeile");
+}
+inline const QByteArray Eingetippt = modell::satz(u"1.2.2024", 425000, u"Miete März €\nzweite Zeile");
+
+// Everything of the editor that a failed operation must leave as it was.
+inline QString stand(const Editor &e)
+{
+    const EditorFelder &f = e.felder();
+    return QStringLiteral("Satz %1, Anzahl %2, [%3] [%4] [%5] [%6], %7, Rollbalken %8 in %9..%10")
+        .arg(e.global().Satz)
+        .arg(e.global().Anzahl)
+        .arg(f.CtlDatum, f.CtlEin, f.CtlAus, f.CtlBeschreibung, f.CtlSatzNr)
+        .arg(f.CtlRoll.wert)
+        .arg(f.CtlRoll.minimum)
+        .arg(f.CtlRoll.maximum);
+}
+
+inline void pruefeMeldung(const DateiFehler &fehler, const QString &pfad, int errnoWert)
+{
+    const QString grund = systemGrund(errnoWert);
+    QVERIFY2(!grund.isEmpty(), "no reason for the system error");
+    QVERIFY2(grund != QString::fromLocal8Bit(std::strerror(errnoWert)),
+             qPrintable(QStringLiteral("reason not German: ") + grund));
+    QVERIFY2(fehler.meldung().contains(QFileInfo(pfad).fileName()), qPrintable(fehler.meldung()));
+    QVERIFY2(fehler.meldung().contains(grund), qPrintable(fehler.meldung() + QStringLiteral(" / ") + grund));
+}
+
+// The ledger opened as the open-ledger dialog's OK opens it.
+inline void oeffnen(Editor &e, const QString &pfad)
+{
+    e.global().Dateiname = pfad;
+    e.ledgerOeffnen();
+}
+
+// Size and checksum of a ledger; for files too large to read whole, the
+// first and last MiB and the blocks allocated.
+inline QByteArray abdruck(const QString &pfad)
+{
+    struct stat st {};
+    if (::stat(pfad.toLocal8Bit().constData(), &st) != 0)
+        return "fehlt";
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        return "unlesbar";
+    QCryptographicHash summe(QCryptographicHash::Sha1);
+    constexpr qint64 MiB = 1 << 20;
+    if (st.st_size <= 64 * MiB) {
+        summe.addData(&datei);
+    } else {
+        summe.addData(datei.read(MiB));
+        datei.seek(st.st_size - MiB);
+        summe.addData(datei.read(MiB));
+        summe.addData(QByteArray::number(qint64(st.st_blocks)));
+    }
+    return QByteArray::number(qint64(st.st_size)) + ' ' + summe.result().toHex();
+}
+
+} // namespace stoerprobe

@@ -1,0 +1,28 @@
+#pragma once
+
+// Faults and bad files: each row sets up a ledger, brings in one fault and
+// checks the file against the records the program confirmed as stored.
+
+#include <QObject>
+
+class Stoerfaelle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void schreibFehler_data();
+    void schreibFehler();
+    void plattenVoll_data();
+    void plattenVoll();
+    void absturz_data();
+    void absturz();
+    void schlechteDatei_data();
+    void schlechteDatei();
+    void keinLedger_data();
+    void keinLedger();
+    void ohneSchreibrecht();
+    void nurLesbar();
+    void fensterStart_data();
+    void fensterStart();
+    void dialogOeffnen_data();
+    void dialogOeffnen();
+};
