@@ -7,13 +7,11 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QStyle>
-#include <limits>
 #include <utility>
 
 namespace selvar {
@@ -43,25 +41,17 @@ void weissHinterlegen(QWidget &liste)
     liste.setPalette(farben);
 }
 
-// A ledger holds at most 32 767 records; the count of a longer file overflows.
-bool hatZuVieleSaetze(const QString &datei)
-{
-    return QFileInfo(datei).size() >= (std::numeric_limits<SatzNr>::max() + 1LL) * SatzLaenge;
-}
-
-QString grundDesFehlers(const Fehler &fehler, const QString &datei)
+QString grundDesFehlers(const Fehler &fehler)
 {
     if (const auto *dateiFehler = dynamic_cast<const DateiFehler *>(&fehler))
         return dateiFehler->grund();
-    if (dynamic_cast<const UeberlaufFehler *>(&fehler) && hatZuVieleSaetze(datei))
-        return QStringLiteral("sie enthält zu viele Datensätze (mehr als 32767)");
     return fehler.meldung();
 }
 
 Meldung oeffnenFehlgeschlagen(const Fehler &fehler, const QString &datei, const QString &zusatz)
 {
     QString text = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.")
-                       .arg(datei, grundDesFehlers(fehler, datei));
+                       .arg(datei, grundDesFehlers(fehler));
     if (!zusatz.isEmpty())
         text += QStringLiteral("\n\n") + zusatz;
     return {QStringLiteral("Datei öffnen"), text, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};

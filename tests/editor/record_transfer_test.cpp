@@ -120,25 +120,20 @@ void RecordTransferTest::startAufLedger()
 void RecordTransferTest::startFehlerSchliesstAlles_data()
 {
     QTest::addColumn<bool>("verzeichnis");
-    QTest::addColumn<bool>("ueberlauf");
-    QTest::newRow("Verzeichnis dieses Namens") << true << false;
-    QTest::newRow("32768 Saetze") << false << true;
+    QTest::newRow("Verzeichnis dieses Namens") << true;
+    QTest::newRow("32768 Saetze") << false;
 }
 
 void RecordTransferTest::startFehlerSchliesstAlles()
 {
     QFETCH(bool, verzeichnis);
-    QFETCH(bool, ueberlauf);
     EditorUmgebung u;
     if (verzeichnis)
         QVERIFY(QDir(u.verzeichnis.path()).mkdir(StandardDatei));
     else
         u.schreibenLeer(32768);
 
-    if (ueberlauf)
-        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, u.editor.start());
-    else
-        QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.start());
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.start());
     QVERIFY(!u.dateien.istOffen(u.g().DateiNr));
     // With no file open a later store fails instead of writing somewhere.
     QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.SatzSchreiben(1));

@@ -206,7 +206,8 @@ void Stoerfaelle::schlechteDatei()
     for (const bool beimStart : {true, false}) {
         auto oeffnenWie = [&] { beimStart ? e.start() : oeffnen(e, pfad); };
         if (anzahl < 0) {
-            QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, oeffnenWie());
+            // Refused as a file that holds too many records.
+            QVERIFY_THROWS_EXCEPTION(DateiFehler, oeffnenWie());
         } else {
             oeffnenWie();
             QCOMPARE(e.global().Anzahl, SatzNr(anzahl));
