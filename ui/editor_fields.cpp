@@ -23,13 +23,19 @@ QString einheitlicheUmbrueche(QString text)
     return text;
 }
 
+// A key with Ctrl, Alt or Meta held is a shortcut of the box (select all,
+// copy, paste, undo …), not a typed character.
+bool istKuerzel(const QKeyEvent *ereignis)
+{
+    return ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
 } // namespace
 
 void Betragsfeld::keyPressEvent(QKeyEvent *ereignis)
 {
     const QString zeichen = ereignis->text();
-    const bool kuerzel = ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (zeichen.size() != 1 || kuerzel) {
+    if (zeichen.size() != 1 || istKuerzel(ereignis)) {
         QLineEdit::keyPressEvent(ereignis);
         return;
     }
@@ -95,7 +101,7 @@ void Beschreibungsfeld::keyPressEvent(QKeyEvent *ereignis)
     QString eingabe;
     if (ereignis->key() == Qt::Key_Return || ereignis->key() == Qt::Key_Enter)
         eingabe = QStringLiteral("\n");
-    else if (!ereignis->text().isEmpty()
+    else if (!ereignis->text().isEmpty() && !istKuerzel(ereignis)
              && (ereignis->text().at(0).isPrint() || ereignis->text().at(0) == u'\t'))
         eingabe = ereignis->text();
 

@@ -228,6 +228,12 @@ void FensterEingabeTest::beschreibungsGrenzeBeimTippen()
     text = probe.fenster->editor().felder().CtlBeschreibung;
     QCOMPARE(text.left(3), QStringLiteral("ä\nz"));
     QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
+
+    // Shortcuts still work in the full field: Ctrl+A selects everything,
+    // and what is typed then replaces it.
+    QTest::keyClick(beschreibung, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(beschreibung, QStringLiteral("neu"));
+    QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, QStringLiteral("neu"));
 }
 
 void FensterEingabeTest::beschreibungsGrenzeBeimEinfuegen_data()
