@@ -11,6 +11,9 @@
 # Exit code 77: no X server can be started here. SELVAR_BILDER=ORDNER saves
 # a screenshot of each step there (needs ImageMagick's import).
 set -u
+# xdotool reads the text it types as UTF-8.
+LC_ALL=C.UTF-8
+export LC_ALL
 programm=${1:?Aufruf: xvfb-session-test.sh PFAD/ZU/selvar}
 case "$programm" in /*) ;; *) programm="$PWD/$programm" ;; esac
 . "$(dirname "$0")/xvfb-common.sh"
@@ -108,17 +111,21 @@ programmende() {
 
 # Appends one 1018-byte record to the expected file: date blank-padded to
 # 10 bytes, the amount as 8 bytes little-endian two's complement, the
-# description blank-padded to 1000 bytes. Texts are ASCII here.
+# description blank-padded to 1000 bytes. The description comes as printf
+# format text, so that "\374" stands for the Windows-1252 byte of "ü".
 satz_erwarten() {
     datum=$1 zehntausendstel=$2 beschreibung=$3
     {
         printf '%-10s' "$datum"
         i=0
         while [ "$i" -lt 8 ]; do
+            # shellcheck disable=SC2059
             printf "\\$(printf '%03o' $(((zehntausendstel >> (8 * i)) & 255)))"
             i=$((i + 1))
         done
-        printf '%-1000s' "$beschreibung"
+        # shellcheck disable=SC2059
+        printf "$beschreibung"
+        printf '%*s' $((1000 - $(printf "$beschreibung" | wc -c))) ''
     } >>"$erwartet"
 }
 
@@ -173,10 +180,10 @@ bild nach-plus1
 
 echo "Satz 2: Ausgabe 89,99 eintippen, dann \"+\""
 tasten shift+Tab shift+Tab shift+Tab shift+Tab
-satz_eingeben "15.02.2024" "" "89,99" "Druckerpapier und Toner"
+satz_eingeben "15.02.2024" "" "89,99" "Papier für Drucker"
 bild satz2
 tasten Tab space
-satz_erwarten "15.02.2024" -899900 "Druckerpapier und Toner"
+satz_erwarten "15.02.2024" -899900 'Papier f\374r Drucker'
 datei_pruefen "+ auf Satz 2"
 
 echo "Satz 3: erst Einnahme 5, dann Ausgabe 0,0125 (die Einnahme wird 0.00), dann \"Auswertung\""
