@@ -1,5 +1,6 @@
 // The menu bar, its commands and the three boxes they show.
 
+#include "ui/layout.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/new_dialog.h"
@@ -59,8 +60,11 @@ void Selvar::menuesAnlegen()
         connect(a, &QAction::triggered, this, [this, handler] { behandeln(handler); });
     };
 
+    // The menus in the program's regular font, not in whatever the desktop offers.
+    menuBar()->setFont(schrift(false));
     QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     datei->setObjectName(QStringLiteral("MNU_File"));
+    datei->setFont(schrift(false));
     befehl(datei, "MNU_Create", QStringLiteral("&Anlegen"), [this] {
         Anlegen dialog(editor_, meldungen_, nullptr);
         dialog.exec();
@@ -74,6 +78,7 @@ void Selvar::menuesAnlegen()
 
     QMenu *hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     hilfe->setObjectName(QStringLiteral("MNU_Help"));
+    hilfe->setFont(schrift(false));
     befehl(hilfe, "MNU_Info", QStringLiteral("&Information"),
            [this] { meldungen_.zeigen(this, kurzinformation()); });
     befehl(hilfe, "MNU_About", QStringLiteral("Über..."),
