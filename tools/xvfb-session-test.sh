@@ -124,8 +124,8 @@ satz_erwarten() {
             i=$((i + 1))
         done
         # shellcheck disable=SC2059
-        printf "$beschreibung"
-        printf '%*s' $((1000 - $(printf "$beschreibung" | wc -c))) ''
+        text=$(printf "$beschreibung")
+        printf '%s%*s' "$text" $((1000 - $(printf '%s' "$text" | wc -c))) ''
     } >>"$erwartet"
 }
 
