@@ -23,3 +23,18 @@ xvfb_starten() {
     rm -f "$nummerdatei"
     return 0
 }
+
+# For the X tests: starts Xvfb or ends the test as skipped (exit code 77),
+# then moves into a new empty folder $ordner. On exit the program
+# ($PROGRAMM_PID), Xvfb and the folder are removed.
+x_test_vorbereiten() {
+    if ! xvfb_starten; then
+        echo "übersprungen: Xvfb kann nicht starten"
+        exit 77
+    fi
+    ordner=$(mktemp -d)
+    PROGRAMM_PID=""
+    trap 'kill "$PROGRAMM_PID" 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$ordner"' EXIT
+    trap 'exit 1' INT TERM
+    cd "$ordner" || exit 1
+}

@@ -18,16 +18,7 @@ programm=${1:?Aufruf: xvfb-session-test.sh PFAD/ZU/selvar}
 case "$programm" in /*) ;; *) programm="$PWD/$programm" ;; esac
 . "$(dirname "$0")/xvfb-common.sh"
 
-if ! xvfb_starten; then
-    echo "übersprungen: Xvfb kann nicht starten"
-    exit 77
-fi
-
-ordner=$(mktemp -d)
-PROGRAMM_PID=""
-trap 'kill "$PROGRAMM_PID" 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$ordner"' EXIT
-trap 'exit 1' INT TERM
-cd "$ordner" || exit 1
+x_test_vorbereiten
 erwartet="$ordner/erwartet.bin"
 : >"$erwartet"
 bildnummer=0

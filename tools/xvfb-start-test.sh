@@ -5,15 +5,7 @@ set -u
 programm=${1:?Aufruf: xvfb-start-test.sh PFAD/ZU/selvar}
 . "$(dirname "$0")/xvfb-common.sh"
 
-if ! xvfb_starten; then
-    echo "SKIP: Xvfb kann hier nicht gestartet werden"
-    exit 77
-fi
-
-ordner=$(mktemp -d)
-PROGRAMM_PID=""
-trap 'kill "$PROGRAMM_PID" 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$ordner"' EXIT INT TERM
-cd "$ordner" || exit 1
+x_test_vorbereiten
 "$programm" &
 PROGRAMM_PID=$!
 
