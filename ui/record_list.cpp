@@ -55,6 +55,9 @@ void listeEinrichten(QComboBox &liste)
     liste.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (auto *ansicht = qobject_cast<QListView *>(liste.view()))
         ansicht->setUniformItemSizes(true);
+    // Entries end in the blanks of their description; an ellipsis there
+    // would only hide that the text goes on.
+    liste.view()->setTextElideMode(Qt::ElideNone);
     auto *stil = new ListenStil;
     stil->setParent(&liste);
     liste.setStyle(stil);
