@@ -16,8 +16,17 @@ QString anzeigeText(const QString &beschreibung)
     // which keeps the evaluation's pass over every record cheap.
     if (!beschreibung.contains(QLatin1Char('\r')))
         return beschreibung;
-    QString text = beschreibung;
-    return text.replace(ZeilenumbruchDatei, ZeilenumbruchFeld);
+    // One pass that drops the CR of every CR LF.
+    QString text(beschreibung.size(), Qt::Uninitialized);
+    QChar *ziel = text.data();
+    const QChar *quelle = beschreibung.constData();
+    const qsizetype laenge = beschreibung.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < laenge; ++i)
+        if (!(quelle[i] == u'\r' && i + 1 < laenge && quelle[i + 1] == u'\n'))
+            ziel[n++] = quelle[i];
+    text.truncate(n);
+    return text;
 }
 
 // What the file can hold of a typed text: one Windows-1252 byte per
