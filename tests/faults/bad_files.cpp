@@ -318,14 +318,20 @@ void Stoerfaelle::ohneSchreibrecht()
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty())
         QSKIP("setpriv is missing; cannot drop root to check the mode bits");
+    // A copy of this program in the open folder: the build folder need not
+    // be reachable for nobody.
+    const QString kopie = verzeichnis.filePath(QStringLiteral("pruefer"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), kopie));
+    QVERIFY(QFile::setPermissions(kopie, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadOther | QFileDevice::ExeOther));
     QProcess lauf;
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     umgebung.insert(QStringLiteral("SELVAR_NUR_LESBAR"), pfad);
     lauf.setProcessEnvironment(umgebung);
+    lauf.setWorkingDirectory(verzeichnis.path());
     lauf.setProcessChannelMode(QProcess::MergedChannels);
     lauf.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                         QStringLiteral("nurLesbar")});
+                         QStringLiteral("--clear-groups"), kopie, QStringLiteral("nurLesbar")});
     QVERIFY(lauf.waitForFinished(30000));
     const QByteArray ausgabe = lauf.readAll();
     QVERIFY2(lauf.exitStatus() == QProcess::NormalExit && lauf.exitCode() == 0, ausgabe.constData());
