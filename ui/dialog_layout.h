@@ -25,9 +25,7 @@ inline void festenDialogEinrichten(QDialog &dialog, const QString &titel, QRect 
 template <typename Steuerelement>
 Steuerelement *steuerelement(QDialog &dialog, const char *name, QRect platz)
 {
-    auto *element = new Steuerelement(&dialog);
-    element->setObjectName(QLatin1String(name));
-    element->setGeometry(platz);
+    auto *element = anlegen<Steuerelement>(&dialog, name, platz);
     element->setFont(schrift(false));
     return element;
 }

@@ -5,6 +5,7 @@
 #include "ui/main_window.h"
 
 #include "ui/editor_fields.h"
+#include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/record_list.h"
 
@@ -37,16 +38,22 @@ public:
     Sanduhr &operator=(const Sanduhr &) = delete;
 };
 
-void textZeigen(QLineEdit *feld, const QString &text)
+// A text box or label gets a text only when it shows another one.
+template <typename Steuerelement>
+void textZeigen(Steuerelement *element, const QString &text)
 {
-    if (feld->text() != text)
-        feld->setText(text);
+    if (element->text() != text)
+        element->setText(text);
 }
 
-void textZeigen(QLabel *bezeichnung, const QString &text)
+QColor saldoTextfarbe(SaldoFarbe farbe)
 {
-    if (bezeichnung->text() != text)
-        bezeichnung->setText(text);
+    switch (farbe) {
+    case SaldoFarbe::Rot: return QColor(255, 0, 0);
+    case SaldoFarbe::Blau: return QColor(0, 0, 255);
+    case SaldoFarbe::Anfang: break;
+    }
+    return QColor(128, 0, 0);
 }
 
 int tastenCode(int qtTaste)
@@ -263,22 +270,11 @@ void Selvar::anzeigen()
     textZeigen(Txt_Ein, anzeige_.Txt_Ein);
     textZeigen(TXT_Aus, anzeige_.TXT_Aus);
     textZeigen(TXT_Saldo, anzeige_.TXT_Saldo);
-    if (anzeige_.saldoFarbe != saldoFarbeGezeigt_) {
-        saldoFarbeGezeigt_ = anzeige_.saldoFarbe;
-        QPalette p = TXT_Saldo->palette();
-        p.setColor(QPalette::WindowText, saldoFarbeGezeigt_ == SaldoFarbe::Rot    ? QColor(255, 0, 0)
-                                         : saldoFarbeGezeigt_ == SaldoFarbe::Blau ? QColor(0, 0, 255)
-                                                                                  : QColor(128, 0, 0));
-        TXT_Saldo->setPalette(p);
-    }
-    if (anzeige_.KomboEin != komboEinGezeigt_) {
-        komboEinGezeigt_ = anzeige_.KomboEin;
-        listeFuellen(*KomboEin, komboEinGezeigt_);
-    }
-    if (anzeige_.KomboAus != komboAusGezeigt_) {
-        komboAusGezeigt_ = anzeige_.KomboAus;
-        listeFuellen(*KomboAus, komboAusGezeigt_);
-    }
+    const QColor saldoFarbe = saldoTextfarbe(anzeige_.saldoFarbe);
+    if (TXT_Saldo->palette().color(QPalette::WindowText) != saldoFarbe)
+        farben(TXT_Saldo, {{QPalette::WindowText, saldoFarbe}});
+    listeFuellen(*KomboEin, anzeige_.KomboEin);
+    listeFuellen(*KomboAus, anzeige_.KomboAus);
     zeigtAn_ = false;
 }
 

@@ -102,12 +102,8 @@ private:
     QComboBox *KomboEin = nullptr;
     QComboBox *KomboAus = nullptr;
 
-    // What the description and the lists show, to compare without reading
-    // the widgets back.
+    // What the description shows, to compare without reading the text box back.
     QString beschreibungGezeigt_;
-    QStringList komboEinGezeigt_;
-    QStringList komboAusGezeigt_;
-    SaldoFarbe saldoFarbeGezeigt_ = SaldoFarbe::Anfang;
 };
 
 } // namespace selvar

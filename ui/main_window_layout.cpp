@@ -16,28 +16,6 @@ namespace selvar {
 
 namespace {
 
-QFont normaleSchrift()
-{
-    return schrift(false);
-}
-
-void farben(QWidget *w, std::initializer_list<std::pair<QPalette::ColorRole, QColor>> rollen)
-{
-    QPalette p = w->palette();
-    for (const auto &[rolle, farbe] : rollen)
-        p.setColor(rolle, farbe);
-    w->setPalette(p);
-}
-
-template <typename W, typename... Args>
-W *anlegen(QWidget *eltern, const char *name, const QRect &ort, Args &&...args)
-{
-    auto *w = new W(std::forward<Args>(args)..., eltern);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(ort);
-    return w;
-}
-
 QGroupBox *rahmen(QWidget *eltern, const char *name, const QRect &ort, const QString &titel)
 {
     return anlegen<QGroupBox>(eltern, name, ort, titel);
@@ -56,13 +34,13 @@ QLabel *bezeichnung(QWidget *eltern, const char *name, const QRect &ort, const Q
 QLabel *wert(QWidget *eltern, const char *name, const QRect &ort)
 {
     auto *l = bezeichnung(eltern, name, ort, QString(), Qt::AlignRight);
-    l->setFont(normaleSchrift());
+    l->setFont(schrift(false));
     return l;
 }
 
 QLineEdit *textfeld(QLineEdit *feld, const QString &text)
 {
-    feld->setFont(normaleSchrift());
+    feld->setFont(schrift(false));
     feld->setText(text);
     return feld;
 }
@@ -70,7 +48,7 @@ QLineEdit *textfeld(QLineEdit *feld, const QString &text)
 QPushButton *knopf(QWidget *eltern, const char *name, const QRect &ort, const QString &text)
 {
     auto *k = anlegen<QPushButton>(eltern, name, ort, text);
-    k->setFont(normaleSchrift());
+    k->setFont(schrift(false));
     k->setAutoDefault(false);
     farben(k, {{QPalette::Button, k->palette().color(QPalette::Base)}});
     return k;
@@ -79,7 +57,7 @@ QPushButton *knopf(QWidget *eltern, const char *name, const QRect &ort, const QS
 QComboBox *liste(QWidget *eltern, const char *name, const QRect &ort)
 {
     auto *k = anlegen<QComboBox>(eltern, name, ort);
-    k->setFont(normaleSchrift());
+    k->setFont(schrift(false));
     k->setEditable(false);
     k->setFocusPolicy(Qt::StrongFocus);
     farben(k, {{QPalette::Base, Qt::white}, {QPalette::Button, Qt::white}});
@@ -119,7 +97,7 @@ void Selvar::steuerelementeAnlegen()
     farben(CtlAus, {{QPalette::Text, QColor(255, 0, 0)}});
     bezeichnung(rahmen1, "Bezeichnung5", twips(120, 1920, 1695, 255), QStringLiteral("Beschreibung......:"));
     CtlBeschreibung = anlegen<Beschreibungsfeld>(rahmen1, "CtlBeschreibung", twips(1800, 1800, 2640, 1455));
-    CtlBeschreibung->setFont(normaleSchrift());
+    CtlBeschreibung->setFont(schrift(false));
     beschreibungGezeigt_ = QStringLiteral("keine");
     CtlBeschreibung->setPlainText(beschreibungGezeigt_);
 
@@ -143,7 +121,7 @@ void Selvar::steuerelementeAnlegen()
     auto *rahmen4 = rahmen(flaeche, "Rahmen4", twips(5040, 1080, 3630, 3330), QStringLiteral("Statistik"));
     bezeichnung(rahmen4, "Bezeichnung15", twips(150, 420, 2055, 240), QStringLiteral("aktuelle Datei...........:"));
     TXT_Datei = bezeichnung(rahmen4, "TXT_Datei", twips(120, 645, 3375, 225), QString());
-    TXT_Datei->setFont(normaleSchrift());
+    TXT_Datei->setFont(schrift(false));
     bezeichnung(rahmen4, "Bezeichnung7", twips(105, 1305, 2055, 255), QStringLiteral("Anzahl Datensätze....:"));
     TXT_SatzNr = wert(rahmen4, "TXT_SatzNr", twips(2085, 1305, 1275, 195));
     bezeichnung(rahmen4, "Bezeichnung8", twips(105, 1545, 1965, 225), QStringLiteral("Summe Einnahme......:"));
@@ -152,7 +130,6 @@ void Selvar::steuerelementeAnlegen()
     TXT_Aus = wert(rahmen4, "TXT_Aus", twips(2085, 1755, 1275, 225));
     bezeichnung(rahmen4, "Bezeichnung10", twips(120, 2145, 1980, 195), QStringLiteral("Saldo/Haben............:"));
     TXT_Saldo = wert(rahmen4, "TXT_Saldo", twips(2115, 2160, 1260, 225));
-    farben(TXT_Saldo, {{QPalette::WindowText, QColor(128, 0, 0)}});
     CtlStatistik = knopf(rahmen4, "CtlStatistik", twips(930, 2760, 2010, 390), QStringLiteral("Auswertung"));
 }
 

@@ -33,14 +33,6 @@ QStringList laufwerke()
     return wurzeln;
 }
 
-void weissHinterlegen(QWidget &liste)
-{
-    QPalette farben = liste.palette();
-    farben.setColor(QPalette::Base, Qt::white);
-    farben.setColor(QPalette::Button, Qt::white);
-    liste.setPalette(farben);
-}
-
 QString grundDesFehlers(const Fehler &fehler)
 {
     if (const auto *dateiFehler = dynamic_cast<const DateiFehler *>(&fehler))
@@ -94,7 +86,7 @@ DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
     // Small folder icons, so that the short list shows several directories.
     verzeichnis1_->setIconSize(QSize(16, 16));
     for (QWidget *liste : std::initializer_list<QWidget *>{laufwerk1_, verzeichnis1_, datei1_})
-        weissHinterlegen(*liste);
+        farben(liste, {{QPalette::Base, Qt::white}, {QPalette::Button, Qt::white}});
 
     setTabOrder(laufwerk1_, verzeichnis1_);
     setTabOrder(verzeichnis1_, datei1_);

@@ -70,6 +70,10 @@ void listeFuellen(QComboBox &liste, const QStringList &eintraege)
         listeEinrichten(liste);
         modell = qobject_cast<QStringListModel *>(liste.model());
     }
+    // The window shows its lists after every action; a list that already
+    // holds these entries (shared, so the comparison is cheap) stays as it is.
+    if (modell->stringList() == eintraege)
+        return;
     modell->setStringList(eintraege);
     // Lay the rows out now, as part of the fill, rather than when the list
     // is first opened: opening then costs the same for any number of entries.

@@ -11,6 +11,7 @@ class QComboBox;
 namespace selvar {
 
 void listeEinrichten(QComboBox &liste);
+// Shows eintraege with nothing chosen; a list that holds them already is left alone.
 void listeFuellen(QComboBox &liste, const QStringList &eintraege);
 
 } // namespace selvar
