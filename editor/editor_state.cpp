@@ -168,10 +168,14 @@ void Editor::ledgerOeffnen()
 {
     EditorLeeren();
     dateien_.alleSchliessen();
-    if (global_.Dateiname.isEmpty())
-        global_.Dateiname = StandardDatei;
+    global_.Dateiname = naechsterLedger();
     oeffnenUndZaehlen();
     PositionZeigen();
+}
+
+QString Editor::naechsterLedger() const
+{
+    return global_.Dateiname.isEmpty() ? StandardDatei : global_.Dateiname;
 }
 
 } // namespace selvar

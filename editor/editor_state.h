@@ -88,6 +88,9 @@ public:
     // and opens Dateiname (the default name when it is empty) on its last
     // record. The scroll bar is left alone.
     void ledgerOeffnen();
+    // The ledger that ledgerOeffnen() opens: Dateiname, or the default name
+    // when it is empty.
+    QString naechsterLedger() const;
 
     // Navigation buttons.
     void pos1();

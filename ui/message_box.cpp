@@ -27,4 +27,11 @@ Meldung fehlerMeldung(const Fehler &fehler)
             Meldung::Knoepfe::Ok};
 }
 
+QString fehlerGrund(const Fehler &fehler)
+{
+    if (const auto *dateiFehler = dynamic_cast<const DateiFehler *>(&fehler))
+        return dateiFehler->grund();
+    return fehler.meldung();
+}
+
 } // namespace selvar

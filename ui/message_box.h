@@ -32,5 +32,8 @@ public:
 
 // The warning box for an error that no handler caught.
 Meldung fehlerMeldung(const Fehler &fehler);
+// What went wrong, to follow a sentence of the caller's: the system's reason
+// for a file error, the whole message for any other.
+QString fehlerGrund(const Fehler &fehler);
 
 } // namespace selvar

@@ -28,12 +28,10 @@ void versuchen(Schritt schritt)
 
 Meldung anlegenFehlgeschlagen(const QString &name, const Fehler &fehler)
 {
-    const auto *dateiFehler = dynamic_cast<const DateiFehler *>(&fehler);
-    const QString grund = dateiFehler ? dateiFehler->grund() : fehler.meldung();
     const QString text =
         name.isEmpty()
             ? QStringLiteral("Es ist kein Dateiname angegeben; es wurde keine Datei angelegt.")
-            : QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2.").arg(name, grund);
+            : QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2.").arg(name, fehlerGrund(fehler));
     return {QStringLiteral("Datei anlegen"), text, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
 }
 

@@ -33,17 +33,10 @@ QStringList laufwerke()
     return wurzeln;
 }
 
-QString grundDesFehlers(const Fehler &fehler)
-{
-    if (const auto *dateiFehler = dynamic_cast<const DateiFehler *>(&fehler))
-        return dateiFehler->grund();
-    return fehler.meldung();
-}
-
 Meldung oeffnenFehlgeschlagen(const Fehler &fehler, const QString &datei, const QString &zusatz)
 {
     QString text = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.")
-                       .arg(datei, grundDesFehlers(fehler));
+                       .arg(datei, fehlerGrund(fehler));
     if (!zusatz.isEmpty())
         text += QStringLiteral("\n\n") + zusatz;
     return {QStringLiteral("Datei öffnen"), text, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
@@ -158,8 +151,7 @@ void DateiLaden::dateiGewaehlt(QListWidgetItem *eintrag)
 void DateiLaden::ok()
 {
     const QString bisher = editor_.felder().TXT_Datei;
-    const QString gewaehlt =
-        editor_.global().Dateiname.isEmpty() ? StandardDatei : editor_.global().Dateiname;
+    const QString gewaehlt = editor_.naechsterLedger();
     auswertungLeeren_();
     try {
         editor_.ledgerOeffnen();
