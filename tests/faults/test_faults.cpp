@@ -3,7 +3,7 @@
 #include "test_faults.h"
 
 #include "child_process.h"
-#include "failing_file_system.h"
+#include "tests/support/failing_file_system.h"
 #include "fault_fixture.h"
 
 #include "evaluation/evaluation.h"

@@ -1,4 +1,5 @@
 #include "ledger/ledger_file.h"
+#include "tests/support/failing_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,51 +14,6 @@
 using namespace selvar;
 
 namespace {
-
-// Makes one kind of write fail while it is switched on.
-class StoerendesDateiSystem : public DateiSystem {
-public:
-    enum class Stoerung { Keine, HalbSchreibenDannVoll, SichernScheitert, Unterbrechen, Haeppchen };
-    Stoerung stoerung = Stoerung::Keine;
-
-    ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
-    {
-        switch (stoerung) {
-        case Stoerung::HalbSchreibenDannVoll:
-            if (!halbGeschrieben_) {
-                halbGeschrieben_ = true;
-                return DateiSystem::schreibenAb(fd, quelle, laenge / 2, ab);
-            }
-            errno = ENOSPC;
-            return -1;
-        case Stoerung::Unterbrechen:
-            if (!unterbrochen_) {
-                unterbrochen_ = true;
-                errno = EINTR;
-                return -1;
-            }
-            break;
-        case Stoerung::Haeppchen:
-            return DateiSystem::schreibenAb(fd, quelle, std::min<std::size_t>(laenge, 100), ab);
-        default:
-            break;
-        }
-        return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
-    }
-
-    int datenSichern(int fd) override
-    {
-        if (stoerung == Stoerung::SichernScheitert) {
-            errno = EIO;
-            return -1;
-        }
-        return DateiSystem::datenSichern(fd);
-    }
-
-private:
-    bool halbGeschrieben_ = false;
-    bool unterbrochen_ = false;
-};
 
 Datensatz beispielSatz(int i)
 {
@@ -374,10 +330,10 @@ void FilesTest::schreibfehler_data()
     QTest::addColumn<QString>("grund");
 
     using S = StoerendesDateiSystem::Stoerung;
-    QTest::newRow("append, half written then disk full") << S::HalbSchreibenDannVoll << 3 << "kein Platz mehr auf dem Datenträger";
-    QTest::newRow("append, sync fails") << S::SichernScheitert << 3 << "Ein-/Ausgabefehler des Geräts";
-    QTest::newRow("append after a partial record") << S::HalbSchreibenDannVoll << 4 << "kein Platz mehr auf dem Datenträger";
-    QTest::newRow("overwrite, sync fails") << S::SichernScheitert << 1 << "Ein-/Ausgabefehler des Geräts";
+    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << 3 << "kein Platz mehr auf dem Datenträger";
+    QTest::newRow("append, sync fails") << S::SichernEA << 3 << "Ein-/Ausgabefehler des Geräts";
+    QTest::newRow("append after a partial record") << S::KurzDannVoll << 4 << "kein Platz mehr auf dem Datenträger";
+    QTest::newRow("overwrite, sync fails") << S::SichernEA << 1 << "Ein-/Ausgabefehler des Geräts";
 }
 
 // A failed store leaves the file as long as it was and the other records
@@ -397,7 +353,7 @@ void FilesTest::schreibfehler()
     StoerendesDateiSystem system;
     Dateien dateien(system);
     dateien.oeffnen(name, 1, SatzLaenge);
-    system.stoerung = stoerung;
+    system.setzen(stoerung);
     try {
         dateien.satzSchreiben(1, satz, beispielSatz(9));
         QFAIL("the store did not fail");
@@ -411,7 +367,7 @@ void FilesTest::schreibfehler()
     QCOMPARE(nachFehler.left(ab), vorher.left(ab));
     QCOMPARE(nachFehler.mid(ab + SatzLaenge), vorher.mid(ab + SatzLaenge));
 
-    system.stoerung = StoerendesDateiSystem::Stoerung::Keine;
+    system.setzen(StoerendesDateiSystem::Stoerung::Keine);
     dateien.satzSchreiben(1, satz, beispielSatz(9));
     QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(9));
     QCOMPARE(dateien.laenge(1), std::max<qint64>(vorher.size(), ab + SatzLaenge));
@@ -431,7 +387,7 @@ void FilesTest::schreibenUeberstehtTeilschritte()
 
     const QString name = pfad(QStringLiteral("A.SLV"));
     StoerendesDateiSystem system;
-    system.stoerung = stoerung;
+    system.setzen(stoerung);
     Dateien dateien(system);
     dateien.oeffnen(name, 1, SatzLaenge);
     dateien.satzSchreiben(1, 1, beispielSatz(1));

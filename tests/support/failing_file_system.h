@@ -1,22 +1,25 @@
 #pragma once
 
 // A file system that fails on request: writes that find the disk full at
-// once or after a part of the record, and syncs that report an I/O error.
-// Everything else, and every call while no fault is set, goes to the real
-// system calls.
+// once or after a part of the record, syncs that report an I/O error, and
+// the harmless hitches a write must get over (an interrupted call, writes
+// of a few bytes at a time). Everything else, and every call while no fault
+// is set, goes to the real system calls.
 
 #include "ledger/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 
 class StoerendesDateiSystem : public selvar::DateiSystem {
 public:
-    enum class Stoerung { Keine, PlatzVoll, KurzDannVoll, SichernEA };
+    enum class Stoerung { Keine, PlatzVoll, KurzDannVoll, SichernEA, Unterbrechen, Haeppchen };
 
     void setzen(Stoerung s)
     {
         stoerung_ = s;
         teilGeschrieben_ = false;
+        unterbrochen_ = false;
     }
 
     ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
@@ -32,9 +35,19 @@ public:
             }
             errno = ENOSPC;
             return -1;
+        case Stoerung::Unterbrechen:
+            if (!unterbrochen_) {
+                unterbrochen_ = true;
+                errno = EINTR;
+                return -1;
+            }
+            break;
+        case Stoerung::Haeppchen:
+            return DateiSystem::schreibenAb(fd, quelle, std::min<std::size_t>(laenge, 100), ab);
         default:
-            return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
+            break;
         }
+        return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
     }
 
     int datenSichern(int fd) override
@@ -49,4 +62,5 @@ public:
 private:
     Stoerung stoerung_ = Stoerung::Keine;
     bool teilGeschrieben_ = false;
+    bool unterbrochen_ = false;
 };
