@@ -5,6 +5,7 @@
 // and the user's gestures on a dialog's controls.
 
 #include "editor/editor_state.h"
+#include "tests/support/ledger_files.h"
 #include "tests/support/answering_messages.h"
 
 #include <QAbstractItemView>
@@ -20,42 +21,20 @@ namespace selvar {
 
 class DialogUmgebung {
 public:
-    DialogUmgebung()
-    {
-        QDir::setCurrent(verzeichnis_.path());
-        wurzel = QDir::currentPath();
-    }
-    ~DialogUmgebung()
-    {
-        editor.herunterfahren();
-        QDir::setCurrent(vorher_);
-    }
+    ~DialogUmgebung() { editor.herunterfahren(); }
 
     // A ledger of records 1 … anzahl; record i is dated the i-th of January,
     // holds the income i and the description "Satz i".
     static void ledgerSchreiben(const QString &name, int anzahl)
     {
-        QFile datei(name);
-        QVERIFY(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QList<Datensatz> saetze;
         for (int i = 1; i <= anzahl; ++i)
-            datei.write(satzKodieren(satz(i)).data(), SatzLaenge);
+            saetze.append(satz(i));
+        QVERIFY(selvar::ledgerSchreiben(name, saetze));
     }
 
-    static Datensatz satz(int i)
-    {
-        Datensatz satz;
-        satz.Datum = Festtext(QStringLiteral("%1.01.2024").arg(i, 2, 10, QLatin1Char('0')),
-                              DatumBreite);
-        satz.Betrag = Geld::ausZehntausendsteln(i * Geld::ProEinheit);
-        satz.Beschreibung = Festtext(QStringLiteral("Satz %1").arg(i), BeschreibungBreite);
-        return satz;
-    }
-
-    static QByteArray inhalt(const QString &name)
-    {
-        QFile datei(name);
-        return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
-    }
+    static Datensatz satz(int i) { return januarSatz(i, i); }
+    static QByteArray inhalt(const QString &name) { return dateiInhalt(name); }
 
     // The main window's start on SELVAR.SLV of anzahl records.
     void starten(int anzahl)
@@ -64,15 +43,17 @@ public:
         editor.start();
     }
 
-    QString wurzel; // the working directory, as the system names it
+private:
+    // First, so that the folder is the working directory before wurzel is read.
+    QTemporaryDir verzeichnis_;
+    ImVerzeichnis hier_{verzeichnis_.path()};
+
+public:
+    QString wurzel = QDir::currentPath(); // the working directory, as the system names it
     Dateien dateien;
     Editor editor{dateien, [] { return QDate(2024, 3, 5); }};
     AntwortendeMeldungen meldungen;
     int auswertungGeleert = 0;
-
-private:
-    QString vorher_ = QDir::currentPath();
-    QTemporaryDir verzeichnis_;
 };
 
 template <typename Steuerelement = QWidget>

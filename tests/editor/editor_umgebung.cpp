@@ -38,16 +38,14 @@ ssize_t ProtokollSystem::schreibenAb(int fd, const void *quelle, std::size_t lae
     return n;
 }
 
-EditorUmgebung::EditorUmgebung() : vorherigesVerzeichnis_(QDir::currentPath())
+EditorUmgebung::EditorUmgebung()
 {
     QVERIFY(verzeichnis.isValid());
-    QDir::setCurrent(verzeichnis.path());
 }
 
 EditorUmgebung::~EditorUmgebung()
 {
     dateien.alleSchliessen();
-    QDir::setCurrent(vorherigesVerzeichnis_);
 }
 
 QString EditorUmgebung::pfad() const
@@ -57,19 +55,12 @@ QString EditorUmgebung::pfad() const
 
 void EditorUmgebung::schreibenRoh(const QByteArray &bytes) const
 {
-    QFile datei(pfad());
-    QVERIFY(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(datei.write(bytes), bytes.size());
+    QVERIFY(dateiSchreiben(pfad(), bytes));
 }
 
 void EditorUmgebung::schreiben(const QList<Datensatz> &saetze) const
 {
-    QByteArray bytes;
-    for (const Datensatz &s : saetze) {
-        const SatzBytes kodiert = satzKodieren(s);
-        bytes.append(kodiert.data(), SatzLaenge);
-    }
-    schreibenRoh(bytes);
+    QVERIFY(ledgerSchreiben(pfad(), saetze));
 }
 
 void EditorUmgebung::schreibenLeer(int anzahl) const
@@ -91,10 +82,7 @@ void EditorUmgebung::startenMit(int anzahl)
 
 QByteArray EditorUmgebung::inhalt() const
 {
-    QFile datei(pfad());
-    if (!datei.open(QIODevice::ReadOnly))
-        return {};
-    return datei.readAll();
+    return dateiInhalt(pfad());
 }
 
 qint64 EditorUmgebung::groesse() const
@@ -104,13 +92,7 @@ qint64 EditorUmgebung::groesse() const
 
 Datensatz EditorUmgebung::gespeichert(int nr) const
 {
-    QFile datei(pfad());
-    if (!datei.open(QIODevice::ReadOnly) || !datei.seek(qint64(nr - 1) * SatzLaenge))
-        return {};
-    const QByteArray bytes = datei.read(SatzLaenge);
-    SatzBytes roh{};
-    std::copy(bytes.begin(), bytes.end(), roh.begin());
-    return satzDekodieren(roh);
+    return gespeicherterSatz(pfad(), nr);
 }
 
 QList<int> EditorUmgebung::geschriebeneSaetze()

@@ -4,6 +4,7 @@
 // clock (5 March 2024) and a file system seam that can make writes fail.
 
 #include "editor/editor_state.h"
+#include "tests/support/ledger_files.h"
 
 #include <QByteArray>
 #include <QList>
@@ -55,7 +56,7 @@ public:
     Editor editor{dateien, festesDatum};
 
 private:
-    QString vorherigesVerzeichnis_;
+    ImVerzeichnis hier_{verzeichnis.path()};
 };
 
 } // namespace selvar::test

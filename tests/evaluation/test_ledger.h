@@ -4,6 +4,7 @@
 // bytes, with an editor started on it as the main window would start it.
 
 #include "editor/editor_state.h"
+#include "tests/support/ledger_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,26 +38,10 @@ public:
         schreiben(nummer, satz);
         starten();
     }
-    ~TestKassenbuch()
-    {
-        editor.herunterfahren();
-        QDir::setCurrent(vorher_);
-    }
+    ~TestKassenbuch() { editor.herunterfahren(); }
 
-    QByteArray inhalt() const
-    {
-        QFile datei(pfad());
-        datei.open(QIODevice::ReadOnly);
-        return datei.readAll();
-    }
-
-    Datensatz gespeichert(SatzNr nummer) const
-    {
-        const QByteArray alles = inhalt();
-        SatzBytes bytes{};
-        std::copy_n(alles.constData() + qsizetype(nummer - 1) * SatzLaenge, SatzLaenge, bytes.begin());
-        return satzDekodieren(bytes);
-    }
+    QByteArray inhalt() const { return dateiInhalt(pfad()); }
+    Datensatz gespeichert(SatzNr nummer) const { return gespeicherterSatz(pfad(), nummer); }
 
     Dateien dateien;
     Editor editor{dateien, [] { return QDate(2024, 3, 5); }};
@@ -73,14 +58,10 @@ private:
         datei.write(bytes.data(), SatzLaenge);
     }
 
-    void starten()
-    {
-        QDir::setCurrent(verzeichnis_.path());
-        editor.start();
-    }
+    void starten() { editor.start(); }
 
     QTemporaryDir verzeichnis_;
-    QString vorher_ = QDir::currentPath();
+    ImVerzeichnis hier_{verzeichnis_.path()};
 };
 
 } // namespace selvar

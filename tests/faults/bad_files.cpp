@@ -5,7 +5,7 @@
 
 #include "child_process.h"
 #include "fault_fixture.h"
-#include "working_directory.h"
+#include "tests/support/ledger_files.h"
 
 #include "evaluation/evaluation.h"
 #include "tests/support/answering_messages.h"

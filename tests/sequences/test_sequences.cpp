@@ -7,7 +7,7 @@
 #include "subjects.h"
 
 #include "faults/ledger_model.h"
-#include "faults/working_directory.h"
+#include "tests/support/ledger_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,7 +116,7 @@ void folgenLaufen(const char *was, int folgen, int laenge, const PrueflingBauen 
     for (int k = 0; k < folgen; ++k) {
         QRandomGenerator zufall(saat + quint32(k));
         QTemporaryDir verzeichnis;
-        const ImVerzeichnis hier(verzeichnis.path());
+        const selvar::ImVerzeichnis hier(verzeichnis.path());
         const QMap<QString, QByteArray> dateien = zufaelligeDateien(zufall);
         for (auto d = dateien.cbegin(); d != dateien.cend(); ++d)
             QVERIFY(modell::dateiSchreiben(d.key(), d.value()));

@@ -5,6 +5,7 @@
 
 #include "ledger/file_system.h"
 #include "tests/support/answering_messages.h"
+#include "tests/support/ledger_files.h"
 #include "ui/main_window.h"
 
 #include <QDir>
@@ -21,11 +22,7 @@ inline const QDate Stichtag(2024, 3, 5);
 // described as "Satz i".
 inline Datensatz testSatz(int i)
 {
-    Datensatz satz;
-    satz.Datum = Festtext(QStringLiteral("%1.01.2024").arg(i, 2, 10, QLatin1Char('0')), DatumBreite);
-    satz.Betrag = Geld::ausZehntausendsteln(i * 10 * Geld::ProEinheit);
-    satz.Beschreibung = Festtext(QStringLiteral("Satz %1").arg(i), BeschreibungBreite);
-    return satz;
+    return januarSatz(i, i * 10);
 }
 
 class Fensterprobe {
@@ -33,22 +30,17 @@ public:
     // anzahl < 0: no SELVAR.SLV at all.
     explicit Fensterprobe(int anzahl = -1, QLocale locale = QLocale(QLocale::German, QLocale::Germany))
     {
-        QDir::setCurrent(ordner_.path());
         if (anzahl >= 0) {
-            QFile datei(StandardDatei);
-            if (!datei.open(QIODevice::WriteOnly))
-                qFatal("SELVAR.SLV kann nicht angelegt werden");
+            QList<Datensatz> saetze;
             for (int i = 1; i <= anzahl; ++i)
-                datei.write(satzKodieren(testSatz(i)).data(), SatzLaenge);
+                saetze.append(testSatz(i));
+            if (!ledgerSchreiben(StandardDatei, saetze))
+                qFatal("SELVAR.SLV kann nicht angelegt werden");
         }
         fenster = std::make_unique<Selvar>(
             Umgebung{posixDateiSystem(), meldungen, std::move(locale), [] { return Stichtag; }});
     }
-    ~Fensterprobe()
-    {
-        fenster.reset();
-        QDir::setCurrent(vorher_);
-    }
+    ~Fensterprobe() { fenster.reset(); }
 
     // Shows the window and waits until it has the keyboard.
     bool zeigen()
@@ -62,18 +54,14 @@ public:
         return fenster->findChild<W *>(QLatin1String(name));
     }
 
-    static QByteArray dateiInhalt()
-    {
-        QFile datei(StandardDatei);
-        return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
-    }
+    static QByteArray dateiInhalt() { return selvar::dateiInhalt(StandardDatei); }
 
     AntwortendeMeldungen meldungen;
     std::unique_ptr<Selvar> fenster;
 
 private:
-    QString vorher_ = QDir::currentPath();
     QTemporaryDir ordner_;
+    ImVerzeichnis hier_{ordner_.path()};
 };
 
 } // namespace selvar
