@@ -120,9 +120,9 @@ bool unoeffenbarAnlegen(const QString &art, const QString &pfad)
     if (art == u"Verzeichnis")
         return QDir().mkpath(pfad);
     if (art == u"zu viele Saetze")
-        return modell::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(32768) * modell::SatzBytes);
+        return selvar::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(32768) * modell::SatzBytes);
     if (art == u"3 GiB")
-        return modell::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(3) << 30);
+        return selvar::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(3) << 30);
     return false;
 }
 
@@ -140,7 +140,7 @@ void pruefeOeffnenMeldung(const Meldung &meldung, const QString &art, const QStr
 // or opened and every store refused; the file never changes.
 void nurLesbarPruefen(const QString &pfad)
 {
-    const QByteArray vorher = modell::dateiLesen(pfad);
+    const QByteArray vorher = selvar::dateiInhalt(pfad);
     QVERIFY(!vorher.isEmpty());
     Dateien dateien;
     Editor e(dateien, uhr());
@@ -157,7 +157,7 @@ void nurLesbarPruefen(const QString &pfad)
         else
             pruefeMeldung(fehler, pfad, EACCES);
     }
-    QCOMPARE(modell::dateiLesen(pfad), vorher);
+    QCOMPARE(selvar::dateiInhalt(pfad), vorher);
 }
 } // namespace
 
@@ -195,7 +195,7 @@ void Stoerfaelle::schlechteDatei()
 
     QTemporaryDir verzeichnis;
     const QString pfad = verzeichnis.filePath(StandardDatei);
-    QVERIFY(modell::dateiSchreiben(pfad, inhalt));
+    QVERIFY(selvar::dateiSchreiben(pfad, inhalt));
     if (duennBis > 0)
         QVERIFY(QFile::resize(pfad, duennBis));
     const QByteArray vorher = abdruck(pfad);
@@ -259,7 +259,7 @@ void Stoerfaelle::keinLedger()
         QCOMPARE(::mknod(p.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
         typ = S_IFCHR;
     } else {
-        QVERIFY(modell::dateiSchreiben(verzeichnis.filePath(QStringLiteral("datei")), "kein Verzeichnis"));
+        QVERIFY(selvar::dateiSchreiben(verzeichnis.filePath(QStringLiteral("datei")), "kein Verzeichnis"));
     }
 
     const KindErgebnis kind = imKindAusfuehren(
@@ -292,7 +292,7 @@ void Stoerfaelle::keinLedger()
 
     struct stat st {};
     if (art == u"durch Datei") {
-        QCOMPARE(modell::dateiLesen(verzeichnis.filePath(QStringLiteral("datei"))), QByteArray("kein Verzeichnis"));
+        QCOMPARE(selvar::dateiInhalt(verzeichnis.filePath(QStringLiteral("datei"))), QByteArray("kein Verzeichnis"));
     } else {
         QCOMPARE(::lstat(p.constData(), &st), 0);
         QCOMPARE(st.st_mode & S_IFMT, typ);
@@ -308,7 +308,7 @@ void Stoerfaelle::ohneSchreibrecht()
                                                           | QFileDevice::ExeOther | QFileDevice::ReadGroup
                                                           | QFileDevice::ExeGroup));
     const QString pfad = verzeichnis.filePath(QStringLiteral("NURLESEN.SLV"));
-    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(dreiSaetze())));
+    QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(dreiSaetze())));
     QCOMPARE(::chmod(pfad.toLocal8Bit().constData(), 0444), 0);
 
     if (!istRoot()) {
@@ -377,7 +377,7 @@ void Stoerfaelle::fensterStart()
     QCOMPARE(abdruck(StandardDatei), vorher);
 
     const QString gut = verzeichnis.filePath(QStringLiteral("GUT.SLV"));
-    QVERIFY(modell::dateiSchreiben(gut, modell::verketten(dreiSaetze())));
+    QVERIFY(selvar::dateiSchreiben(gut, modell::verketten(dreiSaetze())));
     fenster.editor().global().Dateiname = gut;
     const qsizetype gezeigt = meldungen.gezeigt.size();
     DateiLaden dialog(fenster.editor(), meldungen, [] {}, &fenster);
@@ -386,7 +386,7 @@ void Stoerfaelle::fensterStart()
     QCOMPARE(fenster.editor().global().Anzahl, SatzNr(3));
     QCOMPARE(fenster.editor().global().Satz, SatzNr(3));
     QCOMPARE(abdruck(StandardDatei), vorher);
-    QCOMPARE(modell::dateiLesen(gut), modell::verketten(dreiSaetze()));
+    QCOMPARE(selvar::dateiInhalt(gut), modell::verketten(dreiSaetze()));
 }
 
 void Stoerfaelle::dialogOeffnen_data()
@@ -402,7 +402,7 @@ void Stoerfaelle::dialogOeffnen()
     QTemporaryDir verzeichnis;
     const QString bisher = verzeichnis.filePath(QStringLiteral("BISHER.SLV"));
     const QString schlecht = verzeichnis.filePath(QStringLiteral("SCHLECHT.SLV"));
-    QVERIFY(modell::dateiSchreiben(bisher, modell::verketten(dreiSaetze())));
+    QVERIFY(selvar::dateiSchreiben(bisher, modell::verketten(dreiSaetze())));
     QVERIFY(unoeffenbarAnlegen(art, schlecht));
     const QByteArray schlechtVorher = abdruck(schlecht);
 
@@ -421,6 +421,6 @@ void Stoerfaelle::dialogOeffnen()
     QCOMPARE(e.global().Satz, SatzNr(3));
     QCOMPARE(e.global().Anzahl, SatzNr(3));
     QCOMPARE(e.felder().TXT_Datei, bisher);
-    QCOMPARE(modell::dateiLesen(bisher), modell::verketten(dreiSaetze()));
+    QCOMPARE(selvar::dateiInhalt(bisher), modell::verketten(dreiSaetze()));
     QCOMPARE(abdruck(schlecht), schlechtVorher);
 }

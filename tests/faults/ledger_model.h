@@ -8,7 +8,6 @@
 // Latin-1 plus one character here.
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -116,24 +115,12 @@ inline QString betragsText(std::uint64_t zehntausendstel)
     return bruch.isEmpty() ? text : text + u'.' + bruch;
 }
 
-inline QByteArray dateiLesen(const QString &pfad)
-{
-    QFile datei(pfad);
-    return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
-}
-
 inline QByteArray verketten(const QList<QByteArray> &saetze)
 {
     QByteArray alles;
     for (const QByteArray &s : saetze)
         alles += s;
     return alles;
-}
-
-inline bool dateiSchreiben(const QString &pfad, const QByteArray &inhalt)
-{
-    QFile datei(pfad);
-    return datei.open(QIODevice::WriteOnly | QIODevice::Truncate) && datei.write(inhalt) == inhalt.size();
 }
 
 } // namespace modell

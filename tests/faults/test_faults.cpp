@@ -4,6 +4,7 @@
 
 #include "child_process.h"
 #include "tests/support/failing_file_system.h"
+#include "tests/support/ledger_files.h"
 #include "fault_fixture.h"
 
 #include "evaluation/evaluation.h"
@@ -92,7 +93,7 @@ void Stoerfaelle::schreibFehler()
     QTemporaryDir verzeichnis;
     const QString pfad = verzeichnis.filePath(QStringLiteral("KASSE.SLV"));
     QList<QByteArray> saetze = lage == u"leer" ? QList<QByteArray>() : dreiSaetze();
-    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(saetze)));
+    QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(saetze)));
 
     StoerendesDateiSystem system;
     Dateien dateien(system);
@@ -105,7 +106,7 @@ void Stoerfaelle::schreibFehler()
     const int gespeichert = lage == u"vorhanden" ? 2 : lage == u"anhaengen" ? 4 : 1;
     eintippen(e);
 
-    const QByteArray vorher = modell::dateiLesen(pfad);
+    const QByteArray vorher = selvar::dateiInhalt(pfad);
     QCOMPARE(vorher, modell::verketten(saetze));
     const QString standVorher = stand(e);
 
@@ -121,7 +122,7 @@ void Stoerfaelle::schreibFehler()
     QCOMPARE(stand(e), standVorher);
 
     // Only the record in flight may hold new bytes; an append is taken back.
-    const QByteArray nachher = modell::dateiLesen(pfad);
+    const QByteArray nachher = selvar::dateiInhalt(pfad);
     QCOMPARE(nachher.size(), vorher.size());
     const qsizetype ab = qsizetype(gespeichert - 1) * modell::SatzBytes;
     for (qsizetype i = 0; i < nachher.size(); ++i) {
@@ -136,7 +137,7 @@ void Stoerfaelle::schreibFehler()
         saetze[gespeichert - 1] = Eingetippt;
     else
         saetze.append(Eingetippt);
-    QCOMPARE(modell::dateiLesen(pfad), modell::verketten(saetze));
+    QCOMPARE(selvar::dateiInhalt(pfad), modell::verketten(saetze));
     QCOMPARE(e.global().Satz, SatzNr(satzDanach));
     QCOMPARE(e.global().Anzahl, SatzNr(anzahlDanach));
 }
@@ -156,7 +157,7 @@ void Stoerfaelle::plattenVoll()
     QTemporaryDir verzeichnis;
     const QString pfad = verzeichnis.filePath(QStringLiteral("VOLL.SLV"));
     QList<QByteArray> saetze = dreiSaetze();
-    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(saetze)));
+    QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(saetze)));
     const rlim_t grenze = rlim_t(saetze.size() * modell::SatzBytes + spielraum);
 
     const KindErgebnis kind = imKindAusfuehren(
@@ -203,7 +204,7 @@ void Stoerfaelle::plattenVoll()
     }
     QCOMPARE(fehler, 1);
     QCOMPARE(saetze.size(), 3 + 3);
-    QCOMPARE(modell::dateiLesen(pfad), modell::verketten(saetze));
+    QCOMPARE(selvar::dateiInhalt(pfad), modell::verketten(saetze));
 }
 
 void Stoerfaelle::absturz_data()
@@ -221,7 +222,7 @@ void Stoerfaelle::absturz()
     QTemporaryDir verzeichnis;
     const QString pfad = verzeichnis.filePath(QStringLiteral("ABSTURZ.SLV"));
     QList<QByteArray> saetze = dreiSaetze() + dreiSaetze();
-    QVERIFY(modell::dateiSchreiben(pfad, modell::verketten(saetze)));
+    QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(saetze)));
 
     int fertig = 0;
     const KindErgebnis kind = imKindAusfuehren(
@@ -256,7 +257,7 @@ void Stoerfaelle::absturz()
             QFAIL(zeile.constData());
         }
     }
-    const QByteArray datei = modell::dateiLesen(pfad);
+    const QByteArray datei = selvar::dateiInhalt(pfad);
     QCOMPARE(datei.size(), saetze.size() * modell::SatzBytes);
     for (int i = 0; i < saetze.size(); ++i) {
         const QByteArray imDatei = datei.mid(i * modell::SatzBytes, modell::SatzBytes);

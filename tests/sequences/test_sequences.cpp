@@ -74,11 +74,11 @@ QString vergleichen(const Sitzung &s, const Beobachtung &b)
     if (namen != QStringList(s.dateien.keys()))
         abweichungen << QStringLiteral("Dateien %1 statt %2").arg(namen.join(u','), s.dateien.keys().join(u','));
     for (auto d = s.dateien.cbegin(); d != s.dateien.cend(); ++d) {
-        const QString u = dateiUnterschied(d.key(), d.value(), modell::dateiLesen(d.key()));
+        const QString u = dateiUnterschied(d.key(), d.value(), selvar::dateiInhalt(d.key()));
         if (!u.isEmpty())
             abweichungen << u;
     }
-    const qsizetype imLedger = modell::dateiLesen(s.offen).size() / modell::SatzBytes;
+    const qsizetype imLedger = selvar::dateiInhalt(s.offen).size() / modell::SatzBytes;
     if (b.anzahl < imLedger)
         abweichungen << QStringLiteral("Anzahl %1 hinter der Datei mit %2 Sätzen").arg(b.anzahl).arg(imLedger);
     if (b.satz != s.satz || b.anzahl != s.anzahl)
@@ -119,7 +119,7 @@ void folgenLaufen(const char *was, int folgen, int laenge, const PrueflingBauen 
         const selvar::ImVerzeichnis hier(verzeichnis.path());
         const QMap<QString, QByteArray> dateien = zufaelligeDateien(zufall);
         for (auto d = dateien.cbegin(); d != dateien.cend(); ++d)
-            QVERIFY(modell::dateiSchreiben(d.key(), d.value()));
+            QVERIFY(selvar::dateiSchreiben(d.key(), d.value()));
 
         Sitzung sitzung(dateien);
         sitzung.starten();
