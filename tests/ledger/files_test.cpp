@@ -1,5 +1,6 @@
 #include "ledger/ledger_file.h"
 #include "tests/support/failing_file_system.h"
+#include "tests/support/ledger_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,21 +29,6 @@ QByteArray satzAlsBytes(const Datensatz &satz)
 {
     const SatzBytes bytes = satzKodieren(satz);
     return QByteArray(bytes.data(), bytes.size());
-}
-
-QByteArray dateiInhalt(const QString &pfad)
-{
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-void dateiSchreiben(const QString &pfad, const QByteArray &inhalt)
-{
-    QFile f(pfad);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(inhalt), inhalt.size());
 }
 
 int offeneDeskriptoren()
@@ -121,7 +107,7 @@ void FilesTest::satzSchreibenUndLaenge()
 
     const QString name = pfad(QStringLiteral("A.SLV"));
     const QByteArray vorher = musterBytes(anfangsLaenge);
-    dateiSchreiben(name, vorher);
+    QVERIFY(dateiSchreiben(name, vorher));
 
     Dateien dateien;
     dateien.oeffnen(name, 1, SatzLaenge);
@@ -154,7 +140,7 @@ void FilesTest::satzLesenNachDemEnde()
     QFETCH(int, satz);
 
     const QString name = pfad(QStringLiteral("A.SLV"));
-    dateiSchreiben(name, musterBytes(laenge));
+    QVERIFY(dateiSchreiben(name, musterBytes(laenge)));
     Dateien dateien;
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateien.satzLesen(1, satz), Datensatz());
@@ -193,7 +179,7 @@ void FilesTest::vorhandeneDateiBleibtErhalten()
 {
     const QString name = pfad(QStringLiteral("A.SLV"));
     const QByteArray inhalt = musterBytes(2035);
-    dateiSchreiben(name, inhalt);
+    QVERIFY(dateiSchreiben(name, inhalt));
     {
         Dateien dateien;
         dateien.oeffnen(name, 1, SatzLaenge);
@@ -231,7 +217,7 @@ void FilesTest::keineGewoehnlicheDatei()
     } else if (art == "device") {
         name = QStringLiteral("/dev/null");
     } else if (art == "through file") {
-        dateiSchreiben(pfad(QStringLiteral("DATEI")), "x");
+        QVERIFY(dateiSchreiben(pfad(QStringLiteral("DATEI")), "x"));
         name = pfad(QStringLiteral("DATEI/A.SLV"));
     } else if (art == "missing directory") {
         name = pfad(QStringLiteral("FEHLT/A.SLV"));
@@ -348,7 +334,7 @@ void FilesTest::schreibfehler()
     QByteArray vorher = satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(2));
     if (satz == 4)
         vorher += musterBytes(SatzLaenge + 300);
-    dateiSchreiben(name, vorher);
+    QVERIFY(dateiSchreiben(name, vorher));
 
     StoerendesDateiSystem system;
     Dateien dateien(system);
