@@ -95,7 +95,7 @@ std::int16_t Dateien::freieNummer() const
     return satzNr(nummer);
 }
 
-void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge)
+void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, Zugang zugang)
 {
     if (nummer < 1 || istOffen(nummer))
         throw DateiFehler(name, geoeffnet, QStringLiteral("die Dateinummer %1 ist nicht frei").arg(nummer));
@@ -103,10 +103,11 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge)
         throw DateiFehler(name, geoeffnet, QStringLiteral("ungültige Satzlänge %1").arg(satzlaenge));
 
     // O_NONBLOCK: a FIFO or device must not hang the open before it is refused.
-    const int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK;
+    const bool schreibend = zugang == Zugang::LesenUndSchreiben;
+    const int flags = (schreibend ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
     int fd = system_.oeffnen(name, flags, 0);
     bool neu = false;
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && schreibend) {
         fd = system_.oeffnen(name, flags | O_CREAT | O_EXCL, 0666);
         neu = fd >= 0;
     }
@@ -128,7 +129,12 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge)
     if (neu && system_.verzeichnisSichern(name) != 0)
         aufgeben(gesichert, systemGrund(errno));
 
-    offen_.emplace(nummer, OffeneDatei{fd, name, satzlaenge});
+    offen_.emplace(nummer, OffeneDatei{fd, name, satzlaenge, zugang});
+}
+
+bool Dateien::nurLesend(std::int16_t nummer) const
+{
+    return datei(nummer).zugang == Zugang::NurLesen;
 }
 
 std::int64_t Dateien::laenge(std::int16_t nummer) const
@@ -140,6 +146,24 @@ std::int64_t Dateien::laenge(std::int16_t nummer) const
     return st.st_size;
 }
 
+std::size_t Dateien::bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const
+{
+    const OffeneDatei &d = datei(nummer);
+    std::size_t gelesenBisher = 0;
+    while (gelesenBisher < laenge) {
+        const ssize_t n = system_.lesenAb(d.fd, ziel + gelesenBisher, laenge - gelesenBisher,
+                                          ab + static_cast<std::int64_t>(gelesenBisher));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw DateiFehler(d.name, gelesen, systemGrund(errno));
+        if (n == 0)
+            break; // the end of the file
+        gelesenBisher += static_cast<std::size_t>(n);
+    }
+    return gelesenBisher;
+}
+
 Datensatz Dateien::satzLesen(std::int16_t nummer, std::int32_t satz) const
 {
     const OffeneDatei &d = datei(nummer);
@@ -147,18 +171,8 @@ Datensatz Dateien::satzLesen(std::int16_t nummer, std::int32_t satz) const
     const std::int64_t ab = satzAnfang(d.name, gelesen, satz, SatzLaenge);
 
     SatzBytes bytes;
-    std::size_t gelesenBisher = 0;
-    while (gelesenBisher < bytes.size()) {
-        const ssize_t n = system_.lesenAb(d.fd, bytes.data() + gelesenBisher, bytes.size() - gelesenBisher,
-                                          ab + static_cast<std::int64_t>(gelesenBisher));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw DateiFehler(d.name, gelesen, systemGrund(errno));
-        if (n == 0)
-            return Datensatz{}; // the record ends past the end of the file
-        gelesenBisher += static_cast<std::size_t>(n);
-    }
+    if (bytesLesen(nummer, ab, bytes.data(), bytes.size()) < bytes.size())
+        return Datensatz{}; // the record ends past the end of the file
     return satzDekodieren(bytes);
 }
 
@@ -182,6 +196,8 @@ void Dateien::bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByte
 
 void Dateien::schreibenAb(const OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
 {
+    if (d.zugang == Zugang::NurLesen)
+        throw DateiFehler(d.name, geschrieben, QStringLiteral("die Datei ist nur zum Lesen geöffnet"));
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));

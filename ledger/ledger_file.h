@@ -45,6 +45,10 @@ Datensatz satzDekodieren(const SatzBytes &bytes);
 // records on.
 SatzNr satzAnzahlAusLaenge(std::int64_t laengeInBytes);
 
+// How a file is opened: for the editor, which stores records, or only to
+// be read (nothing is created, and every write is refused).
+enum class Zugang { LesenUndSchreiben, NurLesen };
+
 // The open files of the program, known by small positive handles. Every
 // operation that fails throws DateiFehler naming the file and the reason.
 class Dateien {
@@ -56,11 +60,18 @@ public:
 
     // A handle that no open file uses.
     std::int16_t freieNummer() const;
-    // Opens a regular file for reading and writing by records of the given
-    // length; a missing file is created empty, an existing one keeps its
-    // contents. Directories, FIFOs and devices are refused before any read.
-    void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge);
+    // Opens a regular file by records of the given length. For reading and
+    // writing a missing file is created empty; an existing one keeps its
+    // contents either way. Directories, FIFOs and devices are refused before
+    // any read.
+    void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge,
+                 Zugang zugang = Zugang::LesenUndSchreiben);
+    bool nurLesend(std::int16_t nummer) const;
     std::int64_t laenge(std::int16_t nummer) const;
+
+    // Up to laenge bytes of the file from byte ab on, as many as it holds
+    // there (fewer at its end). Lets a reader take many records at once.
+    std::size_t bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const;
 
     // Ledger records (record length 1018). A record that lies wholly or in
     // part past the end of the file reads as a blank record.
@@ -82,6 +93,7 @@ private:
         int fd;
         QString name;
         int satzlaenge;
+        Zugang zugang;
     };
     const OffeneDatei &datei(std::int16_t nummer) const;
     void schreibenAb(const OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab);

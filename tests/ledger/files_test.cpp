@@ -60,6 +60,9 @@ private slots:
     void zurueckgelesenNachWiederoeffnen();
     void fehlendeDateiWirdLeerAngelegt();
     void vorhandeneDateiBleibtErhalten();
+    void nurLesendGeoeffnet();
+    void bytesLesen_data();
+    void bytesLesen();
     void keineGewoehnlicheDatei_data();
     void keineGewoehnlicheDatei();
     void zuVieleSaetze_data();
@@ -187,6 +190,60 @@ void FilesTest::vorhandeneDateiBleibtErhalten()
         dateien.satzLesen(1, 2);
     }
     QCOMPARE(dateiInhalt(name), inhalt);
+}
+
+// Read-only access creates nothing, reads what is there and refuses every write.
+void FilesTest::nurLesendGeoeffnet()
+{
+    Dateien dateien;
+    const QString fehlt = pfad(QStringLiteral("FEHLT.SLV"));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.oeffnen(fehlt, 1, SatzLaenge, Zugang::NurLesen));
+    QVERIFY(!QFileInfo::exists(fehlt));
+    QVERIFY(!dateien.istOffen(1));
+
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(ledgerSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray vorher = dateiInhalt(name);
+    dateien.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
+    QVERIFY(dateien.nurLesend(1));
+    QCOMPARE(dateien.satzLesen(1, 2), beispielSatz(2));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 1, beispielSatz(3)));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
+    QCOMPARE(dateiInhalt(name), vorher);
+}
+
+void FilesTest::bytesLesen_data()
+{
+    QTest::addColumn<int>("laenge");
+    QTest::addColumn<int>("ab");
+    QTest::addColumn<int>("verlangt");
+    QTest::addColumn<int>("erhalten");
+
+    QTest::newRow("three records at once") << 3 * 1018 << 0 << 3 * 1018 << 3 * 1018;
+    QTest::newRow("across the end") << 2 * 1018 + 7 << 1018 << 4 * 1018 << 1018 + 7;
+    QTest::newRow("past the end") << 1018 << 2 * 1018 << 1018 << 0;
+}
+
+// A reader of many records gets the file's bytes and learns where it ends,
+// also when the system hands them over in small pieces.
+void FilesTest::bytesLesen()
+{
+    QFETCH(int, laenge);
+    QFETCH(int, ab);
+    QFETCH(int, verlangt);
+    QFETCH(int, erhalten);
+
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray inhalt = musterBytes(laenge);
+    QVERIFY(dateiSchreiben(name, inhalt));
+    StoerendesDateiSystem system;
+    system.setzen(StoerendesDateiSystem::Stoerung::Haeppchen);
+    Dateien dateien(system);
+    dateien.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
+    QByteArray ziel(verlangt, '\0');
+    QCOMPARE(dateien.bytesLesen(1, ab, ziel.data(), std::size_t(verlangt)), std::size_t(erhalten));
+    QCOMPARE(ziel.left(erhalten), inhalt.mid(ab, erhalten));
 }
 
 void FilesTest::keineGewoehnlicheDatei_data()

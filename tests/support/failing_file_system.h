@@ -3,7 +3,7 @@
 // A file system that fails on request: writes that find the disk full at
 // once or after a part of the record, syncs that report an I/O error, and
 // the harmless hitches a write must get over (an interrupted call, writes
-// of a few bytes at a time). Everything else, and every call while no fault
+// and reads of a few bytes at a time). Everything else, and every call while no fault
 // is set, goes to the real system calls.
 
 #include "ledger/file_system.h"
@@ -48,6 +48,13 @@ public:
             break;
         }
         return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
+    }
+
+    ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
+    {
+        if (stoerung_ == Stoerung::Haeppchen)
+            laenge = std::min<std::size_t>(laenge, 100);
+        return DateiSystem::lesenAb(fd, ziel, laenge, ab);
     }
 
     int datenSichern(int fd) override
