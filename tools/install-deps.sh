@@ -3,8 +3,10 @@
 # and this Debian machine does not have yet.
 set -eu
 
+# clang and its runtime build the fuzz target; ImageMagick's import takes
+# the screenshots of tools/screenshot.sh.
 PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation \
-xvfb xauth xdotool x11-utils"
+xvfb xauth xdotool x11-utils clang libclang-rt-14-dev imagemagick"
 
 fehlend=""
 for p in $PAKETE; do

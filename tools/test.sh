@@ -1,6 +1,11 @@
 #!/bin/sh
-# Builds Selvar and runs the whole test suite.
+# Builds Selvar and runs the whole test suite twice: in the normal build,
+# then in a build with AddressSanitizer and UBSan; last the fuzz target
+# runs over its corpus for a fixed number of inputs.
 set -eu
 cd "$(dirname "$0")/.."
 tools/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+tools/build.sh build-asan -DSELVAR_SANITIZE=ON
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+tools/fuzz.sh

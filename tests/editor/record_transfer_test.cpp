@@ -235,7 +235,7 @@ void RecordTransferTest::speichernTexte()
 void RecordTransferTest::unveraenderteSaetzeByteGenau()
 {
     EditorUmgebung u;
-    const QByteArray seltsam("A\r\nB\nC\rD\0E\x81\x8d\x8f\x90\x9d\x01\x7f" "F", 21);
+    const QByteArray seltsam = QByteArrayLiteral("A\r\nB\nC\rD\0E\x81\x8d\x8f\x90\x9d\x01\x7f" "F");
     u.schreibenRoh(rohSatz(QByteArray("1.2\0\x81\n.24", 10), 1234567890123456, seltsam)
                    + rohSatz("2.2.2024", KleinsterBetrag, seltsam + "\r\n")
                    + rohSatz("3.2.2024", GroessterBetrag, QByteArray(BeschreibungBreite, '\0'))
@@ -257,7 +257,7 @@ void RecordTransferTest::nurBetragGeaendertBehaeltTexte()
 {
     EditorUmgebung u;
     const QByteArray datum("1.2\0\x81\n.24", 10);
-    const QByteArray beschreibung("C\rD\nE\0\x81", 9);
+    const QByteArray beschreibung = QByteArrayLiteral("C\rD\nE\0\x81");
     u.schreibenRoh(rohSatz(datum, 10000, beschreibung));
     u.editor.start();
     u.f().CtlAus = QStringLiteral("2");

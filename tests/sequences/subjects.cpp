@@ -223,12 +223,18 @@ template <typename W> W *FensterPruefling::kind(const char *name) const
 // main window is active again afterwards.
 void FensterPruefling::menue(const char *befehl, const std::function<void(QWidget &dialog)> &imDialog)
 {
+    // The poll refers to itself weakly: a strong reference would keep it
+    // alive for ever. This scope holds it until the dialog has closed.
     auto antworten = std::make_shared<std::function<void(int)>>();
-    *antworten = [antworten, imDialog](int versuche) {
+    const std::weak_ptr<std::function<void(int)>> selbst = antworten;
+    *antworten = [selbst, imDialog](int versuche) {
         if (QWidget *dialog = QApplication::activeModalWidget()) {
             imDialog(*dialog);
         } else if (versuche > 0) {
-            QTimer::singleShot(5, [antworten, versuche] { (*antworten)(versuche - 1); });
+            QTimer::singleShot(5, [selbst, versuche] {
+                if (const auto weiter = selbst.lock())
+                    (*weiter)(versuche - 1);
+            });
         } else {
             qFatal("the dialog did not open");
         }
