@@ -2,6 +2,7 @@
 
 #include "faults/ledger_model.h"
 
+#include "tests/support/modal_window.h"
 #include "ui/main_window.h"
 #include "ui/new_dialog.h"
 #include "ui/open_dialog.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 using namespace selvar;
 using modell::Fokus;
@@ -223,23 +223,7 @@ template <typename W> W *FensterPruefling::kind(const char *name) const
 // main window is active again afterwards.
 void FensterPruefling::menue(const char *befehl, const std::function<void(QWidget &dialog)> &imDialog)
 {
-    // The poll refers to itself weakly: a strong reference would keep it
-    // alive for ever. This scope holds it until the dialog has closed.
-    auto antworten = std::make_shared<std::function<void(int)>>();
-    const std::weak_ptr<std::function<void(int)>> selbst = antworten;
-    *antworten = [selbst, imDialog](int versuche) {
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
-            imDialog(*dialog);
-        } else if (versuche > 0) {
-            QTimer::singleShot(5, [selbst, versuche] {
-                if (const auto weiter = selbst.lock())
-                    (*weiter)(versuche - 1);
-            });
-        } else {
-            qFatal("the dialog did not open");
-        }
-    };
-    QTimer::singleShot(0, [antworten] { (*antworten)(400); });
+    wennModalesFensterOffen(imDialog);
     kind<QAction>(befehl)->trigger();
     fenster_->activateWindow();
     aktiv_ = QTest::qWaitForWindowActive(fenster_.get());

@@ -1,6 +1,7 @@
 // The main window's start-up, shut-down, menu commands and message boxes,
 // and how it reports errors.
 
+#include "tests/support/modal_window.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/message_box.h"
 #include "ui/translations.h"
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 
 using namespace selvar;
 
@@ -159,9 +159,10 @@ void FensterBefehleTest::echteJaNeinFrage()
     QStringList knoepfe;
     QString standard;
     QMessageBox::Icon symbol = QMessageBox::NoIcon;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
+    wennModalesFensterOffen([&](QWidget &fenster) {
+        auto *box = qobject_cast<QMessageBox *>(&fenster);
+        if (!box)
+            qFatal("the open window is no message box");
         symbol = box->icon();
         for (QAbstractButton *k : box->buttons())
             knoepfe << k->text().remove(u'&');
