@@ -3,8 +3,11 @@
 # and this Debian machine does not have yet.
 set -eu
 
+# The tests also read the exports back with Python's csv module, hledger and
+# ledger, and the window's accessible names over AT-SPI.
 PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation \
-xvfb xauth xdotool x11-utils"
+xvfb xauth xdotool x11-utils \
+python3 hledger ledger dbus-daemon at-spi2-core python3-pyatspi"
 
 fehlend=""
 for p in $PAKETE; do
