@@ -1,5 +1,7 @@
-// Selvar: starts on the ledger SELVAR.SLV in the working directory.
+// Selvar: starts on the ledger SELVAR.SLV in the working directory; with
+// arguments it runs the command line instead (app/command_line.h).
 
+#include "app/command_line.h"
 #include "ledger/file_system.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -10,6 +12,9 @@
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1)
+        return selvar::befehlszeileAusfuehren(argc, argv);
+
     QApplication app(argc, argv);
     selvar::qtUebersetzungLaden(app);
 

@@ -120,24 +120,13 @@ void Editor::EditorLeeren()
     global_.Puffer = Datensatz{};
 }
 
-SatzNr Editor::gezaehlt(std::int64_t laenge) const
-{
-    try {
-        return satzAnzahlAusLaenge(laenge);
-    } catch (const UeberlaufFehler &) {
-        // Said as what it is for the user rather than as a number range.
-        throw DateiFehler(global_.Dateiname, QStringLiteral("geöffnet"),
-                          QStringLiteral("sie enthält zu viele Datensätze (mehr als 32767)"));
-    }
-}
-
 void Editor::oeffnenUndZaehlen()
 {
     try {
         global_.DateiNr = dateien_.freieNummer();
         dateien_.oeffnen(global_.Dateiname, global_.DateiNr, SatzLaenge);
         felder_.TXT_Datei = global_.Dateiname;
-        global_.Anzahl = gezaehlt(dateien_.laenge(global_.DateiNr));
+        global_.Anzahl = ledgerSatzAnzahl(dateien_, global_.DateiNr);
         global_.Satz = global_.Anzahl;
         if (global_.Anzahl == 0)
             global_.Satz = 1; // the first record to be entered

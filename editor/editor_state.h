@@ -119,9 +119,6 @@ private:
     void rollAenderungBehandeln(SatzNr gewuenscht);
     // Opening and counting shared by start-up and the open-ledger dialog.
     void oeffnenUndZaehlen();
-    // The record count of the open ledger; a file of 32 768 records or more
-    // is refused as a file error that says so.
-    SatzNr gezaehlt(std::int64_t laenge) const;
     Geld betragAusFeldern() const;
 
     Dateien &dateien_;

@@ -270,6 +270,17 @@ void Dateien::alleSchliessen()
         throw *ersterFehler;
 }
 
+SatzNr ledgerSatzAnzahl(const Dateien &dateien, std::int16_t nummer)
+{
+    try {
+        return satzAnzahlAusLaenge(dateien.laenge(nummer));
+    } catch (const UeberlaufFehler &) {
+        // Said as what it is for the user rather than as a number range.
+        throw DateiFehler(dateien.name(nummer), geoeffnet,
+                          QStringLiteral("sie enthält zu viele Datensätze (mehr als 32767)"));
+    }
+}
+
 const Dateien::OffeneDatei &Dateien::datei(std::int16_t nummer) const
 {
     const auto it = offen_.find(nummer);

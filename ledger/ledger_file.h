@@ -102,4 +102,8 @@ private:
     std::map<std::int16_t, OffeneDatei> offen_;
 };
 
+// The record count of an open ledger, from its length. A file of 32 768
+// records or more is refused as a DateiFehler that says so.
+SatzNr ledgerSatzAnzahl(const Dateien &dateien, std::int16_t nummer);
+
 } // namespace selvar

@@ -8,6 +8,7 @@
 #include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/record_list.h"
+#include "ui/version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,7 +90,8 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
       locale_(umgebung.locale)
 {
     ressourcenLaden();
-    setWindowTitle(QStringLiteral("Selvar - Einnahmen-/ Ausgabenüberschußrechnung 6.0 © Selvar-Entwickler"));
+    setWindowTitle(QStringLiteral("Selvar - Einnahmen-/ Ausgabenüberschußrechnung %1 © Selvar-Entwickler")
+                       .arg(SelvarVersion));
     setWindowIcon(QIcon(QStringLiteral(":/selvar/selvar.png")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint

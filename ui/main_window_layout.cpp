@@ -45,9 +45,13 @@ QLineEdit *textfeld(QLineEdit *feld, const QString &text)
     return feld;
 }
 
-QPushButton *knopf(QWidget *eltern, const char *name, const QRect &ort, const QString &text)
+// sprechname: what a screen reader says instead of a caption such as "+".
+QPushButton *knopf(QWidget *eltern, const char *name, const QRect &ort, const QString &text,
+                   const QString &sprechname = QString())
 {
     auto *k = anlegen<QPushButton>(eltern, name, ort, text);
+    if (!sprechname.isEmpty())
+        k->setAccessibleName(sprechname);
     k->setFont(schrift(false));
     k->setAutoDefault(false);
     farben(k, {{QPalette::Button, k->palette().color(QPalette::Base)}});
@@ -79,8 +83,10 @@ void Selvar::steuerelementeAnlegen()
                            QStringLiteral("Listenaufstellung Einnahmen/Ausgaben"));
     bezeichnung(rahmen2, "Bezeichnung6", twips(60, 315, 120, 195), QStringLiteral("+"));
     KomboEin = liste(rahmen2, "KomboEin", twips(240, 255, 8295, 315));
+    KomboEin->setAccessibleName(QStringLiteral("Einnahmen"));
     bezeichnung(rahmen2, "Label1", twips(60, 660, 120, 195), QStringLiteral("-"));
     KomboAus = liste(rahmen2, "KomboAus", twips(225, 600, 8295, 315));
+    KomboAus->setAccessibleName(QStringLiteral("Ausgaben"));
 
     auto *rahmen1 = rahmen(flaeche, "Rahmen1", twips(105, 1080, 4575, 3330),
                            QStringLiteral("Datensatzeditor:"));
@@ -89,25 +95,35 @@ void Selvar::steuerelementeAnlegen()
     CtlSatzNr->setFont(schrift(true, 12));
     bezeichnung(rahmen1, "Bezeichnung2", twips(120, 840, 1695, 255), QStringLiteral("Datum.................:"));
     CtlDatum = textfeld(anlegen<QLineEdit>(rahmen1, "CtlDatum", twips(1800, 750, 1125, 285)), QString());
+    CtlDatum->setAccessibleName(QStringLiteral("Datum"));
     bezeichnung(rahmen1, "Bezeichnung3", twips(120, 1200, 1695, 255), QStringLiteral("Einnahme............:"));
     CtlEin = textfeld(anlegen<Betragsfeld>(rahmen1, "CtlEin", twips(1800, 1080, 1845, 285)), LeererBetrag);
     farben(CtlEin, {{QPalette::Base, Qt::white}, {QPalette::Text, QColor(0, 0, 255)}});
+    CtlEin->setAccessibleName(QStringLiteral("Einnahme"));
     bezeichnung(rahmen1, "Bezeichnung4", twips(120, 1545, 1695, 255), QStringLiteral("Ausgabe.............:"));
     CtlAus = textfeld(anlegen<Betragsfeld>(rahmen1, "CtlAus", twips(1800, 1440, 1845, 285)), LeererBetrag);
     farben(CtlAus, {{QPalette::Text, QColor(255, 0, 0)}});
+    CtlAus->setAccessibleName(QStringLiteral("Ausgabe"));
     bezeichnung(rahmen1, "Bezeichnung5", twips(120, 1920, 1695, 255), QStringLiteral("Beschreibung......:"));
     CtlBeschreibung = anlegen<Beschreibungsfeld>(rahmen1, "CtlBeschreibung", twips(1800, 1800, 2640, 1455));
     CtlBeschreibung->setFont(schrift(false));
+    CtlBeschreibung->setAccessibleName(QStringLiteral("Beschreibung"));
     beschreibungGezeigt_ = QStringLiteral("keine");
     CtlBeschreibung->setPlainText(beschreibungGezeigt_);
 
     auto *rahmen3 = rahmen(rahmen1, "Rahmen3", twips(45, 2190, 1695, 1095), QString());
-    CtlPlus = knopf(rahmen3, "CtlPlus", twips(75, 255, 375, 285), QStringLiteral("+"));
-    CtlPlus10 = knopf(rahmen3, "CtlPlus10", twips(510, 255, 495, 285), QStringLiteral("+10"));
-    CtlPos1 = knopf(rahmen3, "CtlPos1", twips(1050, 255, 585, 285), QStringLiteral("Pos1"));
-    CtlMinus = knopf(rahmen3, "CtlMinus", twips(75, 600, 375, 285), QStringLiteral("-"));
-    CtlMinus10 = knopf(rahmen3, "CtlMinus10", twips(510, 600, 495, 285), QStringLiteral("-10"));
-    CtlEnde = knopf(rahmen3, "CtlEnde", twips(1050, 600, 585, 285), QStringLiteral("Ende"));
+    CtlPlus = knopf(rahmen3, "CtlPlus", twips(75, 255, 375, 285), QStringLiteral("+"),
+                    QStringLiteral("Nächster Datensatz"));
+    CtlPlus10 = knopf(rahmen3, "CtlPlus10", twips(510, 255, 495, 285), QStringLiteral("+10"),
+                      QStringLiteral("Zehn Datensätze vor"));
+    CtlPos1 = knopf(rahmen3, "CtlPos1", twips(1050, 255, 585, 285), QStringLiteral("Pos1"),
+                    QStringLiteral("Erster Datensatz"));
+    CtlMinus = knopf(rahmen3, "CtlMinus", twips(75, 600, 375, 285), QStringLiteral("-"),
+                     QStringLiteral("Vorheriger Datensatz"));
+    CtlMinus10 = knopf(rahmen3, "CtlMinus10", twips(510, 600, 495, 285), QStringLiteral("-10"),
+                       QStringLiteral("Zehn Datensätze zurück"));
+    CtlEnde = knopf(rahmen3, "CtlEnde", twips(1050, 600, 585, 285), QStringLiteral("Ende"),
+                    QStringLiteral("Letzter Datensatz"));
 
     CtlRoll = anlegen<QScrollBar>(flaeche, "CtlRoll", twips(4680, 1200, 270, 3240), Qt::Vertical);
     CtlRoll->setRange(1, 10000);
@@ -117,6 +133,7 @@ void Selvar::steuerelementeAnlegen()
     // A drag arrives when the thumb is released; arrows and trough at once.
     CtlRoll->setTracking(false);
     CtlRoll->setFocusPolicy(Qt::StrongFocus);
+    CtlRoll->setAccessibleName(QStringLiteral("Datensatz"));
 
     auto *rahmen4 = rahmen(flaeche, "Rahmen4", twips(5040, 1080, 3630, 3330), QStringLiteral("Statistik"));
     bezeichnung(rahmen4, "Bezeichnung15", twips(150, 420, 2055, 240), QStringLiteral("aktuelle Datei...........:"));

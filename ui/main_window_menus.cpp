@@ -5,6 +5,7 @@
 #include "ui/message_box.h"
 #include "ui/new_dialog.h"
 #include "ui/open_dialog.h"
+#include "ui/version.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -40,8 +41,9 @@ Meldung kurzinformation()
 Meldung ueberSelvar()
 {
     return {QStringLiteral("Über Selvar..."),
-            zeilen({u"Selvar 6.0 ", u"Einnahmen-/Ausgabenüberschußrechnung",
-                    u"Demonstration von Direktzugriffsdateien", u"© Selvar-Entwickler"}),
+            QStringLiteral("Selvar %1 ").arg(SelvarVersion) + u'\n'
+                + zeilen({u"Einnahmen-/Ausgabenüberschußrechnung", u"Demonstration von Direktzugriffsdateien",
+                          u"© Selvar-Entwickler"}),
             Meldung::Symbol::Information, Meldung::Knoepfe::Ok};
 }
 

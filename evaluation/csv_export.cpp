@@ -1,0 +1,62 @@
+#include "evaluation/csv_export.h"
+
+namespace selvar {
+
+namespace {
+
+const QString Trenner = QStringLiteral(";");
+const QByteArray Zeilenende = QByteArrayLiteral("\r\n");
+
+bool brauchtAnfuehrungszeichen(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c == u';' || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
+    }
+    return false;
+}
+
+QString betragsSpalte(Geld betrag)
+{
+    return betragsgroesse(betrag, u',', 2);
+}
+
+} // namespace
+
+QString csvFeld(QStringView text)
+{
+    if (!brauchtAnfuehrungszeichen(text))
+        return text.toString();
+    QString feld = text.toString();
+    feld.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + feld + u'"';
+}
+
+QString csvZeile(SatzNr nummer, const Datensatz &satz)
+{
+    const int vorzeichen = satz.Betrag.vorzeichen();
+    const QString felder[] = {
+        QString::number(nummer),
+        csvFeld(feldText(satz.Datum)),
+        vorzeichen > 0 ? betragsSpalte(satz.Betrag) : QString(),
+        vorzeichen < 0 ? betragsSpalte(satz.Betrag) : QString(),
+        csvFeld(feldText(satz.Beschreibung)),
+    };
+    QString zeile = felder[0];
+    for (std::size_t i = 1; i < std::size(felder); ++i)
+        zeile += Trenner + felder[i];
+    return zeile;
+}
+
+void csvSchreiben(DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe)
+{
+    // Opened first: a ledger that cannot be read leaves not even the header.
+    const LedgerLeser leser(system, ledger);
+    ausgabe(CsvKopf.toUtf8() + Zeilenende);
+    leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
+        ausgabe(csvZeile(nummer, satz).toUtf8() + Zeilenende);
+        return true;
+    });
+}
+
+} // namespace selvar

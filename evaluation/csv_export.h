@@ -1,0 +1,32 @@
+#pragma once
+
+// The ledger as CSV for spreadsheets, in UTF-8: a header line, then one line
+// per record, fields separated by semicolons and quoted as RFC 4180 says
+// where they need it, lines ended by CR LF.
+//
+//   Nr;Datum;Einnahme;Ausgabe;Beschreibung
+//   1;03.01.2024;1234,50;;Honorar Januar
+//   2;15.02.2024;;89,99;"Papier; Toner"
+//
+// An income stands in Einnahme, an expense as its magnitude in Ausgabe, an
+// amount of 0 leaves both empty. Amounts have a decimal comma, no grouping
+// and two to four decimals, exact. The date text stands as typed and the
+// description keeps its line breaks; both lose the blanks that pad them.
+
+#include "evaluation/export.h"
+
+namespace selvar {
+
+inline const QString CsvKopf = QStringLiteral("Nr;Datum;Einnahme;Ausgabe;Beschreibung");
+
+// A field as it stands in a line: in double quotes, inner quotes doubled,
+// when it holds a semicolon, a quote or a line break; otherwise unchanged.
+QString csvFeld(QStringView text);
+
+// The line of one record, without its line end.
+QString csvZeile(SatzNr nummer, const Datensatz &satz);
+
+// The whole ledger. Throws DateiFehler as LedgerLeser does.
+void csvSchreiben(DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe);
+
+} // namespace selvar

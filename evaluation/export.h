@@ -1,0 +1,50 @@
+#pragma once
+
+// Passing a ledger on (the CSV for spreadsheets, the journal for hledger and
+// ledger): what both exports share. They read the ledger for reading only:
+// nothing is created, locked or written, so they work on a ledger that may
+// not be written and on one that the window has open.
+
+#include "ledger/ledger_file.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+namespace selvar {
+
+// Where an export writes its text (UTF-8), piece by piece.
+using Ausgabe = std::function<void(const QByteArray &)>;
+
+// A ledger opened for reading only, to be read whole. Opening it throws a
+// DateiFehler naming the file when it is missing, not a regular file or
+// too large; a read that fails throws one too.
+class LedgerLeser {
+public:
+    LedgerLeser(DateiSystem &system, const QString &ledger);
+
+    // Visits the records in order, from record 1 to the count that the
+    // ledger had when it was opened; the visitor returns false to stop.
+    void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const;
+
+private:
+    Dateien dateien_;
+    std::int16_t nummer_;
+    SatzNr anzahl_;
+};
+
+// A text field of a record as its text: NUL bytes, which no typed text
+// holds, as blanks, and the blanks that pad the field dropped.
+QString feldText(QStringView feld);
+
+// The text without the blanks at its end.
+QString ohneEndeLeerzeichen(QString text);
+
+// The magnitude of an amount, exact from its count, without sign or
+// grouping, with the given decimal separator and at least mindestStellen
+// (one to four) decimals: 12.5 gives ‹12,50›, 0.0001 gives ‹0,0001›.
+QString betragsgroesse(Geld betrag, QChar dezimalzeichen, int mindestStellen);
+
+} // namespace selvar

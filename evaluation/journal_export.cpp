@@ -1,0 +1,170 @@
+#include "evaluation/journal_export.h"
+
+namespace selvar {
+
+namespace {
+
+const QDate OhneJedesDatum(1900, 1, 1);
+constexpr int ErstesJahr = 1400;
+constexpr int LetztesJahr = 9999;
+constexpr int BetragsBreite = 21; // the magnitude of the lowest Geld with its sign
+
+const QString Einnahmen = QStringLiteral("Einnahmen");
+const QString Ausgaben = QStringLiteral("Ausgaben");
+const QString Kasse = QStringLiteral("Kasse");
+
+// A number of one to maxZiffern digits 0 to 9, or -1.
+int zahlOderKeine(QStringView text, int maxZiffern)
+{
+    if (text.isEmpty() || text.size() > maxZiffern)
+        return -1;
+    int zahl = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        zahl = zahl * 10 + (c.unicode() - u'0');
+    }
+    return zahl;
+}
+
+QString ohneSteuerzeichen(QStringView text)
+{
+    QString ergebnis = text.toString();
+    for (QChar &c : ergebnis) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return ergebnis;
+}
+
+QString ohneAnfangsLeerzeichen(QString text)
+{
+    qsizetype anfang = 0;
+    while (anfang < text.size() && text[anfang] == u' ')
+        ++anfang;
+    return text.mid(anfang);
+}
+
+// A comment line that starts with a word of its own: ‹    ; Wort: text›.
+QString kommentar(const QString &anfang, const QString &wort, const QString &text)
+{
+    QString zeile = anfang + wort + u':';
+    if (!text.isEmpty())
+        zeile += u' ' + text;
+    return zeile + u'\n';
+}
+
+QString buchung(const QString &konto, Geld betrag, bool negativ)
+{
+    const QString zahl = (negativ ? QStringLiteral("-") : QString()) + betragsgroesse(betrag, u'.', 4);
+    return QStringLiteral("    %1  %2 EUR\n").arg(konto, -10).arg(zahl, BetragsBreite);
+}
+
+} // namespace
+
+std::optional<QDate> journalDatum(QStringView datumText)
+{
+    const QList<QStringView> teile = datumText.trimmed().split(u'.');
+    if (teile.size() != 3)
+        return std::nullopt;
+    const int tag = zahlOderKeine(teile[0], 2);
+    const int monat = zahlOderKeine(teile[1], 2);
+    const int jahr = teile[2].size() == 4 ? zahlOderKeine(teile[2], 4) : -1;
+    if (jahr < ErstesJahr || jahr > LetztesJahr)
+        return std::nullopt;
+    const QDate datum(jahr, monat, tag);
+    if (!datum.isValid())
+        return std::nullopt;
+    return datum;
+}
+
+QStringList journalZeilen(QStringView beschreibung)
+{
+    QString text = beschreibung.toString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList zeilen;
+    for (const QStringView zeile : QStringView(text).split(u'\n'))
+        zeilen.append(ohneEndeLeerzeichen(ohneSteuerzeichen(zeile)));
+    while (!zeilen.isEmpty() && zeilen.last().isEmpty())
+        zeilen.removeLast();
+    return zeilen;
+}
+
+QString journalEmpfaenger(QStringView ersteZeile)
+{
+    // ";" would start a comment in hledger, "|" split payee and note.
+    QString empfaenger = ohneAnfangsLeerzeichen(ohneEndeLeerzeichen(ohneSteuerzeichen(ersteZeile)));
+    empfaenger.replace(u';', u',');
+    empfaenger.replace(u'|', u'/');
+    return empfaenger;
+}
+
+QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen)
+{
+    const QStringList zeilen = journalZeilen(feldText(satz.Beschreibung));
+    const QString datumText = ohneSteuerzeichen(feldText(satz.Datum));
+    const QString beschreibungWort = QStringLiteral("Beschreibung");
+
+    if (satz.Betrag.vorzeichen() == 0) {
+        const QString anfang = QStringLiteral(";   ");
+        QString text = QStringLiteral("; Satz %1 ohne Betrag\n").arg(nummer);
+        text += kommentar(anfang, QStringLiteral("Datum"), datumText);
+        for (const QString &zeile : zeilen)
+            text += kommentar(anfang, beschreibungWort, zeile);
+        return text + u'\n';
+    }
+
+    const QString anfang = QStringLiteral("    ; ");
+    const QString ersteZeile = zeilen.isEmpty() ? QString() : zeilen.first();
+    const QString empfaenger = journalEmpfaenger(ersteZeile);
+    // The code, the record number, stands before the payee, so that a payee
+    // that starts with "*", "!" or "(" is not taken for a status or a code.
+    QString text = QStringLiteral("%1 (%2)").arg(datum.toString(Qt::ISODate)).arg(nummer);
+    if (!empfaenger.isEmpty())
+        text += u' ' + empfaenger;
+    text += u'\n';
+    if (datumGeliehen)
+        text += kommentar(anfang, QStringLiteral("Datum"), datumText);
+    if (empfaenger != ohneAnfangsLeerzeichen(ersteZeile))
+        text += kommentar(anfang, beschreibungWort, ersteZeile);
+    for (qsizetype i = 1; i < zeilen.size(); ++i)
+        text += kommentar(anfang, beschreibungWort, zeilen[i]);
+
+    if (satz.Betrag.vorzeichen() > 0) {
+        text += buchung(Kasse, satz.Betrag, false);
+        text += buchung(Einnahmen, satz.Betrag, true);
+    } else {
+        text += buchung(Ausgaben, satz.Betrag, false);
+        text += buchung(Kasse, satz.Betrag, true);
+    }
+    return text + u'\n';
+}
+
+int journalSchreiben(DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe)
+{
+    const LedgerLeser leser(system, ledger);
+
+    // The date that records before the first date take.
+    QDate datum = OhneJedesDatum;
+    leser.durchlaufen([&](SatzNr, const Datensatz &satz) {
+        const std::optional<QDate> eigenes = journalDatum(feldText(satz.Datum));
+        if (eigenes)
+            datum = *eigenes;
+        return !eigenes;
+    });
+
+    int ohneDatum = 0;
+    leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
+        const std::optional<QDate> eigenes = journalDatum(feldText(satz.Datum));
+        if (eigenes)
+            datum = *eigenes;
+        else if (satz.Betrag.vorzeichen() != 0)
+            ++ohneDatum;
+        ausgabe(journalEintrag(nummer, satz, datum, !eigenes).toUtf8());
+        return true;
+    });
+    return ohneDatum;
+}
+
+} // namespace selvar

@@ -1,0 +1,434 @@
+// The texts of the CSV and the journal, and what both exports do with a
+// ledger that cannot be read or that another program has open.
+
+#include "evaluation/csv_export.h"
+#include "evaluation/journal_export.h"
+#include "export_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <cerrno>
+#include <limits>
+
+using namespace selvar;
+
+namespace {
+
+const qint64 Groesster = std::numeric_limits<qint64>::max();
+const qint64 Kleinster = std::numeric_limits<qint64>::min();
+
+// Reads the first n calls as the system does, then fails as a device that is gone.
+class LesefehlerNach : public DateiSystem {
+public:
+    explicit LesefehlerNach(int gelungene) : uebrig_(gelungene) {}
+    ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
+    {
+        if (uebrig_-- > 0)
+            return DateiSystem::lesenAb(fd, ziel, laenge, ab);
+        errno = EIO;
+        return -1;
+    }
+
+private:
+    int uebrig_;
+};
+
+using Exportieren = std::function<void(DateiSystem &, const QString &, const Ausgabe &)>;
+
+const Exportieren AlsCsv = [](DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe) {
+    csvSchreiben(system, ledger, ausgabe);
+};
+const Exportieren AlsJournal = [](DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe) {
+    journalSchreiben(system, ledger, ausgabe);
+};
+
+QStringList ordnerInhalt(const QString &pfad)
+{
+    return QDir(pfad).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Exportieren)
+
+class ExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void betragsgroesse_data();
+    void betragsgroesse();
+    void csvFeld_data();
+    void csvFeld();
+    void csvZeile_data();
+    void csvZeile();
+    void journalDatum_data();
+    void journalDatum();
+    void journalZeilenUndEmpfaenger_data();
+    void journalZeilenUndEmpfaenger();
+    void journalEintrag_data();
+    void journalEintrag();
+    void datumOhneGueltigesDatum_data();
+    void datumOhneGueltigesDatum();
+    void leeresKassenbuch();
+    void nichtZuLesen_data();
+    void nichtZuLesen();
+    void lesefehlerMittendrin_data();
+    void lesefehlerMittendrin();
+    void liestNurUndLegtNichtsAn_data();
+    void liestNurUndLegtNichtsAn();
+};
+
+void ExportTest::betragsgroesse_data()
+{
+    QTest::addColumn<qint64>("zehntausendstel");
+    QTest::addColumn<QChar>("zeichen");
+    QTest::addColumn<int>("stellen");
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::newRow("12.5") << qint64(125000) << QChar(u',') << 2 << u"12,50"_qs;
+    QTest::newRow("ganz") << qint64(1000000) << QChar(u',') << 2 << u"100,00"_qs;
+    QTest::newRow("null") << qint64(0) << QChar(u',') << 2 << u"0,00"_qs;
+    QTest::newRow("0.0001") << qint64(1) << QChar(u',') << 2 << u"0,0001"_qs;
+    QTest::newRow("drei stellen") << qint64(12340) << QChar(u',') << 2 << u"1,234"_qs;
+    QTest::newRow("ausgabe ohne zeichen") << qint64(-72500) << QChar(u',') << 2 << u"7,25"_qs;
+    QTest::newRow("ohne gruppierung") << qint64(12345678901) << QChar(u',') << 2 << u"1234567,8901"_qs;
+    QTest::newRow("groesster") << Groesster << QChar(u',') << 2 << u"922337203685477,5807"_qs;
+    QTest::newRow("kleinster") << Kleinster << QChar(u',') << 2 << u"922337203685477,5808"_qs;
+    QTest::newRow("journal vier stellen") << qint64(125000) << QChar(u'.') << 4 << u"12.5000"_qs;
+    QTest::newRow("journal 0.001") << qint64(-10) << QChar(u'.') << 4 << u"0.0010"_qs;
+}
+
+void ExportTest::betragsgroesse()
+{
+    QFETCH(qint64, zehntausendstel);
+    QFETCH(QChar, zeichen);
+    QFETCH(int, stellen);
+    QTEST(selvar::betragsgroesse(Geld::ausZehntausendsteln(zehntausendstel), zeichen, stellen), "erwartet");
+}
+
+void ExportTest::csvFeld_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::newRow("schlicht") << u"Papier für Drucker"_qs << u"Papier für Drucker"_qs;
+    QTest::newRow("leer") << QString() << QString();
+    QTest::newRow("blanks bleiben ohne anfuehrung") << u"  a  b"_qs << u"  a  b"_qs;
+    QTest::newRow("komma bleibt") << u"1,5 kg"_qs << u"1,5 kg"_qs;
+    QTest::newRow("semikolon") << u"a;b"_qs << u"\"a;b\""_qs;
+    QTest::newRow("anfuehrungszeichen") << u"Sagte \"ja\""_qs << u"\"Sagte \"\"ja\"\"\""_qs;
+    QTest::newRow("nur ein anfuehrungszeichen") << u"\""_qs << u"\"\"\"\""_qs;
+    QTest::newRow("cr lf") << u"a\r\nb"_qs << u"\"a\r\nb\""_qs;
+    QTest::newRow("lf allein") << u"a\nb"_qs << u"\"a\nb\""_qs;
+    QTest::newRow("cr allein") << u"a\rb"_qs << u"\"a\rb\""_qs;
+}
+
+void ExportTest::csvFeld()
+{
+    QFETCH(QString, text);
+    QTEST(selvar::csvFeld(text), "erwartet");
+}
+
+void ExportTest::csvZeile_data()
+{
+    QTest::addColumn<Datensatz>("satz");
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::newRow("einnahme") << rohSatz("03.01.2024", 125000, "Honorar") << u"7;03.01.2024;12,50;;Honorar"_qs;
+    QTest::newRow("ausgabe als betrag") << rohSatz("15.02.2024", -899900, "Papier f\xfcr Drucker")
+                                        << u"7;15.02.2024;;89,99;Papier für Drucker"_qs;
+    QTest::newRow("null ohne betraege") << rohSatz("16.02.2024", 0, "Notiz") << u"7;16.02.2024;;;Notiz"_qs;
+    QTest::newRow("datum wie getippt") << rohSatz("3.1.24", 1, "") << u"7;3.1.24;0,0001;;"_qs;
+    QTest::newRow("datum mit semikolon") << rohSatz("3;1", 1, "x") << u"7;\"3;1\";0,0001;;x"_qs;
+    QTest::newRow("blanks am ende weg, am anfang nicht")
+        << rohSatz("  01.01.24", -1, "  einger\xfc" "ckt   ") << u"7;  01.01.24;;0,0001;  eingerückt"_qs;
+    QTest::newRow("zeilenumbruch bleibt") << rohSatz("01.01.2024", 0, "a\r\nb")
+                                          << u"7;01.01.2024;;;\"a\r\nb\""_qs;
+    // NUL is no text: a record of zero bytes is an empty line, and a NUL
+    // between characters stands as a blank.
+    QTest::newRow("nul") << rohSatz(QByteArray(10, '\0'), 0, QByteArray("A\0B", 3) + QByteArray(997, '\0'))
+                         << u"7;;;;A B"_qs;
+    QTest::newRow("euro und undefinierte bytes")
+        << rohSatz("01.01.2024", 0, "\x80 \x81\x8d\x8f\x90\x9d")
+        << u"7;01.01.2024;;;€ \u0081\u008d\u008f\u0090\u009d"_qs;
+    QTest::newRow("volle 1000 zeichen") << rohSatz("01.01.2024", 0, QByteArray(1000, 'x'))
+                                        << u"7;01.01.2024;;;"_qs + QString(1000, u'x');
+}
+
+void ExportTest::csvZeile()
+{
+    QFETCH(Datensatz, satz);
+    QTEST(selvar::csvZeile(7, satz), "erwartet");
+}
+
+void ExportTest::journalDatum_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("erwartet");
+
+    const QDate keins;
+    QTest::newRow("wie HeuteText") << u"03.01.2024"_qs << QDate(2024, 1, 3);
+    QTest::newRow("einstellig") << u"3.1.2024"_qs << QDate(2024, 1, 3);
+    QTest::newRow("blanks davor") << u" 03.01.2024"_qs << QDate(2024, 1, 3);
+    QTest::newRow("schalttag") << u"29.02.2024"_qs << QDate(2024, 2, 29);
+    QTest::newRow("kein schalttag") << u"29.02.2023"_qs << keins;
+    QTest::newRow("31. februar") << u"31.02.2024"_qs << keins;
+    QTest::newRow("monat 13") << u"01.13.2024"_qs << keins;
+    QTest::newRow("tag 0") << u"00.01.2024"_qs << keins;
+    QTest::newRow("zweistelliges jahr") << u"03.01.24"_qs << keins;
+    QTest::newRow("dreistelliger tag") << u"003.1.2024"_qs << keins;
+    QTest::newRow("bindestriche") << u"03-01-2024"_qs << keins;
+    QTest::newRow("vorzeichen") << u"+3.01.2024"_qs << keins;
+    QTest::newRow("text danach") << u"3.1.2024x"_qs << keins;
+    QTest::newRow("leer") << QString() << keins;
+    QTest::newRow("erstes jahr fuer ledger") << u"01.01.1400"_qs << QDate(1400, 1, 1);
+    QTest::newRow("vor 1400") << u"31.12.1399"_qs << keins;
+    QTest::newRow("letzter tag") << u"31.12.9999"_qs << QDate(9999, 12, 31);
+    QTest::newRow("arabisch-indische ziffern") << u"\u0660\u0663.01.2024"_qs << keins;
+}
+
+void ExportTest::journalDatum()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, erwartet);
+    const std::optional<QDate> datum = selvar::journalDatum(text);
+    QCOMPARE(datum.has_value(), erwartet.isValid());
+    if (datum)
+        QCOMPARE(*datum, erwartet);
+}
+
+void ExportTest::journalZeilenUndEmpfaenger_data()
+{
+    QTest::addColumn<QString>("beschreibung");
+    QTest::addColumn<QStringList>("zeilen");
+    QTest::addColumn<QString>("empfaenger");
+
+    QTest::newRow("eine zeile") << u"Honorar"_qs << QStringList{u"Honorar"_qs} << u"Honorar"_qs;
+    QTest::newRow("leer") << QString() << QStringList{} << QString();
+    QTest::newRow("cr lf, lf und cr") << u"a\r\nb\nc\rd"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}
+                                      << u"a"_qs;
+    QTest::newRow("leere zeilen am ende weg, dazwischen nicht")
+        << u"a  \r\n\r\nb\r\n  \r\n"_qs << QStringList{u"a"_qs, QString(), u"b"_qs} << u"a"_qs;
+    QTest::newRow("erste zeile leer") << u"\r\nb"_qs << QStringList{QString(), u"b"_qs} << QString();
+    QTest::newRow("steuerzeichen als blanks") << u"a\tb\u0001c\u0081"_qs << QStringList{u"a b c"_qs} << u"a b c"_qs;
+    QTest::newRow("blanks am anfang nur im kommentar") << u"  eingerückt"_qs << QStringList{u"  eingerückt"_qs}
+                                                       << u"eingerückt"_qs;
+    // hledger ends the payee at ";" and splits payee and note at "|".
+    QTest::newRow("semikolon und pipe") << u"Miete; Juli | Büro"_qs << QStringList{u"Miete; Juli | Büro"_qs}
+                                        << u"Miete, Juli / Büro"_qs;
+}
+
+void ExportTest::journalZeilenUndEmpfaenger()
+{
+    QFETCH(QString, beschreibung);
+    QFETCH(QStringList, zeilen);
+    QCOMPARE(journalZeilen(beschreibung), zeilen);
+    QTEST(journalEmpfaenger(zeilen.value(0)), "empfaenger");
+}
+
+void ExportTest::journalEintrag_data()
+{
+    QTest::addColumn<Datensatz>("satz");
+    QTest::addColumn<bool>("geliehen");
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::newRow("einnahme mit zweiter zeile")
+        << rohSatz("03.01.2024", 12345000, "Honorar Januar\r\nKunde Meier; Rechnung 5") << false
+        << u"2024-02-15 (7) Honorar Januar\n"
+           "    ; Beschreibung: Kunde Meier; Rechnung 5\n"
+           "    Kasse                   1234.5000 EUR\n"
+           "    Einnahmen              -1234.5000 EUR\n\n"_qs;
+    // A payee that starts with "*" or "(" stands after the code, where it is
+    // no status or code; its exact text follows when ";" or "|" had to go.
+    QTest::newRow("ausgabe, empfaenger geaendert")
+        << rohSatz("15.02.2024", -1, "*Geb\xfchr | Konto\r\n[1 St\xfc" "ck] Summe:: 5+") << false
+        << u"2024-02-15 (7) *Gebühr / Konto\n"
+           "    ; Beschreibung: *Gebühr | Konto\n"
+           "    ; Beschreibung: [1 Stück] Summe:: 5+\n"
+           "    Ausgaben                   0.0001 EUR\n"
+           "    Kasse                     -0.0001 EUR\n\n"_qs;
+    QTest::newRow("datum geliehen, ohne beschreibung") << rohSatz("xx", Groesster, "") << true
+                                                       << u"2024-02-15 (7)\n"
+                                                          "    ; Datum: xx\n"
+                                                          "    Kasse        922337203685477.5807 EUR\n"
+                                                          "    Einnahmen   -922337203685477.5807 EUR\n\n"_qs;
+    QTest::newRow("kleinster betrag") << rohSatz("15.02.2024", Kleinster, "(") << false
+                                      << u"2024-02-15 (7) (\n"
+                                         "    Ausgaben     922337203685477.5808 EUR\n"
+                                         "    Kasse       -922337203685477.5808 EUR\n\n"_qs;
+    QTest::newRow("betrag 0 als kommentar") << rohSatz("kein", 0, "Notiz\r\n; zweite") << true
+                                            << u"; Satz 7 ohne Betrag\n"
+                                               ";   Datum: kein\n"
+                                               ";   Beschreibung: Notiz\n"
+                                               ";   Beschreibung: ; zweite\n\n"_qs;
+}
+
+void ExportTest::journalEintrag()
+{
+    QFETCH(Datensatz, satz);
+    QFETCH(bool, geliehen);
+    QTEST(selvar::journalEintrag(7, satz, QDate(2024, 2, 15), geliehen), "erwartet");
+}
+
+void ExportTest::datumOhneGueltigesDatum_data()
+{
+    QTest::addColumn<QStringList>("daten");
+    QTest::addColumn<QList<qint64>>("betraege");
+    QTest::addColumn<QStringList>("kopfzeilen");
+    QTest::addColumn<int>("ohneDatum");
+
+    QTest::newRow("vom satz davor")
+        << QStringList{u"03.01.2024"_qs, u"Müll"_qs, u"05.01.2024"_qs, u""_qs}
+        << QList<qint64>{1, 2, 3, 4}
+        << QStringList{u"2024-01-03 (1)"_qs, u"2024-01-03 (2)"_qs, u"2024-01-05 (3)"_qs, u"2024-01-05 (4)"_qs} << 2;
+    // A record of amount 0 books nothing, but its date counts for the next.
+    QTest::newRow("datum eines nullsatzes") << QStringList{u"07.03.2024"_qs, u"x"_qs} << QList<qint64>{0, 5}
+                                            << QStringList{u"2024-03-07 (2)"_qs} << 1;
+    QTest::newRow("vor dem ersten datum das erste danach")
+        << QStringList{u"x"_qs, u"y"_qs, u"09.09.2024"_qs, u"z"_qs} << QList<qint64>{1, 0, 3, 4}
+        << QStringList{u"2024-09-09 (1)"_qs, u"2024-09-09 (3)"_qs, u"2024-09-09 (4)"_qs} << 2;
+    QTest::newRow("ganz ohne datum") << QStringList{u"x"_qs, u"y"_qs} << QList<qint64>{-1, 1}
+                                     << QStringList{u"1900-01-01 (1)"_qs, u"1900-01-01 (2)"_qs} << 2;
+}
+
+void ExportTest::datumOhneGueltigesDatum()
+{
+    QFETCH(QStringList, daten);
+    QFETCH(QList<qint64>, betraege);
+    QList<Datensatz> saetze;
+    for (qsizetype i = 0; i < daten.size(); ++i)
+        saetze.append(rohSatz(nachWindows1252(daten[i]), betraege[i], ""));
+    ExportOrdner ordner;
+    Gesammelt journal;
+
+    const int ohneDatum = journalSchreiben(posixDateiSystem(), ordner.ledger(saetze), journal.ausgabe());
+
+    QStringList kopfzeilen;
+    for (const QString &zeile : QString::fromUtf8(journal.text).split(u'\n')) {
+        if (!zeile.isEmpty() && zeile[0].isDigit())
+            kopfzeilen.append(zeile);
+    }
+    QTEST(kopfzeilen, "kopfzeilen");
+    QTEST(ohneDatum, "ohneDatum");
+    // Every record is there, those of amount 0 as comments.
+    for (qsizetype i = 0; i < saetze.size(); ++i) {
+        const QString nummer = QString::number(i + 1);
+        QVERIFY(journal.text.contains(("(" + nummer + ")").toUtf8())
+                || journal.text.contains(("; Satz " + nummer + " ohne Betrag").toUtf8()));
+    }
+}
+
+void ExportTest::leeresKassenbuch()
+{
+    ExportOrdner ordner;
+    // The file of one blank byte that the new-ledger dialog creates.
+    QVERIFY(dateiSchreiben(ordner.pfad(u"NEU.SLV"_qs), " "));
+    Gesammelt csv;
+    Gesammelt journal;
+
+    csvSchreiben(posixDateiSystem(), ordner.pfad(u"NEU.SLV"_qs), csv.ausgabe());
+    QCOMPARE(journalSchreiben(posixDateiSystem(), ordner.pfad(u"NEU.SLV"_qs), journal.ausgabe()), 0);
+
+    QCOMPARE(csv.text, "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n");
+    QCOMPARE(journal.text, QByteArray());
+}
+
+void ExportTest::nichtZuLesen_data()
+{
+    QTest::addColumn<Exportieren>("exportieren");
+    QTest::addColumn<QString>("art");
+    QTest::addColumn<QString>("grund");
+
+    for (const auto &[name, exportieren] : {std::pair{"csv", AlsCsv}, std::pair{"journal", AlsJournal}}) {
+        QTest::addRow("%s, fehlt", name) << exportieren << u"fehlt"_qs << u"nicht gefunden"_qs;
+        QTest::addRow("%s, ordner", name) << exportieren << u"ordner"_qs << u"keine gewöhnliche Datei"_qs;
+        QTest::addRow("%s, zu viele saetze", name) << exportieren << u"zu gross"_qs << u"zu viele Datensätze"_qs;
+    }
+}
+
+// Refused with the file's name and the reason, before anything is written,
+// and nothing is created.
+void ExportTest::nichtZuLesen()
+{
+    QFETCH(Exportieren, exportieren);
+    QFETCH(QString, art);
+    QFETCH(QString, grund);
+    ExportOrdner ordner;
+    const QString pfad = ordner.pfad(u"K.SLV"_qs);
+    if (art == u"ordner")
+        QVERIFY(QDir().mkdir(pfad));
+    if (art == u"zu gross")
+        QVERIFY(dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(32768) * SatzLaenge));
+    const QStringList vorher = ordnerInhalt(ordner.pfad({}));
+    Gesammelt ausgabe;
+
+    try {
+        exportieren(posixDateiSystem(), pfad, ausgabe.ausgabe());
+        QFAIL("no DateiFehler");
+    } catch (const DateiFehler &fehler) {
+        QCOMPARE(fehler.datei(), pfad);
+        QVERIFY2(fehler.meldung().contains(grund), qPrintable(fehler.meldung()));
+    }
+    QCOMPARE(ausgabe.text, QByteArray());
+    QCOMPARE(ordnerInhalt(ordner.pfad({})), vorher);
+}
+
+void ExportTest::lesefehlerMittendrin_data()
+{
+    QTest::addColumn<Exportieren>("exportieren");
+    QTest::newRow("csv") << AlsCsv;
+    QTest::newRow("journal") << AlsJournal;
+}
+
+// A read that fails past the first block of records ends the export with
+// the file's name; it never ends as if the ledger were shorter.
+void ExportTest::lesefehlerMittendrin()
+{
+    QFETCH(Exportieren, exportieren);
+    QList<Datensatz> saetze;
+    for (int i = 1; i <= 200; ++i)
+        saetze.append(januarSatz(i % 28 + 1, i));
+    ExportOrdner ordner;
+    const QString pfad = ordner.ledger(saetze);
+    LesefehlerNach system(1);
+    Gesammelt ausgabe;
+
+    try {
+        exportieren(system, pfad, ausgabe.ausgabe());
+        QFAIL("no DateiFehler");
+    } catch (const DateiFehler &fehler) {
+        QCOMPARE(fehler.datei(), pfad);
+        QVERIFY2(fehler.meldung().contains(u"Ein-/Ausgabefehler"), qPrintable(fehler.meldung()));
+    }
+}
+
+void ExportTest::liestNurUndLegtNichtsAn_data()
+{
+    lesefehlerMittendrin_data();
+}
+
+// A ledger that may not be written and that the editor has open at the
+// same time: the export reads it whole and changes nothing.
+void ExportTest::liestNurUndLegtNichtsAn()
+{
+    QFETCH(Exportieren, exportieren);
+    ExportOrdner ordner;
+    const QString pfad = ordner.ledger({januarSatz(1, 10), januarSatz(2, -20), januarSatz(3, 0)});
+    Dateien editorDateien;
+    editorDateien.oeffnen(pfad, 1, SatzLaenge);
+    QVERIFY(QFile::setPermissions(pfad, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray vorher = dateiInhalt(pfad);
+    const QStringList ordnerVorher = ordnerInhalt(ordner.pfad({}));
+    Gesammelt ausgabe;
+
+    exportieren(posixDateiSystem(), pfad, ausgabe.ausgabe());
+
+    for (const char *text : {"Satz 1", "Satz 2", "Satz 3"})
+        QVERIFY2(ausgabe.text.contains(text), ausgabe.text.constData());
+    QCOMPARE(dateiInhalt(pfad), vorher);
+    QCOMPARE(ordnerInhalt(ordner.pfad({})), ordnerVorher);
+    QCOMPARE(editorDateien.satzLesen(1, 2), januarSatz(2, -20));
+}
+
+QTEST_GUILESS_MAIN(ExportTest)
+#include "export_test.moc"

@@ -1,0 +1,301 @@
+// The exports read back by the programs they are made for: the CSV by
+// Python's csv module, the journal by hledger and by ledger, whose totals
+// must be the sums of the evaluation.
+
+#include "editor/editor_state.h"
+#include "evaluation/csv_export.h"
+#include "evaluation/evaluation.h"
+#include "evaluation/journal_export.h"
+#include "export_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <limits>
+
+using namespace selvar;
+
+namespace {
+
+const qint64 Groesster = std::numeric_limits<qint64>::max();
+const qint64 Kleinster = std::numeric_limits<qint64>::min();
+
+// Debian's Python, whatever else PATH offers.
+const QString Python = QStringLiteral("/usr/bin/python3");
+
+struct CsvFall {
+    const char *name;
+    QByteArray datum;
+    qint64 betrag;
+    QByteArray beschreibung;
+    QStringList felder; // Datum, Einnahme, Ausgabe, Beschreibung as read back
+};
+
+const QList<CsvFall> &csvFaelle()
+{
+    static const QList<CsvFall> faelle = {
+        {"einnahme", "03.01.2024", 125000, "Honorar", {"03.01.2024", "12,50", "", "Honorar"}},
+        {"ausgabe", "15.02.2024", -899900, "Papier f\xfcr Drucker", {"15.02.2024", "", "89,99", u"Papier für Drucker"_qs}},
+        {"null", "16.02.2024", 0, "Notiz", {"16.02.2024", "", "", "Notiz"}},
+        {"vier stellen", "17.02.2024", 12345678, "", {"17.02.2024", "1234,5678", "", ""}},
+        {"0,0001", "17.02.2024", -1, "", {"17.02.2024", "", "0,0001", ""}},
+        {"groesster betrag", "18.02.2024", Groesster, "", {"18.02.2024", "922337203685477,5807", "", ""}},
+        {"kleinster betrag", "18.02.2024", Kleinster, "", {"18.02.2024", "", "922337203685477,5808", ""}},
+        {"anfuehrung und semikolon", "19.02.2024", 0, "Sagte \"ja\"; dann \"", {"19.02.2024", "", "", "Sagte \"ja\"; dann \""}},
+        {"datum mit semikolon", "1;2\"3", 0, "", {"1;2\"3", "", "", ""}},
+        {"cr lf", "20.02.2024", 0, "Zeile 1\r\nZeile 2\r\n", {"20.02.2024", "", "", "Zeile 1\r\nZeile 2\r\n"}},
+        {"lf allein", "20.02.2024", 0, "a\nb", {"20.02.2024", "", "", "a\nb"}},
+        {"cr allein", "20.02.2024", 0, "a\rb", {"20.02.2024", "", "", "a\rb"}},
+        {"undefinierte bytes", "21.02.2024", 0, "\x81\x8d\x8f\x90\x9d", {"21.02.2024", "", "", u"\u0081\u008d\u008f\u0090\u009d"_qs}},
+        {"euro und umlaute", "21.02.2024", 0, "\x80 \xe4\xf6\xfc\xdf", {"21.02.2024", "", "", u"€ äöüß"_qs}},
+        {"nul", QByteArray(10, '\0'), 0, QByteArray("A\0B", 3) + QByteArray(997, '\0'), {"", "", "", "A B"}},
+        {"volle 1000 zeichen", "22.02.2024", 0, QByteArray(999, 'x') + ";", {"22.02.2024", "", "", QString(999, u'x') + u';'}},
+    };
+    return faelle;
+}
+
+// The table of the export, read back by Python's csv module.
+QJsonArray alsCsvGelesen(const QString &datei)
+{
+    QProcess python;
+    python.start(Python, {QStringLiteral("-c"), QStringLiteral("import csv, json, sys\n"
+                                                               "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                                               "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
+                          datei});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        qWarning("%s", python.readAllStandardError().constData());
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+// The balance of each account as the tool prints it (one line per account:
+// amount, "EUR", account).
+QMap<QString, QString> kontostaende(const QString &programm, const QString &journal)
+{
+    QProcess prozess;
+    prozess.start(programm, {QStringLiteral("-f"), journal, QStringLiteral("balance")});
+    QMap<QString, QString> staende;
+    if (!prozess.waitForFinished(30000) || prozess.exitStatus() != QProcess::NormalExit || prozess.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(programm), prozess.readAllStandardError().constData());
+        return staende;
+    }
+    static const QRegularExpression zeile(QStringLiteral("^\\s*(-?[0-9.]+) EUR\\s+(\\S+)\\s*$"));
+    for (const QString &text : QString::fromUtf8(prozess.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch treffer = zeile.match(text);
+        if (treffer.hasMatch())
+            staende.insert(treffer.captured(2), treffer.captured(1));
+    }
+    return staende;
+}
+
+// Every transaction as the tool reads it: "date (code) payee".
+QStringList buchungen(const QString &programm, const QString &journal)
+{
+    QProcess prozess;
+    if (programm == u"hledger") {
+        prozess.start(programm, {QStringLiteral("-f"), journal, QStringLiteral("print"), QStringLiteral("-O"),
+                                 QStringLiteral("csv")});
+    } else {
+        prozess.start(programm, {QStringLiteral("-f"), journal, QStringLiteral("csv")});
+    }
+    QStringList ergebnis;
+    if (!prozess.waitForFinished(30000) || prozess.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(programm), prozess.readAllStandardError().constData());
+        return ergebnis;
+    }
+    // hledger: "txnidx","date","date2","status","code","description",…, one
+    // line per posting; ledger: "date","code","payee",…, one line per posting.
+    static const QRegularExpression feld(QStringLiteral("\"((?:[^\"]|\"\")*)\""));
+    for (const QString &zeile : QString::fromUtf8(prozess.readAllStandardOutput()).split(u'\n')) {
+        QStringList felder;
+        for (const QRegularExpressionMatch &treffer : feld.globalMatch(zeile))
+            felder.append(treffer.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+        if (felder.size() < 6 || felder[0] == u"txnidx")
+            continue;
+        const QString text = programm == u"hledger"
+            ? QStringLiteral("%1 (%2) %3").arg(felder[1], felder[4], felder[5])
+            : QStringLiteral("%1 (%2) %3").arg(felder[0].replace(u'/', u'-'), felder[1], felder[2]);
+        if (ergebnis.isEmpty() || ergebnis.last() != text)
+            ergebnis.append(text);
+    }
+    return ergebnis;
+}
+
+// Sums of Geld counts that may leave the range of Geld.
+__extension__ using GrosseSumme = __int128;
+__extension__ using GrosseSummeOhneVorzeichen = unsigned __int128;
+
+// A sum as the journal's amounts are written.
+QString vierStellen(GrosseSumme zehntausendstel)
+{
+    const bool negativ = zehntausendstel < 0;
+    GrosseSummeOhneVorzeichen betrag = negativ ? -GrosseSummeOhneVorzeichen(zehntausendstel) : zehntausendstel;
+    QString ziffern;
+    do {
+        ziffern.prepend(QChar(u'0' + int(betrag % 10)));
+        betrag /= 10;
+    } while (betrag != 0 || ziffern.size() < 5);
+    ziffern.insert(ziffern.size() - 4, u'.');
+    return (negativ ? QStringLiteral("-") : QString()) + ziffern;
+}
+
+} // namespace
+
+class ExportToolsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void csvVonPythonGelesen_data();
+    void csvVonPythonGelesen();
+    void csvZeilenzahl();
+    void journalSummen_data();
+    void journalSummen();
+    void journalBuchungenGelesen_data();
+    void journalBuchungenGelesen();
+
+private:
+    ExportOrdner ordner_;
+    QJsonArray csvGelesen_;
+};
+
+void ExportToolsTest::initTestCase()
+{
+    QList<Datensatz> saetze;
+    for (const CsvFall &fall : csvFaelle())
+        saetze.append(rohSatz(fall.datum, fall.betrag, fall.beschreibung));
+    Gesammelt csv;
+    csvSchreiben(posixDateiSystem(), ordner_.ledger(saetze), csv.ausgabe());
+    const QString datei = ordner_.pfad(u"K.csv"_qs);
+    QVERIFY(dateiSchreiben(datei, csv.text));
+    csvGelesen_ = alsCsvGelesen(datei);
+    QVERIFY2(!csvGelesen_.isEmpty(), "/usr/bin/python3 read no table (tools/install-deps.sh installs it)");
+}
+
+void ExportToolsTest::csvVonPythonGelesen_data()
+{
+    QTest::addColumn<int>("index");
+    for (qsizetype i = 0; i < csvFaelle().size(); ++i)
+        QTest::newRow(csvFaelle()[i].name) << int(i);
+}
+
+// All cases stand in one ledger, one after the other, so that a field that
+// spills over into the next one or the next line shows here.
+void ExportToolsTest::csvVonPythonGelesen()
+{
+    QFETCH(int, index);
+    QStringList gelesen;
+    for (const QJsonValue &feld : csvGelesen_.at(index + 1).toArray())
+        gelesen.append(feld.toString());
+    QCOMPARE(gelesen, QStringList{QString::number(index + 1)} + csvFaelle()[index].felder);
+}
+
+void ExportToolsTest::csvZeilenzahl()
+{
+    QCOMPARE(csvGelesen_.size(), csvFaelle().size() + 1);
+    QCOMPARE(csvGelesen_.at(0).toArray(), QJsonArray({"Nr", "Datum", "Einnahme", "Ausgabe", "Beschreibung"}));
+}
+
+void ExportToolsTest::journalSummen_data()
+{
+    QTest::addColumn<QString>("programm");
+    QTest::addColumn<QList<Datensatz>>("saetze");
+    QTest::addColumn<bool>("auswertbar");
+
+    // Descriptions that either tool could take for syntax of its own.
+    const QList<Datensatz> gemischt = {
+        rohSatz("03.01.2024", 12345678, "Honorar; Januar | Kunde\r\n[1 St\xfc" "ck]\r\nSumme:: 5+"),
+        rohSatz("Januar", -899950, "*Papier\r\n; date:2024-13-45\r\n:tag:\r\n[=2024-01-05]"),
+        rohSatz("05.01.2024", 0, "nur Notiz [5]"),
+        rohSatz("06.01.2024", -1, "(Geb\xfchr"),
+        rohSatz("07.01.2024", 5, "!dringend\tmit Tab  ; zwei Blanks"),
+        rohSatz(QByteArray(10, '\0'), 3333, QByteArray(1000, '\0')),
+        rohSatz("08.01.2024", -12345, "[2024-01-09]"),
+        rohSatz("09.01.2024", 250000000, "\x81\x8d\x8f\x90\x9d end comment"),
+    };
+    const QList<Datensatz> grenzen = {rohSatz("01.01.2024", Groesster, "max"),
+                                      rohSatz("02.01.2024", Kleinster, "min"),
+                                      rohSatz("03.01.2024", Kleinster, "min")};
+    for (const char *programm : {"hledger", "ledger"}) {
+        QTest::addRow("%s, gemischt", programm) << QString::fromLatin1(programm) << gemischt << true;
+        QTest::addRow("%s, grenzen des bereichs", programm) << QString::fromLatin1(programm) << grenzen << false;
+    }
+}
+
+// The tool's balances are the exact sums of the records, and rounded as
+// the evaluation shows them they are its figures.
+void ExportToolsTest::journalSummen()
+{
+    QFETCH(QString, programm);
+    QFETCH(QList<Datensatz>, saetze);
+    QFETCH(bool, auswertbar);
+    const QString ledger = ordner_.ledger(saetze, u"J.SLV"_qs);
+    Gesammelt journal;
+    journalSchreiben(posixDateiSystem(), ledger, journal.ausgabe());
+    const QString datei = ordner_.pfad(u"J.journal"_qs);
+    QVERIFY(dateiSchreiben(datei, journal.text));
+
+    GrosseSumme einnahmen = 0;
+    GrosseSumme ausgaben = 0;
+    for (const Datensatz &satz : saetze) {
+        const qint64 zahl = satz.Betrag.zehntausendstel();
+        (zahl > 0 ? einnahmen : ausgaben) += zahl > 0 ? GrosseSumme(zahl) : -GrosseSumme(zahl);
+    }
+    const QMap<QString, QString> staende = kontostaende(programm, datei);
+    QCOMPARE(staende.value(u"Einnahmen"_qs), vierStellen(-einnahmen));
+    QCOMPARE(staende.value(u"Ausgaben"_qs), vierStellen(ausgaben));
+    QCOMPARE(staende.value(u"Kasse"_qs), vierStellen(einnahmen - ausgaben));
+    if (!auswertbar)
+        return; // the evaluation's sums themselves would leave the range of Geld
+
+    Dateien dateien;
+    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
+    {
+        ImVerzeichnis hier(ordner_.pfad({}));
+        QFile::remove(ordner_.pfad(StandardDatei));
+        QVERIFY(QFile::copy(ledger, ordner_.pfad(StandardDatei)));
+        editor.start();
+    }
+    Auswertungsanzeige anzeige;
+    const QLocale deutsch(QLocale::German, QLocale::Germany);
+    Auswerten(editor, anzeige, deutsch);
+    editor.herunterfahren();
+    QCOMPARE(Betragsformat(-GeldAusText(staende.value(u"Einnahmen"_qs)), deutsch), anzeige.Txt_Ein);
+    QCOMPARE(Betragsformat(GeldAusText(staende.value(u"Ausgaben"_qs)), deutsch), anzeige.TXT_Aus);
+    QCOMPARE(Betragsformat(GeldAusText(staende.value(u"Kasse"_qs)), deutsch), anzeige.TXT_Saldo);
+}
+
+void ExportToolsTest::journalBuchungenGelesen_data()
+{
+    QTest::addColumn<QString>("programm");
+    QTest::newRow("hledger") << u"hledger"_qs;
+    QTest::newRow("ledger") << u"ledger"_qs;
+}
+
+// Dates, codes and payees as both tools read them: a payee that starts like
+// a status or a code, or holds ";" or "|", and comments that look like tags,
+// dates or value expressions change nothing.
+void ExportToolsTest::journalBuchungenGelesen()
+{
+    QFETCH(QString, programm);
+    const QString ledger = ordner_.ledger(
+        {rohSatz("03.01.2024", 1, "*Honorar; Januar | Kunde\r\n[2024-02-02]\r\nSumme:: 5+"),
+         rohSatz("kein", -1, "(Geb\xfchr\r\n[=2024-01-05]\r\nPayee: X\ndate:2024-13-45"),
+         rohSatz("04.01.2024", 0, "Notiz"),
+         rohSatz("05.01.2024", 1, "!  Tab\there"),
+         rohSatz("06.01.2024", 1, "")},
+        u"B.SLV"_qs);
+    Gesammelt journal;
+    journalSchreiben(posixDateiSystem(), ledger, journal.ausgabe());
+    const QString datei = ordner_.pfad(u"B.journal"_qs);
+    QVERIFY(dateiSchreiben(datei, journal.text));
+
+    const QString ohneEmpfaenger = programm == u"ledger" ? u"<Unspecified payee>"_qs : QString();
+    QCOMPARE(buchungen(programm, datei), (QStringList{u"2024-01-03 (1) *Honorar, Januar / Kunde"_qs,
+                                                      u"2024-01-03 (2) (Gebühr"_qs,
+                                                      u"2024-01-05 (4) !  Tab here"_qs,
+                                                      u"2024-01-06 (5) "_qs + ohneEmpfaenger}));
+}
+
+QTEST_GUILESS_MAIN(ExportToolsTest)
+#include "export_tools_test.moc"
