@@ -368,52 +368,99 @@ void FilesTest::einBytePerSatzlaengeEins()
 
 void FilesTest::schreibfehler_data()
 {
-    QTest::addColumn<StoerendesDateiSystem::Stoerung>("stoerung");
+    using S = StoerendesDateiSystem::Stoerung;
+    using Z = StoerendesDateiSystem::Ziel;
+    QTest::addColumn<S>("stoerung");
+    QTest::addColumn<Z>("ziel");
+    QTest::addColumn<int>("mal");  // failing calls until the fault is gone; 0: it stays
+    QTest::addColumn<int>("nach"); // calls it lets pass first
     QTest::addColumn<int>("satz");
     QTest::addColumn<QString>("grund");
+    QTest::addColumn<bool>("aufDerPlatte"); // the old bytes are on the disk at once, not only after a reopen
 
-    using S = StoerendesDateiSystem::Stoerung;
-    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << 3 << "kein Platz mehr auf dem Datenträger";
-    QTest::newRow("append, sync fails") << S::SichernEA << 3 << "Ein-/Ausgabefehler des Geräts";
-    QTest::newRow("append after a partial record") << S::KurzDannVoll << 4 << "kein Platz mehr auf dem Datenträger";
-    QTest::newRow("overwrite, sync fails") << S::SichernEA << 1 << "Ein-/Ausgabefehler des Geräts";
+    const QString voll = QStringLiteral("kein Platz mehr auf dem Datenträger");
+    const QString ea = QStringLiteral("Ein-/Ausgabefehler des Geräts");
+    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << Z::Ledger << 1 << 0 << 3 << voll << true;
+    QTest::newRow("append, sync fails") << S::SichernEA << Z::Ledger << 1 << 0 << 3 << ea << true;
+    QTest::newRow("append after a partial record") << S::KurzDannVoll << Z::Ledger << 1 << 0 << 4 << voll << true;
+    QTest::newRow("overwrite, sync fails") << S::SichernEA << Z::Ledger << 1 << 0 << 1 << ea << true;
+    QTest::newRow("overwrite, half written, the device keeps failing")
+        << S::KurzDannVoll << Z::Ledger << 0 << 0 << 1 << voll << false;
+    QTest::newRow("journal, disk full") << S::PlatzVoll << Z::Journal << 0 << 0 << 1 << voll << true;
+    QTest::newRow("journal, half written then disk full") << S::KurzDannVoll << Z::Journal << 0 << 0 << 3 << voll << true;
+    QTest::newRow("journal, sync fails") << S::SichernEA << Z::Journal << 0 << 0 << 3 << ea << true;
+    QTest::newRow("journal cannot be made invalid after the store")
+        << S::SichernEA << Z::Journal << 0 << 1 << 2 << ea << true;
+    QTest::newRow("everything full") << S::PlatzVoll << Z::Alle << 0 << 0 << 3 << voll << true;
 }
 
-// A failed store leaves the file as long as it was and the other records
-// as they were; once the fault is gone, the same store writes the whole record.
+// A failed store leaves the file as long as it was and every record as it
+// was: on the disk once the failure is taken back, and in what the program
+// reads at once. After a reopen the disk holds the old state in every case,
+// and once the fault is gone the same store writes the whole record.
 void FilesTest::schreibfehler()
 {
     QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
+    QFETCH(StoerendesDateiSystem::Ziel, ziel);
+    QFETCH(int, mal);
+    QFETCH(int, nach);
     QFETCH(int, satz);
     QFETCH(QString, grund);
+    QFETCH(bool, aufDerPlatte);
 
     const QString name = pfad(QStringLiteral("A.SLV"));
     QByteArray vorher = satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(2));
     if (satz == 4)
         vorher += musterBytes(SatzLaenge + 300);
     QVERIFY(dateiSchreiben(name, vorher));
+    const auto gelesen = [&](Dateien &dateien) {
+        QByteArray bytes(vorher.size() + SatzLaenge, '\0');
+        bytes.truncate(qsizetype(dateien.bytesLesen(1, 0, bytes.data(), std::size_t(bytes.size()))));
+        return bytes;
+    };
 
     StoerendesDateiSystem system;
+    {
+        Dateien dateien(system);
+        dateien.oeffnen(name, 1, SatzLaenge);
+        system.setzen(stoerung, ziel, mal, nach);
+        try {
+            dateien.satzSchreiben(1, satz, beispielSatz(9));
+            QFAIL("the store did not fail");
+        } catch (const DateiFehler &fehler) {
+            QCOMPARE(fehler.datei(), name);
+            QVERIFY2(fehler.grund().endsWith(grund), qPrintable(fehler.grund()));
+        }
+        system.setzen(StoerendesDateiSystem::Stoerung::Keine);
+        QCOMPARE(dateien.laenge(1), vorher.size());
+        QCOMPARE(gelesen(dateien), vorher);
+        if (aufDerPlatte)
+            QCOMPARE(dateiInhalt(name), vorher);
+        else
+            QVERIFY(dateiInhalt(name) != vorher); // torn until the journal is rolled back
+        // The program ends here without another store.
+    }
+    {
+        Dateien dateien;
+        dateien.oeffnen(name, 1, SatzLaenge);
+        dateien.hinweiseAbholen();
+        QCOMPARE(dateiInhalt(name), vorher);
+        dateien.alleSchliessen();
+        QVERIFY(!QFileInfo::exists(journalPfad(name)));
+    }
+
+    // The same failure, then the store once more in the same session.
     Dateien dateien(system);
     dateien.oeffnen(name, 1, SatzLaenge);
-    system.setzen(stoerung);
-    try {
-        dateien.satzSchreiben(1, satz, beispielSatz(9));
-        QFAIL("the store did not fail");
-    } catch (const DateiFehler &fehler) {
-        QCOMPARE(fehler.datei(), name);
-        QCOMPARE(fehler.grund(), grund);
-    }
-    QCOMPARE(dateien.laenge(1), vorher.size());
-    const QByteArray nachFehler = dateiInhalt(name);
-    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
-    QCOMPARE(nachFehler.left(ab), vorher.left(ab));
-    QCOMPARE(nachFehler.mid(ab + SatzLaenge), vorher.mid(ab + SatzLaenge));
-
+    system.setzen(stoerung, ziel, mal, nach);
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, satz, beispielSatz(9)));
     system.setzen(StoerendesDateiSystem::Stoerung::Keine);
     dateien.satzSchreiben(1, satz, beispielSatz(9));
     QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(9));
-    QCOMPARE(dateien.laenge(1), std::max<qint64>(vorher.size(), ab + SatzLaenge));
+    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
+    QByteArray nachher = vorher.left(ab) + satzAlsBytes(beispielSatz(9));
+    nachher += vorher.mid(nachher.size());
+    QCOMPARE(dateiInhalt(name), nachher);
 }
 
 void FilesTest::schreibenUeberstehtTeilschritte_data()
