@@ -355,8 +355,8 @@ void Stoerfaelle::fensterStart_data()
 }
 
 // The window starts on a default ledger it cannot open: one clear warning,
-// the window keeps running, every later action answers with a message or
-// nothing, the file is never touched, and another ledger can be opened.
+// the window keeps running, every later command that needs a ledger says
+// that none is open, nothing is written, and another ledger can be opened.
 void Stoerfaelle::fensterStart()
 {
     QFETCH(QString, art);
@@ -370,11 +370,24 @@ void Stoerfaelle::fensterStart()
     QCOMPARE(meldungen.gezeigt.size(), 1);
     pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, StandardDatei);
 
+    // Every command that needs a ledger says that none is open and where to
+    // get one, and changes nothing.
     fenster.editor().felder().CtlEin = QStringLiteral("5");
-    for (const char *knopf : {"CtlPlus", "CtlEnde", "CtlPos1", "CtlMinus", "CtlPlus10", "CtlStatistik"})
-        fenster.findChild<QPushButton *>(QLatin1String(knopf))->click();
-    fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5);
+    const QString standVorher = stand(fenster.editor());
+    const auto pruefeKeinLedger = [&](const char *befehl, const std::function<void()> &ausloesen) {
+        const qsizetype gezeigt = meldungen.gezeigt.size();
+        ausloesen();
+        QVERIFY2(meldungen.gezeigt.size() == gezeigt + 1, befehl);
+        QCOMPARE(meldungen.gezeigt.last().text, KeinLedgerFehler().meldung());
+        QVERIFY(meldungen.gezeigt.last().text.contains(u"„Datei“"));
+        QCOMPARE(stand(fenster.editor()), standVorher);
+    };
+    for (const char *knopf : {"CtlPlus", "CtlEnde", "CtlPos1", "CtlMinus", "CtlMinus10", "CtlPlus10", "CtlStatistik"})
+        pruefeKeinLedger(knopf, [&] { fenster.findChild<QPushButton *>(QLatin1String(knopf))->click(); });
+    pruefeKeinLedger("CtlRoll", [&] { fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5); });
     QCOMPARE(abdruck(StandardDatei), vorher);
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{StandardDatei});
 
     const QString gut = verzeichnis.filePath(QStringLiteral("GUT.SLV"));
     QVERIFY(selvar::dateiSchreiben(gut, modell::verketten(dreiSaetze())));
