@@ -76,6 +76,13 @@ private slots:
     void schreibenUeberstehtTeilschritte();
     void meldungen_data();
     void meldungen();
+    void schreibgeschuetzt_data();
+    void schreibgeschuetzt();
+    void gesperrt();
+    void journalUnmoeglich();
+    void liegengebliebenesJournal_data();
+    void liegengebliebenesJournal();
+    void verweisInsLeere();
 
 private:
     QString pfad(const QString &name) const { return verzeichnis_->filePath(name); }
@@ -256,6 +263,8 @@ void FilesTest::keineGewoehnlicheDatei_data()
     QTest::newRow("path through a regular file") << "through file";
     QTest::newRow("missing directory") << "missing directory";
     QTest::newRow("empty name") << "empty";
+    QTest::newRow("file of /proc") << "proc";
+    QTest::newRow("file of /sys") << "sys";
 }
 
 // Refused at once (a FIFO would block a plain open), nothing created, no
@@ -278,6 +287,10 @@ void FilesTest::keineGewoehnlicheDatei()
         name = pfad(QStringLiteral("DATEI/A.SLV"));
     } else if (art == "missing directory") {
         name = pfad(QStringLiteral("FEHLT/A.SLV"));
+    } else if (art == "proc") {
+        name = QStringLiteral("/proc/self/status");
+    } else if (art == "sys") {
+        name = QStringLiteral("/sys/kernel/uevent_seqnum");
     }
 
     const int deskriptorenVorher = offeneDeskriptoren();
@@ -504,6 +517,186 @@ void FilesTest::meldungen()
     const DateiFehler fehler(QStringLiteral("100% A.SLV"), QStringLiteral("geöffnet"), systemGrund(errnoWert));
     QCOMPARE(fehler.meldung(), QStringLiteral("Die Datei „100% A.SLV“ konnte nicht geöffnet werden: %1.").arg(grund));
     QCOMPARE(UeberlaufFehler(QStringLiteral("Betrag")).meldung(), QStringLiteral("Überlauf: Betrag"));
+}
+
+void FilesTest::schreibgeschuetzt_data()
+{
+    QTest::addColumn<StoerendesDateiSystem::Stoerung>("stoerung");
+    QTest::newRow("no write permission") << StoerendesDateiSystem::Stoerung::KeinSchreibrecht;
+    QTest::newRow("read-only mount") << StoerendesDateiSystem::Stoerung::NurLesbarEingehaengt;
+}
+
+// A ledger that cannot be opened for writing opens for reading: records
+// read, an unchanged record "stored", an edited one refused as read-only,
+// and nothing written, not even a journal.
+void FilesTest::schreibgeschuetzt()
+{
+    QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(ledgerSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    const QByteArray vorher = dateiInhalt(name);
+
+    StoerendesDateiSystem system;
+    system.setzen(stoerung);
+    Dateien dateien(system);
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.schreibschutz(1), Schreibschutz::OhneSchreibrecht);
+    QVERIFY(dateien.hinweiseAbholen().isEmpty()); // said where the name is shown, not in a box
+    QCOMPARE(dateien.satzLesen(1, 2), beispielSatz(2));
+    dateien.satzSchreiben(1, 2, beispielSatz(2));
+    try {
+        dateien.satzSchreiben(1, 2, beispielSatz(7));
+        QFAIL("an edited record was stored into a read-only ledger");
+    } catch (const DateiFehler &fehler) {
+        QCOMPARE(fehler.datei(), name);
+        QVERIFY2(fehler.grund().contains(u"schreibgeschützt"), qPrintable(fehler.grund()));
+    }
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
+    dateien.alleSchliessen();
+    QCOMPARE(dateiInhalt(name), vorher);
+    QCOMPARE(QDir(verzeichnis_->path()).entryList(QDir::Files), QStringList{QStringLiteral("A.SLV")});
+}
+
+// One program edits a ledger at a time: a second open of it finds it
+// locked (also in the same process), reads it and stores nothing, and
+// says so once. The new-ledger dialog's handle of record length 1 takes no
+// lock and still gives the blank byte to the very ledger that is open.
+void FilesTest::gesperrt()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(ledgerSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    Dateien erstes;
+    erstes.oeffnen(name, 1, SatzLaenge);
+    QVERIFY(!erstes.nurLesend(1));
+
+    Dateien zweites;
+    zweites.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(zweites.schreibschutz(1), Schreibschutz::Gesperrt);
+    const QStringList hinweise = zweites.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY(hinweise.first().contains(name) && hinweise.first().contains(u"anderen Programm"));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, zweites.satzSchreiben(1, 2, beispielSatz(8)));
+
+    erstes.satzSchreiben(1, 2, beispielSatz(9));
+    QCOMPARE(zweites.satzLesen(1, 2), beispielSatz(9)); // it reads what the first stores
+    QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(9)));
+    erstes.alleSchliessen();
+    zweites.alleSchliessen();
+    Dateien drittes;
+    drittes.oeffnen(name, 1, SatzLaenge);
+    QVERIFY(!drittes.nurLesend(1));
+
+    const QString leer = pfad(QStringLiteral("LEER.SLV"));
+    drittes.oeffnen(leer, 2, SatzLaenge);
+    drittes.oeffnen(leer, 3, 1);
+    QVERIFY(!drittes.nurLesend(3));
+    drittes.bytesSchreiben(3, 1, QByteArray(" "));
+    drittes.schliessen(3);
+    QCOMPARE(dateiInhalt(leer), QByteArray(" "));
+    QCOMPARE(drittes.laenge(2), 1);
+}
+
+// Where no journal can be made beside a writable ledger, stores go ahead
+// unprotected, and that is said once.
+void FilesTest::journalUnmoeglich()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(ledgerSchreiben(name, {beispielSatz(1)}));
+    StoerendesDateiSystem system;
+    system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
+    Dateien dateien(system);
+    dateien.oeffnen(name, 1, SatzLaenge);
+    dateien.satzSchreiben(1, 1, beispielSatz(5));
+    dateien.satzSchreiben(1, 2, beispielSatz(6));
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(journalPfad(name)) && hinweise.first().contains(u"Absturz"),
+             qPrintable(hinweise.first()));
+    QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(5)) + satzAlsBytes(beispielSatz(6)));
+    QVERIFY(!QFileInfo::exists(journalPfad(name)));
+}
+
+void FilesTest::liegengebliebenesJournal_data()
+{
+    QTest::addColumn<int>("satz"); // the record whose store was cut off
+    QTest::addColumn<bool>("intakt");
+    QTest::newRow("overwrite of record 2") << 2 << true;
+    QTest::newRow("append of record 3") << 3 << true;
+    QTest::newRow("journal with a wrong checksum") << 2 << false;
+}
+
+// A journal that a cut-off store left: a reader leaves it alone and reads
+// the ledger as its rollback will leave it; the next program that opens the
+// ledger for editing rolls it back and says so, and from then on the
+// reader follows the file. A journal that is not intact is removed, and the
+// ledger stays as it is.
+void FilesTest::liegengebliebenesJournal()
+{
+    QFETCH(int, satz);
+    QFETCH(bool, intakt);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray alt = satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(2));
+    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
+    QByteArray zerrissen = alt.left(ab) + satzAlsBytes(beispielSatz(7)).left(600);
+    zerrissen += alt.mid(zerrissen.size());
+    QVERIFY(dateiSchreiben(name, zerrissen));
+    QByteArray journal = journalKodieren(Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge)});
+    if (!intakt)
+        journal[40] = char(journal[40] ^ 1);
+    QVERIFY(dateiSchreiben(journalPfad(name), journal));
+    const QByteArray erwartet = intakt ? alt : zerrissen;
+    const auto gesehen = [](Dateien &d) {
+        QByteArray bytes(qsizetype(d.laenge(1)), '\0');
+        bytes.truncate(qsizetype(d.bytesLesen(1, 0, bytes.data(), std::size_t(bytes.size()))));
+        return bytes;
+    };
+
+    Dateien leser;
+    leser.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
+    QCOMPARE(leser.journalAnhaengig(1), intakt);
+    QCOMPARE(gesehen(leser), erwartet);
+    if (intakt) {
+        try {
+            leser.satzSchreiben(1, 1, beispielSatz(4));
+            QFAIL("a reader stored a record");
+        } catch (const DateiFehler &fehler) {
+            QVERIFY2(fehler.grund().contains(journalPfad(name)), qPrintable(fehler.grund()));
+        }
+    }
+    QCOMPARE(dateiInhalt(journalPfad(name)), journal);
+    QCOMPARE(dateiInhalt(name), zerrissen);
+
+    Dateien bearbeiter;
+    bearbeiter.oeffnen(name, 1, SatzLaenge);
+    const QStringList hinweise = bearbeiter.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), intakt ? 1 : 0);
+    if (intakt)
+        QVERIFY2(hinweise.first().contains(QStringLiteral("Satz %1").arg(satz)), qPrintable(hinweise.first()));
+    QCOMPARE(dateiInhalt(name), erwartet);
+    QVERIFY(!QFileInfo::exists(journalPfad(name)));
+    QVERIFY(!leser.journalAnhaengig(1));
+    QCOMPARE(gesehen(leser), erwartet);
+
+    bearbeiter.satzSchreiben(1, 1, beispielSatz(5));
+    QCOMPARE(leser.satzLesen(1, 1), beispielSatz(5));
+}
+
+// A link to a file that is not there says so, and nothing is made.
+void FilesTest::verweisInsLeere()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QString ziel = pfad(QStringLiteral("FEHLT.SLV"));
+    QVERIFY(QFile::link(ziel, name));
+    for (const Zugang zugang : {Zugang::LesenUndSchreiben, Zugang::NurLesen}) {
+        Dateien dateien;
+        try {
+            dateien.oeffnen(name, 1, SatzLaenge, zugang);
+            QFAIL("a dangling link opened");
+        } catch (const DateiFehler &fehler) {
+            QCOMPARE(fehler.grund(), QStringLiteral("die Datei, auf die die symbolische Verknüpfung zeigt, fehlt"));
+        }
+    }
+    QVERIFY(!QFileInfo::exists(ziel));
 }
 
 QTEST_APPLESS_MAIN(FilesTest)

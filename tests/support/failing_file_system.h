@@ -2,7 +2,7 @@
 
 // A file system that fails on request: writes that find the disk full at
 // once or after a part of the record, syncs that report an I/O error, opens
-// without permission, and the harmless hitches a write must get over (an
+// for writing refused (no permission, a read-only mount), and the harmless hitches a write must get over (an
 // interrupted call, writes and reads of a few bytes at a time). A fault can
 // strike every file, the ledger only or its journal only, and can go by
 // itself after a number of failed calls. Everything else, and every call
@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 
 class StoerendesDateiSystem : public selvar::DateiSystem {
 public:
-    enum class Stoerung { Keine, PlatzVoll, KurzDannVoll, SichernEA, Unterbrechen, Haeppchen, KeinZugriff };
+    enum class Stoerung {
+        Keine, PlatzVoll, KurzDannVoll, SichernEA, Unterbrechen, Haeppchen, KeinSchreibrecht, NurLesbarEingehaengt
+    };
     enum class Ziel { Alle, Ledger, Journal };
 
     // nach: calls the fault lets pass first; mal: the number of failing
@@ -35,9 +38,13 @@ public:
     int oeffnen(const QString &pfad, int flags, mode_t modus) override
     {
         const bool journal = pfad.endsWith(QStringLiteral("-journal"));
-        if (stoerung_ == Stoerung::KeinZugriff && trifft(journal)) {
+        const bool zumSchreiben = (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT);
+        const bool schreibschutz =
+            stoerung_ == Stoerung::KeinSchreibrecht || stoerung_ == Stoerung::NurLesbarEingehaengt;
+        if (zumSchreiben && schreibschutz && trifft(journal)) {
+            const int grund = stoerung_ == Stoerung::KeinSchreibrecht ? EACCES : EROFS;
             gescheitert();
-            errno = EACCES;
+            errno = grund;
             return -1;
         }
         const int fd = DateiSystem::oeffnen(pfad, flags, modus);
@@ -54,7 +61,8 @@ public:
 
     ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
     {
-        const bool schreibStoerung = stoerung_ != Stoerung::SichernEA && stoerung_ != Stoerung::KeinZugriff;
+        const bool schreibStoerung = stoerung_ == Stoerung::PlatzVoll || stoerung_ == Stoerung::KurzDannVoll
+                                  || stoerung_ == Stoerung::Unterbrechen || stoerung_ == Stoerung::Haeppchen;
         if (!schreibStoerung || !trifft(journale_.contains(fd)))
             return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
         switch (stoerung_) {
