@@ -45,6 +45,12 @@ std::int64_t satzAnfang(const QString &name, const QString &vorgang, std::int32_
     return static_cast<std::int64_t>(satz - 1) * satzlaenge;
 }
 
+// The last part of a path: a journal is named by it in the messages.
+QString dateiname(const QString &pfad)
+{
+    return pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 // Files of the kernel's pseudo file systems look regular but are none.
 bool pseudoDateisystem(std::int64_t art)
 {
@@ -395,7 +401,7 @@ bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mo
     const int fehler = d.journal->festhalten(vorzustand, modus);
     if (fehler == 0)
         return true;
-    const QString journalName = journalPfad(d.name);
+    const QString journalName = dateiname(d.journal->pfad());
     if (journalUnmoeglich(fehler)) {
         if (!d.ungeschuetztGemeldet)
             hinweise_.append(QStringLiteral("Für die Datei „%1“ kann kein Journal „%2“ angelegt werden: %3. "
@@ -427,7 +433,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
             grund += QStringLiteral("; neben ihr liegt das Journal „%1“ einer unterbrochenen Speicherung, das "
                                     "erst ein Programm mit Schreibrecht zurücknehmen kann (die Sätze werden so "
                                     "gezeigt, wie sie danach stehen)")
-                         .arg(journalPfad(d.name));
+                         .arg(dateiname(d.journal->pfad()));
         throw DateiFehler(d.name, geschrieben, grund);
     }
     identitaetPruefen(d);

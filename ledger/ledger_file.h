@@ -99,6 +99,8 @@ public:
 
     // Up to laenge bytes of the file from byte ab on, as many as it holds
     // there (fewer at its end). Lets a reader take many records at once.
+    // With a journal pending (journalAnhaengig) the bytes and the end are
+    // those the rollback will leave; laenge() agrees.
     std::size_t bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const;
 
     // Ledger records (record length 1018). A record that lies wholly or in

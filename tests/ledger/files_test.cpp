@@ -610,7 +610,7 @@ void FilesTest::journalUnmoeglich()
     dateien.satzSchreiben(1, 2, beispielSatz(6));
     const QStringList hinweise = dateien.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
-    QVERIFY2(hinweise.first().contains(journalPfad(name)) && hinweise.first().contains(u"Absturz"),
+    QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“") && hinweise.first().contains(u"Absturz"),
              qPrintable(hinweise.first()));
     QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(5)) + satzAlsBytes(beispielSatz(6)));
     QVERIFY(!QFileInfo::exists(journalPfad(name)));
@@ -660,7 +660,7 @@ void FilesTest::liegengebliebenesJournal()
             leser.satzSchreiben(1, 1, beispielSatz(4));
             QFAIL("a reader stored a record");
         } catch (const DateiFehler &fehler) {
-            QVERIFY2(fehler.grund().contains(journalPfad(name)), qPrintable(fehler.grund()));
+            QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“"), qPrintable(fehler.grund()));
         }
     }
     QCOMPARE(dateiInhalt(journalPfad(name)), journal);
