@@ -126,6 +126,8 @@ void Editor::oeffnenUndZaehlen()
         global_.DateiNr = dateien_.freieNummer();
         dateien_.oeffnen(global_.Dateiname, global_.DateiNr, SatzLaenge);
         felder_.TXT_Datei = global_.Dateiname;
+        if (dateien_.nurLesend(global_.DateiNr))
+            felder_.TXT_Datei += SchreibgeschuetztZusatz;
         global_.Anzahl = ledgerSatzAnzahl(dateien_, global_.DateiNr);
         global_.Satz = global_.Anzahl;
         if (global_.Anzahl == 0)
@@ -165,6 +167,17 @@ void Editor::ledgerOeffnen()
 QString Editor::naechsterLedger() const
 {
     return global_.Dateiname.isEmpty() ? StandardDatei : global_.Dateiname;
+}
+
+QString Editor::offenerLedger() const
+{
+    return dateien_.istOffen(global_.DateiNr) ? dateien_.name(global_.DateiNr) : QString();
+}
+
+void Editor::ledgerNoetig() const
+{
+    if (!dateien_.istOffen(global_.DateiNr))
+        throw KeinLedgerFehler();
 }
 
 } // namespace selvar

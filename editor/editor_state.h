@@ -19,6 +19,8 @@ namespace selvar {
 
 inline const QString StandardDatei = QStringLiteral("SELVAR.SLV");
 inline const QString LeererBetrag = QStringLiteral("0.00");
+// After the file name of a ledger that is open for reading only.
+inline const QString SchreibgeschuetztZusatz = QStringLiteral(" (schreibgeschützt)");
 constexpr SatzNr AnhaengeGrenze = 10000;
 
 // The five values of the record scroll bar. Like a real scroll bar it keeps
@@ -91,6 +93,11 @@ public:
     // The ledger that ledgerOeffnen() opens: Dateiname, or the default name
     // when it is empty.
     QString naechsterLedger() const;
+    // The name of the open ledger as it was opened; empty when none is.
+    QString offenerLedger() const;
+    // Every command that moves, evaluates or stores first makes sure that a
+    // ledger is open: KeinLedgerFehler otherwise, before anything changes.
+    void ledgerNoetig() const;
 
     // Navigation buttons.
     void pos1();

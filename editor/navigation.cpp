@@ -37,6 +37,7 @@ void Editor::gehenZu(SatzNr ziel)
 
 void Editor::pos1()
 {
+    ledgerNoetig();
     if (global_.Satz == 1)
         return;
     bewegen(1);
@@ -44,6 +45,7 @@ void Editor::pos1()
 
 void Editor::minus()
 {
+    ledgerNoetig();
     if (global_.Satz <= 1)
         return;
     bewegen(satzNr(global_.Satz - KleinerSchritt));
@@ -51,6 +53,7 @@ void Editor::minus()
 
 void Editor::minus10()
 {
+    ledgerNoetig();
     if (global_.Satz <= GrosserSchritt)
         return;
     bewegen(satzNr(global_.Satz - GrosserSchritt));
@@ -58,6 +61,7 @@ void Editor::minus10()
 
 void Editor::plus10()
 {
+    ledgerNoetig();
     const SatzNr ziel = satzNr(global_.Satz + GrosserSchritt);
     if (ziel > global_.Anzahl)
         return;
@@ -66,6 +70,7 @@ void Editor::plus10()
 
 void Editor::ende()
 {
+    ledgerNoetig();
     if (global_.Satz == global_.Anzahl)
         return;
     // The target is taken after the store: storing a new record past the
@@ -76,6 +81,7 @@ void Editor::ende()
 
 void Editor::plus()
 {
+    ledgerNoetig();
     if (TextWert(felder_.CtlEin) == 0 && TextWert(felder_.CtlAus) == 0)
         return; // a record without an amount cannot be left with "+"
     if (global_.Satz < global_.Anzahl) {
@@ -95,6 +101,7 @@ void Editor::plus()
 
 void Editor::rollGeaendert(int wert)
 {
+    ledgerNoetig();
     Rollbalken &roll = felder_.CtlRoll;
     const SatzNr vorher = roll.wert;
     const SatzNr neu = roll.begrenzt(wert);

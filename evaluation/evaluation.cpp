@@ -87,6 +87,7 @@ QString Spalte(QStringView text, int breite)
 
 void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale)
 {
+    editor.ledgerNoetig();
     Global &global = editor.global();
     anzeige.KomboEin.clear();
     anzeige.KomboAus.clear();
@@ -131,6 +132,7 @@ void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
 
 void ListenWahl(Editor &editor, const QString &eintrag)
 {
+    editor.ledgerNoetig();
     Global &global = editor.global();
     const SatzNr ziel = satzNrAusReal(TextWert(QStringView(eintrag).left(10)));
     if (ziel == global.Satz)

@@ -14,6 +14,12 @@ UeberlaufFehler::UeberlaufFehler(const QString &was)
 {
 }
 
+KeinLedgerFehler::KeinLedgerFehler()
+    : Fehler(QStringLiteral("Es ist keine Datei geöffnet. Im Menü „Datei“ lässt sich eine Datei öffnen "
+                            "oder neu anlegen."))
+{
+}
+
 namespace {
 
 QString dateiMeldung(const QString &datei, const QString &vorgang, const QString &grund)

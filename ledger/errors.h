@@ -35,6 +35,13 @@ private:
     QString grund_;
 };
 
+// A command that needs a ledger when none is open: a start-up or an open
+// that failed left the program without one.
+class KeinLedgerFehler : public Fehler {
+public:
+    KeinLedgerFehler();
+};
+
 // German text for an errno value ("Datei oder Verzeichnis nicht gefunden" …).
 QString systemGrund(int errnoWert);
 

@@ -4,8 +4,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace selvar {
@@ -63,11 +66,91 @@ int DateiSystem::verzeichnisSichern(const QString &pfadDerDatei)
     return ergebnis;
 }
 
+int DateiSystem::loeschen(const QString &pfad)
+{
+    return ::unlink(QFile::encodeName(pfad).constData());
+}
+
+int DateiSystem::pfadStatus(const QString &pfad, struct stat *ziel)
+{
+    return ::stat(QFile::encodeName(pfad).constData(), ziel);
+}
+
+int DateiSystem::linkStatus(const QString &pfad, struct stat *ziel)
+{
+    return ::lstat(QFile::encodeName(pfad).constData(), ziel);
+}
+
+int DateiSystem::sperren(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+int DateiSystem::dateisystemArt(int fd, std::int64_t *art)
+{
+    struct statfs st;
+    if (::fstatfs(fd, &st) != 0)
+        return -1;
+    *art = static_cast<std::int64_t>(st.f_type);
+    return 0;
+}
+
+QString DateiSystem::echterPfad(const QString &pfad)
+{
+    char *echt = ::realpath(QFile::encodeName(pfad).constData(), nullptr);
+    if (echt == nullptr)
+        return {};
+    const QString ergebnis = QFile::decodeName(echt);
+    ::free(echt);
+    return ergebnis;
+}
+
 DateiSystem &posixDateiSystem()
 {
     // The adapter holds no state, so one object serves every caller.
     static DateiSystem system;
     return system;
+}
+
+int ganzSchreiben(DateiSystem &system, int fd, const char *quelle, std::size_t laenge, off_t ab)
+{
+    std::size_t bisher = 0;
+    while (bisher < laenge) {
+        const ssize_t n = system.schreibenAb(fd, quelle + bisher, laenge - bisher, ab + static_cast<off_t>(bisher));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO; // no progress and no reason: the device refuses
+        bisher += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int ganzLesen(DateiSystem &system, int fd, char *ziel, std::size_t laenge, off_t ab, std::size_t &gelesen)
+{
+    gelesen = 0;
+    while (gelesen < laenge) {
+        const ssize_t n = system.lesenAb(fd, ziel + gelesen, laenge - gelesen, ab + static_cast<off_t>(gelesen));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break; // the end of the file
+        gelesen += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int sichern(DateiSystem &system, int fd)
+{
+    int ergebnis;
+    do
+        ergebnis = system.datenSichern(fd);
+    while (ergebnis != 0 && errno == EINTR);
+    return ergebnis == 0 ? 0 : errno;
 }
 
 } // namespace selvar

@@ -8,8 +8,8 @@
 namespace selvar {
 
 // The few system calls the ledger file uses, behind one seam so that tests
-// can make any of them fail. Each returns what its POSIX namesake returns
-// and leaves the reason in errno.
+// can make any of them fail or simulate a crash. Each returns what its POSIX
+// namesake returns and leaves the reason in errno.
 class DateiSystem {
 public:
     virtual ~DateiSystem() = default;
@@ -23,9 +23,26 @@ public:
     virtual int schliessen(int fd);
     // Makes the entry of a newly created file durable (fsync of its directory).
     virtual int verzeichnisSichern(const QString &pfadDerDatei);
+    virtual int loeschen(const QString &pfad);                      // unlink
+    virtual int pfadStatus(const QString &pfad, struct stat *ziel); // stat
+    virtual int linkStatus(const QString &pfad, struct stat *ziel); // lstat
+    // An exclusive lock that goes with the open file and is never waited
+    // for (flock LOCK_EX | LOCK_NB): EWOULDBLOCK when another holds it.
+    virtual int sperren(int fd);
+    // The magic number of the file system that holds the file (fstatfs f_type).
+    virtual int dateisystemArt(int fd, std::int64_t *art);
+    // The path with every symbolic link resolved (realpath); empty on failure.
+    virtual QString echterPfad(const QString &pfad);
 };
 
 // The real system calls.
 DateiSystem &posixDateiSystem();
+
+// Whole transfers over the seam that get over interrupted calls and short
+// writes and reads; each returns 0 or the errno of the failure.
+int ganzSchreiben(DateiSystem &system, int fd, const char *quelle, std::size_t laenge, off_t ab);
+// gelesen: the bytes read, fewer than laenge at the end of the file.
+int ganzLesen(DateiSystem &system, int fd, char *ziel, std::size_t laenge, off_t ab, std::size_t &gelesen);
+int sichern(DateiSystem &system, int fd);
 
 } // namespace selvar

@@ -2,12 +2,16 @@
 
 #include "ledger/windows1252.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace selvar {
 
@@ -39,6 +43,40 @@ std::int64_t satzAnfang(const QString &name, const QString &vorgang, std::int32_
     if (satz < 1)
         throw DateiFehler(name, vorgang, QStringLiteral("ungültige Satznummer %1").arg(satz));
     return static_cast<std::int64_t>(satz - 1) * satzlaenge;
+}
+
+// The last part of a path: a journal is named by it in the messages.
+QString dateiname(const QString &pfad)
+{
+    return pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Files of the kernel's pseudo file systems look regular but are none.
+bool pseudoDateisystem(std::int64_t art)
+{
+    constexpr std::int64_t ConfigFs = 0x62656570;
+    constexpr std::int64_t FuseCtl = 0x65735543;
+    switch (art) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case ConfigFs:
+    case FuseCtl:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ledgerSatzlaengePruefen(const QString &name, const QString &vorgang, int satzlaenge)
@@ -83,8 +121,10 @@ Dateien::Dateien(DateiSystem &system) : system_(system) {}
 
 Dateien::~Dateien()
 {
-    for (const auto &[nummer, d] : offen_)
+    for (auto &[nummer, d] : offen_) {
+        abschliessen(d);
         system_.schliessen(d.fd);
+    }
 }
 
 std::int16_t Dateien::freieNummer() const
@@ -95,6 +135,47 @@ std::int16_t Dateien::freieNummer() const
     return satzNr(nummer);
 }
 
+int Dateien::dateiOeffnen(const QString &name, const QString &pfad, Schreibschutz &schutz, bool &neu)
+{
+    // A dangling symbolic link: the open finds no file, and creating one
+    // finds the link in its place.
+    const auto verweisPruefen = [&] {
+        struct stat st;
+        if (system_.linkStatus(pfad, &st) == 0 && S_ISLNK(st.st_mode))
+            throw DateiFehler(name, geoeffnet,
+                              QStringLiteral("die Datei, auf die die symbolische Verknüpfung zeigt, fehlt"));
+    };
+    // O_NONBLOCK: a FIFO or device must not hang the open before it is refused.
+    const int flags = O_CLOEXEC | O_NONBLOCK;
+    if (schutz == Schreibschutz::Keiner) {
+        int fd = system_.oeffnen(pfad, O_RDWR | flags, 0);
+        if (fd < 0 && errno == ENOENT) {
+            fd = system_.oeffnen(pfad, O_RDWR | flags | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0) {
+                neu = true;
+                return fd;
+            }
+            if (errno != EEXIST)
+                throw DateiFehler(name, geoeffnet, systemGrund(errno));
+            verweisPruefen();
+            fd = system_.oeffnen(pfad, O_RDWR | flags, 0); // made in the meantime
+        }
+        if (fd >= 0)
+            return fd;
+        if (errno != EACCES && errno != EROFS && errno != EPERM)
+            throw DateiFehler(name, geoeffnet, systemGrund(errno));
+        schutz = Schreibschutz::OhneSchreibrecht;
+    }
+    const int fd = system_.oeffnen(pfad, O_RDONLY | flags, 0);
+    if (fd < 0) {
+        const int fehler = errno;
+        if (fehler == ENOENT)
+            verweisPruefen();
+        throw DateiFehler(name, geoeffnet, systemGrund(fehler));
+    }
+    return fd;
+}
+
 void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, Zugang zugang)
 {
     if (nummer < 1 || istOffen(nummer))
@@ -102,17 +183,13 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
     if (satzlaenge < 1)
         throw DateiFehler(name, geoeffnet, QStringLiteral("ungültige Satzlänge %1").arg(satzlaenge));
 
-    // O_NONBLOCK: a FIFO or device must not hang the open before it is refused.
-    const bool schreibend = zugang == Zugang::LesenUndSchreiben;
-    const int flags = (schreibend ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
-    int fd = system_.oeffnen(name, flags, 0);
+    // Later changes of the working directory do not change which file this is.
+    const QString pfad = name.isEmpty() || !QDir::isRelativePath(name)
+                             ? name
+                             : QDir::currentPath() + QLatin1Char('/') + name;
+    Schreibschutz schutz = zugang == Zugang::NurLesen ? Schreibschutz::Verlangt : Schreibschutz::Keiner;
     bool neu = false;
-    if (fd < 0 && errno == ENOENT && schreibend) {
-        fd = system_.oeffnen(name, flags | O_CREAT | O_EXCL, 0666);
-        neu = fd >= 0;
-    }
-    if (fd < 0)
-        throw DateiFehler(name, geoeffnet, systemGrund(errno));
+    const int fd = dateiOeffnen(name, pfad, schutz, neu);
 
     auto aufgeben = [&](const QString &vorgang, const QString &grund) {
         system_.schliessen(fd);
@@ -121,25 +198,110 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
     struct stat st;
     if (system_.status(fd, &st) != 0)
         aufgeben(geoeffnet, systemGrund(errno));
-    if (!S_ISREG(st.st_mode))
+    std::int64_t art = 0;
+    if (!S_ISREG(st.st_mode) || (system_.dateisystemArt(fd, &art) == 0 && pseudoDateisystem(art)))
         aufgeben(geoeffnet, QStringLiteral("keine gewöhnliche Datei"));
     // From here on reads and writes wait for the device again.
     if (system_.flagsSetzen(fd, 0) != 0)
         aufgeben(geoeffnet, systemGrund(errno));
-    if (neu && system_.verzeichnisSichern(name) != 0)
+
+    const bool ledger = satzlaenge == SatzLaenge;
+    // Where flock is not supported at all the ledger is edited unlocked.
+    if (ledger && schutz == Schreibschutz::Keiner && system_.sperren(fd) != 0 && errno == EWOULDBLOCK)
+        schutz = Schreibschutz::Gesperrt;
+    if (neu && system_.verzeichnisSichern(pfad) != 0)
         aufgeben(gesichert, systemGrund(errno));
 
-    offen_.emplace(nummer, OffeneDatei{fd, name, satzlaenge, zugang});
+    OffeneDatei d{fd, name, pfad, satzlaenge, schutz};
+    if (ledger) {
+        // Beside the file itself, also when it is reached through a link.
+        const QString echt = system_.echterPfad(pfad);
+        d.journal = std::make_unique<Journal>(system_, journalPfad(echt.isEmpty() ? pfad : echt));
+        try {
+            if (schutz == Schreibschutz::Keiner)
+                journalBeimOeffnen(d);
+        } catch (...) {
+            system_.schliessen(fd);
+            throw;
+        }
+    }
+    if (schutz == Schreibschutz::Gesperrt)
+        hinweise_.append(
+            QStringLiteral("Die Datei „%1“ wird gerade von einem anderen Programm bearbeitet. Sie ist "
+                           "deshalb nur zum Lesen geöffnet: Die Sätze lassen sich ansehen und auswerten, "
+                           "Änderungen werden aber nicht gespeichert.")
+                .arg(name));
+    offen_.emplace(nummer, std::move(d));
+}
+
+void Dateien::journalBeimOeffnen(OffeneDatei &d)
+{
+    const Journal::Fund fund = d.journal->finden(true);
+    if (!fund.vorhanden)
+        return;
+    if (fund.gueltig && !fund.schreibbar) {
+        // Rolled back, it would be rolled back again at the next open, over
+        // whatever was stored meanwhile: the ledger is only read.
+        d.schutz = Schreibschutz::OhneSchreibrecht;
+        return;
+    }
+    if (fund.gueltig) {
+        if (const int fehler = zuruecknehmen(d, *fund.gueltig))
+            throw DateiFehler(d.name, geoeffnet,
+                              QStringLiteral("eine unterbrochene Speicherung kann nicht zurückgenommen werden: %1")
+                                  .arg(systemGrund(fehler)));
+        // Left valid, it says what the file now holds again: harmless.
+        d.journal->ungueltigMachen();
+        hinweise_.append(QStringLiteral("In der Datei „%1“ war eine Speicherung unterbrochen worden (Absturz "
+                                        "oder Stromausfall). Sie wurde zurückgenommen: Satz %2 steht wieder so, "
+                                        "wie er vor dieser Speicherung war.")
+                             .arg(d.name)
+                             .arg(fund.gueltig->ab / SatzLaenge + 1));
+    }
+    // An invalid journal is a store that never began.
+    d.journal->entfernen();
+}
+
+void Dateien::fremdesJournalAuffrischen(const OffeneDatei &d) const
+{
+    if (!d.journal || d.schutz == Schreibschutz::Keiner)
+        return;
+    JournalStempel neu;
+    struct stat st;
+    if (system_.pfadStatus(d.journal->pfad(), &st) == 0)
+        neu = JournalStempel{true, st.st_ino, st.st_size,
+                             std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    if (neu == d.stempel)
+        return;
+    d.stempel = neu;
+    d.ueberlagerung.reset();
+    if (neu.vorhanden)
+        d.ueberlagerung = d.journal->finden(false).gueltig;
 }
 
 bool Dateien::nurLesend(std::int16_t nummer) const
 {
-    return datei(nummer).zugang == Zugang::NurLesen;
+    return datei(nummer).schutz != Schreibschutz::Keiner;
+}
+
+Schreibschutz Dateien::schreibschutz(std::int16_t nummer) const
+{
+    return datei(nummer).schutz;
+}
+
+bool Dateien::journalAnhaengig(std::int16_t nummer) const
+{
+    const OffeneDatei &d = datei(nummer);
+    fremdesJournalAuffrischen(d);
+    return d.ueberlagerung.has_value();
 }
 
 std::int64_t Dateien::laenge(std::int16_t nummer) const
 {
     const OffeneDatei &d = datei(nummer);
+    fremdesJournalAuffrischen(d);
+    if (d.ueberlagerung)
+        return d.ueberlagerung->laenge;
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         throw DateiFehler(d.name, gelesen, systemGrund(errno));
@@ -149,19 +311,24 @@ std::int64_t Dateien::laenge(std::int16_t nummer) const
 std::size_t Dateien::bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const
 {
     const OffeneDatei &d = datei(nummer);
-    std::size_t gelesenBisher = 0;
-    while (gelesenBisher < laenge) {
-        const ssize_t n = system_.lesenAb(d.fd, ziel + gelesenBisher, laenge - gelesenBisher,
-                                          ab + static_cast<std::int64_t>(gelesenBisher));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw DateiFehler(d.name, gelesen, systemGrund(errno));
-        if (n == 0)
-            break; // the end of the file
-        gelesenBisher += static_cast<std::size_t>(n);
+    fremdesJournalAuffrischen(d);
+    const std::optional<Vorzustand> &v = d.ueberlagerung;
+    if (v) {
+        // The file as the rollback leaves it: its old length, bytes past the
+        // file's end zero, the journal's bytes in their place.
+        laenge = static_cast<std::size_t>(std::clamp<std::int64_t>(v->laenge - ab, 0, std::int64_t(laenge)));
     }
-    return gelesenBisher;
+    std::size_t gelesenBisher = 0;
+    if (const int fehler = ganzLesen(system_, d.fd, ziel, laenge, ab, gelesenBisher))
+        throw DateiFehler(d.name, gelesen, systemGrund(fehler));
+    if (!v)
+        return gelesenBisher;
+    std::memset(ziel + gelesenBisher, 0, laenge - gelesenBisher);
+    const std::int64_t von = std::max(ab, v->ab);
+    const std::int64_t bis = std::min<std::int64_t>(ab + std::int64_t(laenge), v->ab + v->bytes.size());
+    if (von < bis)
+        std::memcpy(ziel + (von - ab), v->bytes.constData() + (von - v->ab), std::size_t(bis - von));
+    return laenge;
 }
 
 Datensatz Dateien::satzLesen(std::int16_t nummer, std::int32_t satz) const
@@ -173,68 +340,145 @@ Datensatz Dateien::satzLesen(std::int16_t nummer, std::int32_t satz) const
     SatzBytes bytes;
     if (bytesLesen(nummer, ab, bytes.data(), bytes.size()) < bytes.size())
         return Datensatz{}; // the record ends past the end of the file
+    d.zuletzt.emplace(satz, bytes);
     return satzDekodieren(bytes);
 }
 
 void Dateien::satzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten)
 {
-    const OffeneDatei &d = datei(nummer);
+    OffeneDatei &d = datei(nummer);
     ledgerSatzlaengePruefen(d.name, geschrieben, d.satzlaenge);
     const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, SatzLaenge);
     const SatzBytes bytes = satzKodieren(daten);
+    // Nothing changed: no write, no sync, and so neither a full disk nor a
+    // read-only file stops a move past the record.
+    if (d.zuletzt && d.zuletzt->first == satz && d.zuletzt->second == bytes && ab + SatzLaenge <= laenge(nummer))
+        return;
+    d.zuletzt.reset();
     schreibenAb(d, bytes.data(), bytes.size(), ab);
+    d.zuletzt.emplace(satz, bytes);
 }
 
 void Dateien::bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByteArray &bytes)
 {
-    const OffeneDatei &d = datei(nummer);
+    OffeneDatei &d = datei(nummer);
     if (bytes.size() > d.satzlaenge)
         throw DateiFehler(d.name, geschrieben, QStringLiteral("der Satz ist länger als die Satzlänge %1").arg(d.satzlaenge));
     const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, d.satzlaenge);
+    d.zuletzt.reset();
     schreibenAb(d, bytes.constData(), static_cast<std::size_t>(bytes.size()), ab);
 }
 
-void Dateien::schreibenAb(const OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
+void Dateien::identitaetPruefen(const OffeneDatei &d)
 {
-    if (d.zugang == Zugang::NurLesen)
-        throw DateiFehler(d.name, geschrieben, QStringLiteral("die Datei ist nur zum Lesen geöffnet"));
+    struct stat offen;
+    if (system_.status(d.fd, &offen) != 0)
+        throw DateiFehler(d.name, geschrieben, systemGrund(errno));
+    struct stat amPfad;
+    const bool gefunden = system_.pfadStatus(d.pfad, &amPfad) == 0;
+    if (!gefunden && errno != ENOENT && errno != ENOTDIR)
+        throw DateiFehler(d.name, geschrieben, systemGrund(errno));
+    if (!gefunden || offen.st_nlink == 0 || amPfad.st_dev != offen.st_dev || amPfad.st_ino != offen.st_ino)
+        throw DateiFehler(d.name, geschrieben,
+                          QStringLiteral("sie wurde gelöscht oder durch eine andere Datei ersetzt, seit sie "
+                                         "geöffnet wurde; der Satz wurde nicht gespeichert"));
+}
+
+int Dateien::zuruecknehmen(const OffeneDatei &d, const Vorzustand &v)
+{
+    if (const int fehler = ganzSchreiben(system_, d.fd, v.bytes.constData(), std::size_t(v.bytes.size()), v.ab))
+        return fehler;
+    struct stat st;
+    if (system_.status(d.fd, &st) != 0)
+        return errno;
+    if (st.st_size != v.laenge && system_.kuerzen(d.fd, v.laenge) != 0)
+        return errno;
+    return sichern(system_, d.fd);
+}
+
+bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mode_t modus)
+{
+    const int fehler = d.journal->festhalten(vorzustand, modus);
+    if (fehler == 0)
+        return true;
+    const QString journalName = dateiname(d.journal->pfad());
+    if (journalUnmoeglich(fehler)) {
+        if (!d.ungeschuetztGemeldet)
+            hinweise_.append(QStringLiteral("Für die Datei „%1“ kann kein Journal „%2“ angelegt werden: %3. "
+                                            "Die Sätze werden trotzdem gespeichert, sind aber nicht dagegen "
+                                            "geschützt, dass ein Absturz oder Stromausfall während des "
+                                            "Speicherns einen Satz halb geschrieben zurücklässt.")
+                                 .arg(d.name, journalName, systemGrund(fehler)));
+        d.ungeschuetztGemeldet = true;
+        return false;
+    }
+    // The ledger is untouched; a journal that reached the device says so too.
+    d.journal->ungueltigMachen();
+    throw DateiFehler(d.name, geschrieben,
+                      QStringLiteral("beim Sichern des alten Inhalts in „%1“: %2").arg(journalName, systemGrund(fehler)));
+}
+
+void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
+{
+    if (d.schutz != Schreibschutz::Keiner) {
+        fremdesJournalAuffrischen(d);
+        QString grund = d.schutz == Schreibschutz::Verlangt
+                            ? QStringLiteral("die Datei ist nur zum Lesen geöffnet")
+                        : d.schutz == Schreibschutz::Gesperrt
+                            ? QStringLiteral("sie ist schreibgeschützt, solange ein anderes Programm sie "
+                                             "bearbeitet; der Satz wurde nicht gespeichert")
+                            : QStringLiteral("sie ist schreibgeschützt und nur zum Lesen geöffnet; der Satz "
+                                             "wurde nicht gespeichert");
+        if (d.ueberlagerung)
+            grund += QStringLiteral("; neben ihr liegt das Journal „%1“ einer unterbrochenen Speicherung, das "
+                                    "erst ein Programm mit Schreibrecht zurücknehmen kann (die Sätze werden so "
+                                    "gezeigt, wie sie danach stehen)")
+                         .arg(dateiname(d.journal->pfad()));
+        throw DateiFehler(d.name, geschrieben, grund);
+    }
+    identitaetPruefen(d);
+    // A store that failed and could not be taken back: first its rollback.
+    if (d.ueberlagerung) {
+        if (const int fehler = zuruecknehmen(d, *d.ueberlagerung))
+            throw DateiFehler(d.name, geschrieben,
+                              QStringLiteral("eine fehlgeschlagene Speicherung kann nicht zurückgenommen werden: %1")
+                                  .arg(systemGrund(fehler)));
+        d.ueberlagerung.reset();
+        d.journal->ungueltigMachen();
+    }
+
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));
-    const off_t alteLaenge = st.st_size;
+    Vorzustand vorher{ab, st.st_size, {}};
+    if (ab < st.st_size) {
+        vorher.bytes.resize(qsizetype(std::min<std::int64_t>(std::int64_t(laenge), st.st_size - ab)));
+        std::size_t n = 0;
+        if (const int fehler = ganzLesen(system_, d.fd, vorher.bytes.data(), std::size_t(vorher.bytes.size()), ab, n))
+            throw DateiFehler(d.name, geschrieben, systemGrund(fehler));
+        vorher.bytes.truncate(qsizetype(n));
+    }
+    const bool geschuetzt = d.journal && journalFesthalten(d, vorher, st.st_mode & 0666);
 
-    int fehler = 0;
     QString vorgang = geschrieben;
-    std::size_t geschriebenBisher = 0;
-    while (fehler == 0 && geschriebenBisher < laenge) {
-        const ssize_t n = system_.schreibenAb(d.fd, quelle + geschriebenBisher, laenge - geschriebenBisher,
-                                              ab + static_cast<std::int64_t>(geschriebenBisher));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fehler = errno;
-        else if (n == 0)
-            fehler = EIO; // no progress and no reason: the device refuses
-        else
-            geschriebenBisher += static_cast<std::size_t>(n);
-    }
+    int fehler = ganzSchreiben(system_, d.fd, quelle, laenge, ab);
     if (fehler == 0) {
-        int ergebnis;
-        do
-            ergebnis = system_.datenSichern(d.fd);
-        while (ergebnis != 0 && errno == EINTR);
-        if (ergebnis != 0) {
-            fehler = errno;
-            vorgang = gesichert;
-        }
+        vorgang = gesichert;
+        fehler = sichern(system_, d.fd);
     }
+    if (fehler == 0 && geschuetzt)
+        fehler = d.journal->ungueltigMachen();
     if (fehler == 0)
         return;
 
-    // Take back what the failed write appended, so that the file again ends
-    // where it ended before; the error to report is the first one.
-    if (ab + static_cast<std::int64_t>(laenge) > alteLaenge)
-        system_.kuerzen(d.fd, alteLaenge);
+    // Back to the bytes and the length before; until that has reached the
+    // device the journal stays valid and reads show the state it holds.
+    if (zuruecknehmen(d, vorher) == 0) {
+        if (geschuetzt)
+            d.journal->ungueltigMachen();
+    } else if (geschuetzt) {
+        d.ueberlagerung = vorher;
+    }
     throw DateiFehler(d.name, vorgang, systemGrund(fehler));
 }
 
@@ -248,10 +492,20 @@ bool Dateien::istOffen(std::int16_t nummer) const
     return offen_.count(nummer) != 0;
 }
 
+void Dateien::abschliessen(OffeneDatei &d)
+{
+    // Before the lock goes with the ledger's descriptor; a journal that
+    // still holds a store stays for the next open.
+    if (d.schutz == Schreibschutz::Keiner && d.journal && d.journal->inBenutzung() && !d.ueberlagerung)
+        d.journal->entfernen();
+    d.journal.reset();
+}
+
 void Dateien::schliessen(std::int16_t nummer)
 {
-    const OffeneDatei d = datei(nummer);
+    OffeneDatei d = std::move(datei(nummer));
     offen_.erase(nummer);
+    abschliessen(d);
     if (system_.schliessen(d.fd) != 0)
         throw DateiFehler(d.name, geschlossen, systemGrund(errno));
 }
@@ -262,12 +516,18 @@ void Dateien::alleSchliessen()
     std::map<std::int16_t, OffeneDatei> offen;
     offen.swap(offen_);
     std::optional<DateiFehler> ersterFehler;
-    for (const auto &[nummer, d] : offen) {
+    for (auto &[nummer, d] : offen) {
+        abschliessen(d);
         if (system_.schliessen(d.fd) != 0 && !ersterFehler)
             ersterFehler.emplace(d.name, geschlossen, systemGrund(errno));
     }
     if (ersterFehler)
         throw *ersterFehler;
+}
+
+QStringList Dateien::hinweiseAbholen()
+{
+    return std::exchange(hinweise_, {});
 }
 
 SatzNr ledgerSatzAnzahl(const Dateien &dateien, std::int16_t nummer)
@@ -288,6 +548,11 @@ const Dateien::OffeneDatei &Dateien::datei(std::int16_t nummer) const
         throw DateiFehler(QString(), QStringLiteral("verwendet"),
                           QStringLiteral("unter der Nummer %1 ist keine Datei geöffnet").arg(nummer));
     return it->second;
+}
+
+Dateien::OffeneDatei &Dateien::datei(std::int16_t nummer)
+{
+    return const_cast<OffeneDatei &>(std::as_const(*this).datei(nummer));
 }
 
 } // namespace selvar

@@ -138,6 +138,8 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
+    for (const QString &hinweis : dateien_.hinweiseAbholen())
+        meldungen_.zeigen(this, {QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
     if (fehler)
         meldungen_.zeigen(this, *fehler);
 }

@@ -63,8 +63,9 @@ private:
     void programmende();
 
     void verbinden();
-    // Runs one handler: an error is shown as a German warning, and in every
-    // case the window then shows what the handler left.
+    // Runs one handler: the window then shows what the handler left, the
+    // notes the ledger files gathered meanwhile, and an error as a German
+    // warning.
     void behandeln(const std::function<void()> &handler);
     // Shows every value of the editor and the evaluation that differs from
     // what the widgets show. Changes from here start no handler.

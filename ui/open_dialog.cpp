@@ -150,22 +150,24 @@ void DateiLaden::dateiGewaehlt(QListWidgetItem *eintrag)
 
 void DateiLaden::ok()
 {
-    const QString bisher = editor_.felder().TXT_Datei;
+    const QString bisher = editor_.offenerLedger();
     const QString gewaehlt = editor_.naechsterLedger();
     auswertungLeeren_();
     try {
         editor_.ledgerOeffnen();
     } catch (const Fehler &fehler) {
-        meldungen_.zeigen(this, oeffnenFehlgeschlagen(
-                                    fehler, gewaehlt,
-                                    QStringLiteral("Die bisherige Datei „%1“ wird wieder geöffnet.")
-                                        .arg(bisher)));
-        // The program always keeps a ledger open.
-        editor_.global().Dateiname = bisher;
-        try {
-            editor_.ledgerOeffnen();
-        } catch (const Fehler &nochmals) {
-            meldungen_.zeigen(this, oeffnenFehlgeschlagen(nochmals, bisher, {}));
+        // The program goes back to the ledger it had open, if it had one.
+        const QString zusatz = bisher.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("Die bisherige Datei „%1“ wird wieder geöffnet.").arg(bisher);
+        meldungen_.zeigen(this, oeffnenFehlgeschlagen(fehler, gewaehlt, zusatz));
+        if (!bisher.isEmpty()) {
+            editor_.global().Dateiname = bisher;
+            try {
+                editor_.ledgerOeffnen();
+            } catch (const Fehler &nochmals) {
+                meldungen_.zeigen(this, oeffnenFehlgeschlagen(nochmals, bisher, {}));
+            }
         }
     }
     accept();

@@ -26,6 +26,14 @@ Datensatz nummerierterSatz(int i)
                 QStringLiteral("Satz %1\r\nzweite Zeile").arg(i));
 }
 
+int ProtokollSystem::oeffnen(const QString &pfad, int flags, mode_t modus)
+{
+    const int fd = DateiSystem::oeffnen(pfad, flags, modus);
+    if (fd >= 0 && pfad.endsWith(QStringLiteral("-journal")))
+        journale_.insert(fd);
+    return fd;
+}
+
 ssize_t ProtokollSystem::schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab)
 {
     if (schreibenScheitert) {
@@ -33,9 +41,15 @@ ssize_t ProtokollSystem::schreibenAb(int fd, const void *quelle, std::size_t lae
         return -1;
     }
     const ssize_t n = DateiSystem::schreibenAb(fd, quelle, laenge, ab);
-    if (n >= 0)
+    if (n >= 0 && !journale_.contains(fd))
         geschriebenAb.append(ab);
     return n;
+}
+
+int ProtokollSystem::schliessen(int fd)
+{
+    journale_.remove(fd);
+    return DateiSystem::schliessen(fd);
 }
 
 EditorUmgebung::EditorUmgebung()

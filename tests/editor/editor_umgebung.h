@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,12 +22,18 @@ Datensatz satz(const QString &datum, std::int64_t zehntausendstel, const QString
 // Record i of the numbered test ledgers: income on odd, expense on even numbers.
 Datensatz nummerierterSatz(int i);
 
-// Real system calls, but writes can be made to fail and are recorded.
+// Real system calls, but writes can be made to fail and the writes into
+// the ledger (not its journal) are recorded.
 class ProtokollSystem : public DateiSystem {
 public:
+    int oeffnen(const QString &pfad, int flags, mode_t modus) override;
     ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override;
+    int schliessen(int fd) override;
     bool schreibenScheitert = false;
     QList<off_t> geschriebenAb; // offsets of successful writes
+
+private:
+    QSet<int> journale_;
 };
 
 class EditorUmgebung {

@@ -77,21 +77,21 @@ void NavigationTest::bewegungen_data()
     QTest::addColumn<QString>("position");
     QTest::addColumn<int>("rollWert");
     QTest::addColumn<QList<int>>("geschrieben");
-    // A move stores the record left and, through the nested change handling,
-    // the record reached once more; nothing else.
-    QTest::newRow("+10 von 2") << 2 << "+10" << 12 << "12 / 12" << 12 << QList<int>{2, 12};
-    QTest::newRow("-10 von 12") << 12 << "-10" << 2 << "2 / 12" << 2 << QList<int>{12, 2};
-    QTest::newRow("-10 von 11") << 11 << "-10" << 1 << "1 / 12" << 1 << QList<int>{11, 1};
+    // A move stores the edited record it leaves, once; the nested change
+    // handling's second store of the record reached writes nothing.
+    QTest::newRow("+10 von 2") << 2 << "+10" << 12 << "12 / 12" << 12 << QList<int>{2};
+    QTest::newRow("-10 von 12") << 12 << "-10" << 2 << "2 / 12" << 2 << QList<int>{12};
+    QTest::newRow("-10 von 11") << 11 << "-10" << 1 << "1 / 12" << 1 << QList<int>{11};
     QTest::newRow("-10 von 10") << 10 << "-10" << 10 << "10 / 12" << 10 << QList<int>{};
     QTest::newRow("+10 von 3") << 3 << "+10" << 3 << "3 / 12" << 3 << QList<int>{};
-    QTest::newRow("+ von 5") << 5 << "+" << 6 << "6 / 12" << 6 << QList<int>{5, 6};
+    QTest::newRow("+ von 5") << 5 << "+" << 6 << "6 / 12" << 6 << QList<int>{5};
     QTest::newRow("+ von 12 haengt an") << 12 << "+" << 13 << "13 / 13" << 12 << QList<int>{12};
     QTest::newRow("Pos1 von 1") << 1 << "Pos1" << 1 << "1 / 12" << 1 << QList<int>{};
-    QTest::newRow("Pos1 von 7") << 7 << "Pos1" << 1 << "1 / 12" << 1 << QList<int>{7, 1};
+    QTest::newRow("Pos1 von 7") << 7 << "Pos1" << 1 << "1 / 12" << 1 << QList<int>{7};
     QTest::newRow("- von 1") << 1 << "-" << 1 << "1 / 12" << 1 << QList<int>{};
-    QTest::newRow("- von 7") << 7 << "-" << 6 << "6 / 12" << 6 << QList<int>{7, 6};
+    QTest::newRow("- von 7") << 7 << "-" << 6 << "6 / 12" << 6 << QList<int>{7};
     QTest::newRow("Ende von 12") << 12 << "Ende" << 12 << "12 / 12" << 12 << QList<int>{};
-    QTest::newRow("Ende von 4") << 4 << "Ende" << 12 << "12 / 12" << 12 << QList<int>{4, 12};
+    QTest::newRow("Ende von 4") << 4 << "Ende" << 12 << "12 / 12" << 12 << QList<int>{4};
 }
 
 void NavigationTest::bewegungen()
@@ -99,21 +99,32 @@ void NavigationTest::bewegungen()
     QFETCH(int, start);
     QFETCH(QString, knopf);
     QFETCH(int, satz);
+    QFETCH(QList<int>, geschrieben);
     EditorUmgebung u;
     u.startenMit(12);
-    const QByteArray vorher = u.inhalt();
+    QList<Datensatz> saetze;
+    for (int i = 1; i <= 12; ++i)
+        saetze.append(nummerierterSatz(i));
     u.editor.rollGeaendert(start);
     QCOMPARE(u.g().Satz, start);
     u.geschriebeneSaetze();
 
+    u.f().CtlBeschreibung = QStringLiteral("geändert");
     druecken(u, knopf);
     QCOMPARE(u.g().Satz, satz);
     QTEST(u.f().CtlSatzNr, "position");
     QTEST(int(u.f().CtlRoll.wert), "rollWert");
-    QTEST(u.geschriebeneSaetze(), "geschrieben");
-    // Moving past records without editing them leaves the file as it was.
-    QCOMPARE(u.inhalt(), vorher);
-    if (satz <= 12) {
+    QCOMPARE(u.geschriebeneSaetze(), geschrieben);
+    // Only the record left changed; the records moved past were not written.
+    if (!geschrieben.isEmpty())
+        saetze[start - 1].Beschreibung = Festtext(QStringLiteral("geändert"), BeschreibungBreite);
+    QByteArray erwartet;
+    for (const Datensatz &s : saetze)
+        erwartet.append(satzKodieren(s).data(), SatzLaenge);
+    QCOMPARE(u.inhalt(), erwartet);
+    if (geschrieben.isEmpty()) {
+        QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("geändert")); // nothing happened
+    } else if (satz <= 12) {
         QCOMPARE(u.f().CtlDatum, nummerierterSatz(satz).Datum);
         QCOMPARE(u.f().CtlBeschreibung, nummerierterSatz(satz).Beschreibung.replace("\r\n", "\n"));
     } else {
@@ -273,8 +284,9 @@ void NavigationTest::benutzerRollt()
 void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung_data()
 {
     QTest::addColumn<int>("anzahl");
-    QTest::newRow("ein Satz") << 1;
-    QTest::newRow("leerer Ledger") << 0;
+    QTest::addColumn<QList<int>>("geschrieben");
+    QTest::newRow("ein Satz") << 1 << QList<int>{}; // stored unchanged
+    QTest::newRow("leerer Ledger") << 0 << QList<int>{1};
 }
 
 // After a start on one record or none the range is still 1 … 10000; the
@@ -287,7 +299,7 @@ void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung()
     QCOMPARE(u.f().CtlRoll.maximum, 10000);
 
     u.editor.rollGeaendert(5000);
-    QCOMPARE(u.geschriebeneSaetze(), QList<int>{1});
+    QTEST(u.geschriebeneSaetze(), "geschrieben");
     QCOMPARE(u.g().Satz, 1);
     QCOMPARE(u.g().Anzahl, 1); // an empty ledger counts the record just stored
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("1 / 1"));
@@ -305,7 +317,7 @@ void NavigationTest::rollenAusserhalbDesBereichs()
     u.editor.rollGeaendert(-5);
     QCOMPARE(u.g().Satz, 1);
     QCOMPARE(u.f().CtlRoll.wert, 1);
-    QCOMPARE(u.geschriebeneSaetze(), QList<int>{12});
+    QVERIFY(u.geschriebeneSaetze().isEmpty()); // record 12 was not edited
 }
 
 // After the open-ledger dialog the range can still belong to the ledger
@@ -327,7 +339,7 @@ void NavigationTest::bereichEinesFrueherenLedgers()
     QCOMPARE(u.g().Satz, 19);
     QCOMPARE(u.f().CtlRoll.wert, 19);
     QCOMPARE(u.f().CtlRoll.maximum, 20);
-    QCOMPARE(u.geschriebeneSaetze(), (QList<int>{20, 19}));
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
 
     u.g().Dateiname = QStringLiteral("klein.slv");
     u.editor.ledgerOeffnen();
@@ -335,7 +347,7 @@ void NavigationTest::bereichEinesFrueherenLedgers()
     QCOMPARE(u.g().Satz, 3);
     QCOMPARE(u.f().CtlRoll.wert, 3);
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("3 / 3"));
-    QCOMPARE(u.geschriebeneSaetze(), QList<int>{3});
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
 }
 
 void NavigationTest::rollFehlerSetztPositionZurueck()

@@ -89,8 +89,9 @@ void RecordTransferTest::startAufLedger_data()
     QTest::addColumn<QList<int>>("geschrieben");
     // One record: the position is already 1, so no change handling runs.
     QTest::newRow("1 Satz") << 1 << "1 / 1" << 10000 << 1 << QList<int>{};
-    // Three: setting the position stores the record loaded and sets the range.
-    QTest::newRow("3 Saetze") << 3 << "3 / 3" << 3 << 10 << QList<int>{3};
+    // Three: setting the position stores the record loaded, which writes
+    // nothing since it is unchanged, and sets the range.
+    QTest::newRow("3 Saetze") << 3 << "3 / 3" << 3 << 10 << QList<int>{};
 }
 
 void RecordTransferTest::startAufLedger()
@@ -249,7 +250,8 @@ void RecordTransferTest::unveraenderteSaetzeByteGenau()
     u.editor.ende();
     u.editor.minus();
     u.editor.SatzSchreiben(u.g().Satz);
-    QVERIFY(!u.geschriebeneSaetze().isEmpty());
+    // Every store gave the bytes the file holds, so none was written.
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
     QCOMPARE(u.inhalt(), vorher);
 }
 
@@ -315,7 +317,7 @@ void RecordTransferTest::speichernHinterDieAnzahlZaehlt()
     u.editor.SatzSchreiben(3);
     QCOMPARE(u.g().Anzahl, 3);
     u.editor.SatzSchreiben(0); // nothing for record 0
-    QCOMPARE(u.geschriebeneSaetze(), (QList<int>{2, 3}));
+    QCOMPARE(u.geschriebeneSaetze(), (QList<int>{3})); // record 2 was unchanged
     QCOMPARE(u.groesse(), 3 * SatzLaenge);
 }
 

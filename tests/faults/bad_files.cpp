@@ -13,11 +13,9 @@
 #include "ui/open_dialog.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,53 +65,6 @@ QByteArray ueberlaufendeAusgaben()
          + rohSatz("03.01.2024", 10000, "drei");
 }
 
-// Steps through the ledger without editing: the evaluation, then every
-// record from the last down to the first (a sample for large ledgers).
-void durchblaettern(Editor &e, SatzNr anzahl)
-{
-    auto &g = e.global();
-    try {
-        Auswertungsanzeige anzeige;
-        Auswerten(e, anzeige, QLocale::c());
-    } catch (const UeberlaufFehler &) {
-        // a sum out of range ends the run where it is
-    }
-    e.ende();
-    QCOMPARE(g.Satz, anzahl);
-    if (anzahl <= 200) {
-        while (g.Satz > 1) {
-            const SatzNr vorher = g.Satz;
-            e.minus();
-            QCOMPARE(g.Satz, SatzNr(vorher - 1));
-        }
-    } else {
-        e.minus10();
-        e.minus10();
-        QCOMPARE(g.Satz, SatzNr(anzahl - 20));
-        e.rollGeaendert(anzahl / 2);
-        QCOMPARE(g.Satz, SatzNr(anzahl / 2));
-        e.pos1();
-        e.plus10();
-        e.plus();
-        QCOMPARE(g.Satz, SatzNr(11));
-        if (anzahl == 32767) {
-            e.rollGeaendert(32757);
-            e.plus10();
-            QCOMPARE(g.Satz, SatzNr(32767));
-            e.rollGeaendert(32758);
-            QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, e.plus10());
-            QCOMPARE(g.Satz, SatzNr(32758));
-        }
-    }
-    e.ende();
-    QCOMPARE(g.Satz, anzahl);
-}
-
-bool istRoot()
-{
-    return ::geteuid() == 0;
-}
-
 // Puts at pfad something that cannot be opened as a ledger.
 bool unoeffenbarAnlegen(const QString &art, const QString &pfad)
 {
@@ -136,29 +87,6 @@ void pruefeOeffnenMeldung(const Meldung &meldung, const QString &art, const QStr
         QVERIFY2(meldung.text.contains(u"Datensätze"), qPrintable(meldung.text));
 }
 
-// A ledger that may be read but not written: refused with a German message,
-// or opened and every store refused; the file never changes.
-void nurLesbarPruefen(const QString &pfad)
-{
-    const QByteArray vorher = selvar::dateiInhalt(pfad);
-    QVERIFY(!vorher.isEmpty());
-    Dateien dateien;
-    Editor e(dateien, uhr());
-    bool geoeffnet = false;
-    try {
-        oeffnen(e, pfad);
-        geoeffnet = true;
-        eintippen(e);
-        e.minus();
-        QFAIL("a store into a ledger without write permission succeeded");
-    } catch (const DateiFehler &fehler) {
-        if (geoeffnet)
-            QVERIFY2(fehler.meldung().contains(QFileInfo(pfad).fileName()), qPrintable(fehler.meldung()));
-        else
-            pruefeMeldung(fehler, pfad, EACCES);
-    }
-    QCOMPARE(selvar::dateiInhalt(pfad), vorher);
-}
 } // namespace
 
 void Stoerfaelle::schlechteDatei_data()
@@ -186,7 +114,8 @@ void Stoerfaelle::schlechteDatei_data()
 }
 
 // Opened at start-up and as the open-ledger dialog opens it: counted by the
-// rules or refused as too many records; stepping through changes no byte.
+// rules or refused as too many records; stepping through and evaluating
+// write nothing.
 void Stoerfaelle::schlechteDatei()
 {
     QFETCH(QByteArray, inhalt);
@@ -221,7 +150,10 @@ void Stoerfaelle::schlechteDatei()
             return;
     }
     e.herunterfahren();
+    // Neither the ledger nor its folder changed: not a byte, not the
+    // modification time, no journal left.
     QCOMPARE(abdruck(pfad), vorher);
+    QCOMPARE(QDir(verzeichnis.path()).entryList(QDir::Files | QDir::Hidden), QStringList{StandardDatei});
 }
 
 void Stoerfaelle::keinLedger_data()
@@ -230,6 +162,8 @@ void Stoerfaelle::keinLedger_data()
     QTest::newRow("Verzeichnis") << "Verzeichnis";
     QTest::newRow("FIFO") << "FIFO";
     QTest::newRow("Verweis auf /dev/null") << "Verweis";
+    QTest::newRow("Verweis auf eine Datei unter /proc") << "Verweis auf /proc";
+    QTest::newRow("Verweis ins Leere") << "Verweis ins Leere";
     QTest::newRow("Geraetedatei") << "Geraet";
     QTest::newRow("Pfad durch eine Datei") << "durch Datei";
 }
@@ -250,8 +184,11 @@ void Stoerfaelle::keinLedger()
     } else if (art == u"FIFO") {
         QCOMPARE(::mkfifo(p.constData(), 0644), 0);
         typ = S_IFIFO;
-    } else if (art == u"Verweis") {
-        QCOMPARE(::symlink("/dev/null", p.constData()), 0);
+    } else if (art.startsWith(u"Verweis")) {
+        const QByteArray ziel = art == u"Verweis"            ? QByteArray("/dev/null")
+                              : art == u"Verweis auf /proc" ? QByteArray("/proc/self/status")
+                                                             : verzeichnis.filePath(QStringLiteral("fehlt")).toLocal8Bit();
+        QCOMPARE(::symlink(ziel.constData(), p.constData()), 0);
         typ = S_IFLNK;
     } else if (art == u"Geraet") {
         if (!istRoot())
@@ -287,8 +224,12 @@ void Stoerfaelle::keinLedger()
     QVERIFY2(!kind.zeitUeberschritten, "opening blocked");
     QVERIFY2(kind.beendet && kind.exitStatus == 0, kind.zeilen.join('\n').constData());
     QCOMPARE(kind.zeilen.size(), art == u"durch Datei" ? 1 : 2);
-    for (const QByteArray &zeile : kind.zeilen)
+    for (const QByteArray &zeile : kind.zeilen) {
         QVERIFY2(zeile.startsWith("DATEIFEHLER ") && zeile.contains("SELVAR.SLV"), zeile.constData());
+        if (art == u"Verweis ins Leere")
+            QVERIFY2(zeile.contains("Verknüpfung zeigt, fehlt"), zeile.constData());
+    }
+    QVERIFY(!QFileInfo::exists(verzeichnis.filePath(QStringLiteral("fehlt"))));
 
     struct stat st {};
     if (art == u"durch Datei") {
@@ -297,53 +238,6 @@ void Stoerfaelle::keinLedger()
         QCOMPARE(::lstat(p.constData(), &st), 0);
         QCOMPARE(st.st_mode & S_IFMT, typ);
     }
-}
-
-// Root ignores the mode bits, so as root the check runs again as nobody.
-void Stoerfaelle::ohneSchreibrecht()
-{
-    QTemporaryDir verzeichnis;
-    QVERIFY(QFile::setPermissions(verzeichnis.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                          | QFileDevice::ExeOther | QFileDevice::ReadGroup
-                                                          | QFileDevice::ExeGroup));
-    const QString pfad = verzeichnis.filePath(QStringLiteral("NURLESEN.SLV"));
-    QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(dreiSaetze())));
-    QCOMPARE(::chmod(pfad.toLocal8Bit().constData(), 0444), 0);
-
-    if (!istRoot()) {
-        nurLesbarPruefen(pfad);
-        return;
-    }
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty())
-        QSKIP("setpriv is missing; cannot drop root to check the mode bits");
-    // A copy of this program in the open folder: the build folder need not
-    // be reachable for nobody.
-    const QString kopie = verzeichnis.filePath(QStringLiteral("pruefer"));
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), kopie));
-    QVERIFY(QFile::setPermissions(kopie, QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    QProcess lauf;
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.insert(QStringLiteral("SELVAR_NUR_LESBAR"), pfad);
-    lauf.setProcessEnvironment(umgebung);
-    lauf.setWorkingDirectory(verzeichnis.path());
-    lauf.setProcessChannelMode(QProcess::MergedChannels);
-    lauf.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                         QStringLiteral("--clear-groups"), kopie, QStringLiteral("nurLesbar")});
-    QVERIFY(lauf.waitForFinished(30000));
-    const QByteArray ausgabe = lauf.readAll();
-    QVERIFY2(lauf.exitStatus() == QProcess::NormalExit && lauf.exitCode() == 0, ausgabe.constData());
-    QVERIFY2(ausgabe.contains("PASS   : Stoerfaelle::nurLesbar()"), ausgabe.constData());
-}
-
-void Stoerfaelle::nurLesbar()
-{
-    const QString pfad = qEnvironmentVariable("SELVAR_NUR_LESBAR");
-    if (pfad.isEmpty())
-        QSKIP("runs as the unprivileged user started by ohneSchreibrecht");
-    nurLesbarPruefen(pfad);
 }
 
 void Stoerfaelle::fensterStart_data()
@@ -355,8 +249,8 @@ void Stoerfaelle::fensterStart_data()
 }
 
 // The window starts on a default ledger it cannot open: one clear warning,
-// the window keeps running, every later action answers with a message or
-// nothing, the file is never touched, and another ledger can be opened.
+// the window keeps running, every later command that needs a ledger says
+// that none is open, nothing is written, and another ledger can be opened.
 void Stoerfaelle::fensterStart()
 {
     QFETCH(QString, art);
@@ -370,11 +264,24 @@ void Stoerfaelle::fensterStart()
     QCOMPARE(meldungen.gezeigt.size(), 1);
     pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, StandardDatei);
 
+    // Every command that needs a ledger says that none is open and where to
+    // get one, and changes nothing.
     fenster.editor().felder().CtlEin = QStringLiteral("5");
-    for (const char *knopf : {"CtlPlus", "CtlEnde", "CtlPos1", "CtlMinus", "CtlPlus10", "CtlStatistik"})
-        fenster.findChild<QPushButton *>(QLatin1String(knopf))->click();
-    fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5);
+    const QString standVorher = stand(fenster.editor());
+    const auto pruefeKeinLedger = [&](const char *befehl, const std::function<void()> &ausloesen) {
+        const qsizetype gezeigt = meldungen.gezeigt.size();
+        ausloesen();
+        QVERIFY2(meldungen.gezeigt.size() == gezeigt + 1, befehl);
+        QCOMPARE(meldungen.gezeigt.last().text, KeinLedgerFehler().meldung());
+        QVERIFY(meldungen.gezeigt.last().text.contains(u"„Datei“"));
+        QCOMPARE(stand(fenster.editor()), standVorher);
+    };
+    for (const char *knopf : {"CtlPlus", "CtlEnde", "CtlPos1", "CtlMinus", "CtlMinus10", "CtlPlus10", "CtlStatistik"})
+        pruefeKeinLedger(knopf, [&] { fenster.findChild<QPushButton *>(QLatin1String(knopf))->click(); });
+    pruefeKeinLedger("CtlRoll", [&] { fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5); });
     QCOMPARE(abdruck(StandardDatei), vorher);
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{StandardDatei});
 
     const QString gut = verzeichnis.filePath(QStringLiteral("GUT.SLV"));
     QVERIFY(selvar::dateiSchreiben(gut, modell::verketten(dreiSaetze())));

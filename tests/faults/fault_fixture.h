@@ -2,11 +2,13 @@
 
 // What the fault tests share: a fixed clock, a ledger of three records, the
 // record the user types when the fault strikes, the editor's visible state,
-// the check of an error message and a fingerprint of a file.
+// the check of an error message, a fingerprint of a file and a walk through
+// a ledger that edits nothing.
 
 #include "ledger_model.h"
 
 #include "editor/editor_state.h"
+#include "evaluation/evaluation.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,6 +17,7 @@
 
 #include <sys/stat.h>
 #include <cstring>
+#include <unistd.h>
 
 namespace stoerprobe {
 
@@ -73,8 +76,8 @@ inline void oeffnen(Editor &e, const QString &pfad)
     e.ledgerOeffnen();
 }
 
-// Size and checksum of a ledger; for files too large to read whole, the
-// first and last MiB and the blocks allocated.
+// Modification time, size and checksum of a ledger; for files too large to
+// read whole, the first and last MiB and the blocks allocated.
 inline QByteArray abdruck(const QString &pfad)
 {
     struct stat st {};
@@ -93,7 +96,56 @@ inline QByteArray abdruck(const QString &pfad)
         summe.addData(datei.read(MiB));
         summe.addData(QByteArray::number(qint64(st.st_blocks)));
     }
-    return QByteArray::number(qint64(st.st_size)) + ' ' + summe.result().toHex();
+    return QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' '
+         + QByteArray::number(qint64(st.st_size)) + ' ' + summe.result().toHex();
+}
+
+// Steps through the ledger without editing: the evaluation, then every
+// record from the last down to the first (a sample for large ledgers).
+inline void durchblaettern(Editor &e, SatzNr anzahl)
+{
+    auto &g = e.global();
+    try {
+        Auswertungsanzeige anzeige;
+        Auswerten(e, anzeige, QLocale::c());
+    } catch (const UeberlaufFehler &) {
+        // a sum out of range ends the run where it is
+    }
+    e.ende();
+    QCOMPARE(g.Satz, anzahl);
+    if (anzahl <= 200) {
+        while (g.Satz > 1) {
+            const SatzNr vorher = g.Satz;
+            e.minus();
+            QCOMPARE(g.Satz, SatzNr(vorher - 1));
+        }
+    } else {
+        e.minus10();
+        e.minus10();
+        QCOMPARE(g.Satz, SatzNr(anzahl - 20));
+        e.rollGeaendert(anzahl / 2);
+        QCOMPARE(g.Satz, SatzNr(anzahl / 2));
+        e.pos1();
+        e.plus10();
+        e.plus();
+        QCOMPARE(g.Satz, SatzNr(11));
+        if (anzahl == 32767) {
+            e.rollGeaendert(32757);
+            e.plus10();
+            QCOMPARE(g.Satz, SatzNr(32767));
+            e.rollGeaendert(32758);
+            QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, e.plus10());
+            QCOMPARE(g.Satz, SatzNr(32758));
+        }
+    }
+    e.ende();
+    QCOMPARE(g.Satz, anzahl);
+}
+
+// Root ignores the mode bits; tests of them run again as nobody.
+inline bool istRoot()
+{
+    return ::geteuid() == 0;
 }
 
 } // namespace stoerprobe

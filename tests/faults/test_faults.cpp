@@ -215,7 +215,8 @@ void Stoerfaelle::absturz_data()
 }
 
 // The child stores record after record through the scroll bar and reports
-// each store before and after; SIGKILL comes at an arbitrary point.
+// each store before and after; SIGKILL comes at an arbitrary point, also in
+// the middle of a record's write.
 void Stoerfaelle::absturz()
 {
     QFETCH(int, nachSpeicherungen);
@@ -257,6 +258,14 @@ void Stoerfaelle::absturz()
             QFAIL(zeile.constData());
         }
     }
+    // The next program that opens the ledger takes back a store the kill
+    // cut off; after that every record is whole, old or new.
+    {
+        Dateien dateien;
+        dateien.oeffnen(pfad, dateien.freieNummer(), SatzLaenge);
+        dateien.alleSchliessen();
+    }
+    QVERIFY(!QFileInfo::exists(journalPfad(pfad)));
     const QByteArray datei = selvar::dateiInhalt(pfad);
     QCOMPARE(datei.size(), saetze.size() * modell::SatzBytes);
     for (int i = 0; i < saetze.size(); ++i) {

@@ -21,6 +21,10 @@ private slots:
     void keinLedger();
     void ohneSchreibrecht();
     void nurLesbar();
+    void gesperrt();
+    void gesperrtVonAnderemProzess();
+    void ersetztOderGeloescht_data();
+    void ersetztOderGeloescht();
     void fensterStart_data();
     void fensterStart();
     void dialogOeffnen_data();

@@ -76,6 +76,13 @@ private slots:
     void schreibenUeberstehtTeilschritte();
     void meldungen_data();
     void meldungen();
+    void schreibgeschuetzt_data();
+    void schreibgeschuetzt();
+    void gesperrt();
+    void journalUnmoeglich();
+    void liegengebliebenesJournal_data();
+    void liegengebliebenesJournal();
+    void verweisInsLeere();
 
 private:
     QString pfad(const QString &name) const { return verzeichnis_->filePath(name); }
@@ -256,6 +263,8 @@ void FilesTest::keineGewoehnlicheDatei_data()
     QTest::newRow("path through a regular file") << "through file";
     QTest::newRow("missing directory") << "missing directory";
     QTest::newRow("empty name") << "empty";
+    QTest::newRow("file of /proc") << "proc";
+    QTest::newRow("file of /sys") << "sys";
 }
 
 // Refused at once (a FIFO would block a plain open), nothing created, no
@@ -278,6 +287,10 @@ void FilesTest::keineGewoehnlicheDatei()
         name = pfad(QStringLiteral("DATEI/A.SLV"));
     } else if (art == "missing directory") {
         name = pfad(QStringLiteral("FEHLT/A.SLV"));
+    } else if (art == "proc") {
+        name = QStringLiteral("/proc/self/status");
+    } else if (art == "sys") {
+        name = QStringLiteral("/sys/kernel/uevent_seqnum");
     }
 
     const int deskriptorenVorher = offeneDeskriptoren();
@@ -368,52 +381,99 @@ void FilesTest::einBytePerSatzlaengeEins()
 
 void FilesTest::schreibfehler_data()
 {
-    QTest::addColumn<StoerendesDateiSystem::Stoerung>("stoerung");
+    using S = StoerendesDateiSystem::Stoerung;
+    using Z = StoerendesDateiSystem::Ziel;
+    QTest::addColumn<S>("stoerung");
+    QTest::addColumn<Z>("ziel");
+    QTest::addColumn<int>("mal");  // failing calls until the fault is gone; 0: it stays
+    QTest::addColumn<int>("nach"); // calls it lets pass first
     QTest::addColumn<int>("satz");
     QTest::addColumn<QString>("grund");
+    QTest::addColumn<bool>("aufDerPlatte"); // the old bytes are on the disk at once, not only after a reopen
 
-    using S = StoerendesDateiSystem::Stoerung;
-    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << 3 << "kein Platz mehr auf dem Datenträger";
-    QTest::newRow("append, sync fails") << S::SichernEA << 3 << "Ein-/Ausgabefehler des Geräts";
-    QTest::newRow("append after a partial record") << S::KurzDannVoll << 4 << "kein Platz mehr auf dem Datenträger";
-    QTest::newRow("overwrite, sync fails") << S::SichernEA << 1 << "Ein-/Ausgabefehler des Geräts";
+    const QString voll = QStringLiteral("kein Platz mehr auf dem Datenträger");
+    const QString ea = QStringLiteral("Ein-/Ausgabefehler des Geräts");
+    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << Z::Ledger << 1 << 0 << 3 << voll << true;
+    QTest::newRow("append, sync fails") << S::SichernEA << Z::Ledger << 1 << 0 << 3 << ea << true;
+    QTest::newRow("append after a partial record") << S::KurzDannVoll << Z::Ledger << 1 << 0 << 4 << voll << true;
+    QTest::newRow("overwrite, sync fails") << S::SichernEA << Z::Ledger << 1 << 0 << 1 << ea << true;
+    QTest::newRow("overwrite, half written, the device keeps failing")
+        << S::KurzDannVoll << Z::Ledger << 0 << 0 << 1 << voll << false;
+    QTest::newRow("journal, disk full") << S::PlatzVoll << Z::Journal << 0 << 0 << 1 << voll << true;
+    QTest::newRow("journal, half written then disk full") << S::KurzDannVoll << Z::Journal << 0 << 0 << 3 << voll << true;
+    QTest::newRow("journal, sync fails") << S::SichernEA << Z::Journal << 0 << 0 << 3 << ea << true;
+    QTest::newRow("journal cannot be made invalid after the store")
+        << S::SichernEA << Z::Journal << 0 << 1 << 2 << ea << true;
+    QTest::newRow("everything full") << S::PlatzVoll << Z::Alle << 0 << 0 << 3 << voll << true;
 }
 
-// A failed store leaves the file as long as it was and the other records
-// as they were; once the fault is gone, the same store writes the whole record.
+// A failed store leaves the file as long as it was and every record as it
+// was: on the disk once the failure is taken back, and in what the program
+// reads at once. After a reopen the disk holds the old state in every case,
+// and once the fault is gone the same store writes the whole record.
 void FilesTest::schreibfehler()
 {
     QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
+    QFETCH(StoerendesDateiSystem::Ziel, ziel);
+    QFETCH(int, mal);
+    QFETCH(int, nach);
     QFETCH(int, satz);
     QFETCH(QString, grund);
+    QFETCH(bool, aufDerPlatte);
 
     const QString name = pfad(QStringLiteral("A.SLV"));
     QByteArray vorher = satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(2));
     if (satz == 4)
         vorher += musterBytes(SatzLaenge + 300);
     QVERIFY(dateiSchreiben(name, vorher));
+    const auto gelesen = [&](Dateien &dateien) {
+        QByteArray bytes(vorher.size() + SatzLaenge, '\0');
+        bytes.truncate(qsizetype(dateien.bytesLesen(1, 0, bytes.data(), std::size_t(bytes.size()))));
+        return bytes;
+    };
 
     StoerendesDateiSystem system;
+    {
+        Dateien dateien(system);
+        dateien.oeffnen(name, 1, SatzLaenge);
+        system.setzen(stoerung, ziel, mal, nach);
+        try {
+            dateien.satzSchreiben(1, satz, beispielSatz(9));
+            QFAIL("the store did not fail");
+        } catch (const DateiFehler &fehler) {
+            QCOMPARE(fehler.datei(), name);
+            QVERIFY2(fehler.grund().endsWith(grund), qPrintable(fehler.grund()));
+        }
+        system.setzen(StoerendesDateiSystem::Stoerung::Keine);
+        QCOMPARE(dateien.laenge(1), vorher.size());
+        QCOMPARE(gelesen(dateien), vorher);
+        if (aufDerPlatte)
+            QCOMPARE(dateiInhalt(name), vorher);
+        else
+            QVERIFY(dateiInhalt(name) != vorher); // torn until the journal is rolled back
+        // The program ends here without another store.
+    }
+    {
+        Dateien dateien;
+        dateien.oeffnen(name, 1, SatzLaenge);
+        dateien.hinweiseAbholen();
+        QCOMPARE(dateiInhalt(name), vorher);
+        dateien.alleSchliessen();
+        QVERIFY(!QFileInfo::exists(journalPfad(name)));
+    }
+
+    // The same failure, then the store once more in the same session.
     Dateien dateien(system);
     dateien.oeffnen(name, 1, SatzLaenge);
-    system.setzen(stoerung);
-    try {
-        dateien.satzSchreiben(1, satz, beispielSatz(9));
-        QFAIL("the store did not fail");
-    } catch (const DateiFehler &fehler) {
-        QCOMPARE(fehler.datei(), name);
-        QCOMPARE(fehler.grund(), grund);
-    }
-    QCOMPARE(dateien.laenge(1), vorher.size());
-    const QByteArray nachFehler = dateiInhalt(name);
-    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
-    QCOMPARE(nachFehler.left(ab), vorher.left(ab));
-    QCOMPARE(nachFehler.mid(ab + SatzLaenge), vorher.mid(ab + SatzLaenge));
-
+    system.setzen(stoerung, ziel, mal, nach);
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, satz, beispielSatz(9)));
     system.setzen(StoerendesDateiSystem::Stoerung::Keine);
     dateien.satzSchreiben(1, satz, beispielSatz(9));
     QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(9));
-    QCOMPARE(dateien.laenge(1), std::max<qint64>(vorher.size(), ab + SatzLaenge));
+    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
+    QByteArray nachher = vorher.left(ab) + satzAlsBytes(beispielSatz(9));
+    nachher += vorher.mid(nachher.size());
+    QCOMPARE(dateiInhalt(name), nachher);
 }
 
 void FilesTest::schreibenUeberstehtTeilschritte_data()
@@ -457,6 +517,186 @@ void FilesTest::meldungen()
     const DateiFehler fehler(QStringLiteral("100% A.SLV"), QStringLiteral("geöffnet"), systemGrund(errnoWert));
     QCOMPARE(fehler.meldung(), QStringLiteral("Die Datei „100% A.SLV“ konnte nicht geöffnet werden: %1.").arg(grund));
     QCOMPARE(UeberlaufFehler(QStringLiteral("Betrag")).meldung(), QStringLiteral("Überlauf: Betrag"));
+}
+
+void FilesTest::schreibgeschuetzt_data()
+{
+    QTest::addColumn<StoerendesDateiSystem::Stoerung>("stoerung");
+    QTest::newRow("no write permission") << StoerendesDateiSystem::Stoerung::KeinSchreibrecht;
+    QTest::newRow("read-only mount") << StoerendesDateiSystem::Stoerung::NurLesbarEingehaengt;
+}
+
+// A ledger that cannot be opened for writing opens for reading: records
+// read, an unchanged record "stored", an edited one refused as read-only,
+// and nothing written, not even a journal.
+void FilesTest::schreibgeschuetzt()
+{
+    QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(ledgerSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    const QByteArray vorher = dateiInhalt(name);
+
+    StoerendesDateiSystem system;
+    system.setzen(stoerung);
+    Dateien dateien(system);
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.schreibschutz(1), Schreibschutz::OhneSchreibrecht);
+    QVERIFY(dateien.hinweiseAbholen().isEmpty()); // said where the name is shown, not in a box
+    QCOMPARE(dateien.satzLesen(1, 2), beispielSatz(2));
+    dateien.satzSchreiben(1, 2, beispielSatz(2));
+    try {
+        dateien.satzSchreiben(1, 2, beispielSatz(7));
+        QFAIL("an edited record was stored into a read-only ledger");
+    } catch (const DateiFehler &fehler) {
+        QCOMPARE(fehler.datei(), name);
+        QVERIFY2(fehler.grund().contains(u"schreibgeschützt"), qPrintable(fehler.grund()));
+    }
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
+    dateien.alleSchliessen();
+    QCOMPARE(dateiInhalt(name), vorher);
+    QCOMPARE(QDir(verzeichnis_->path()).entryList(QDir::Files), QStringList{QStringLiteral("A.SLV")});
+}
+
+// One program edits a ledger at a time: a second open of it finds it
+// locked (also in the same process), reads it and stores nothing, and
+// says so once. The new-ledger dialog's handle of record length 1 takes no
+// lock and still gives the blank byte to the very ledger that is open.
+void FilesTest::gesperrt()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(ledgerSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    Dateien erstes;
+    erstes.oeffnen(name, 1, SatzLaenge);
+    QVERIFY(!erstes.nurLesend(1));
+
+    Dateien zweites;
+    zweites.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(zweites.schreibschutz(1), Schreibschutz::Gesperrt);
+    const QStringList hinweise = zweites.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY(hinweise.first().contains(name) && hinweise.first().contains(u"anderen Programm"));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, zweites.satzSchreiben(1, 2, beispielSatz(8)));
+
+    erstes.satzSchreiben(1, 2, beispielSatz(9));
+    QCOMPARE(zweites.satzLesen(1, 2), beispielSatz(9)); // it reads what the first stores
+    QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(9)));
+    erstes.alleSchliessen();
+    zweites.alleSchliessen();
+    Dateien drittes;
+    drittes.oeffnen(name, 1, SatzLaenge);
+    QVERIFY(!drittes.nurLesend(1));
+
+    const QString leer = pfad(QStringLiteral("LEER.SLV"));
+    drittes.oeffnen(leer, 2, SatzLaenge);
+    drittes.oeffnen(leer, 3, 1);
+    QVERIFY(!drittes.nurLesend(3));
+    drittes.bytesSchreiben(3, 1, QByteArray(" "));
+    drittes.schliessen(3);
+    QCOMPARE(dateiInhalt(leer), QByteArray(" "));
+    QCOMPARE(drittes.laenge(2), 1);
+}
+
+// Where no journal can be made beside a writable ledger, stores go ahead
+// unprotected, and that is said once.
+void FilesTest::journalUnmoeglich()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(ledgerSchreiben(name, {beispielSatz(1)}));
+    StoerendesDateiSystem system;
+    system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
+    Dateien dateien(system);
+    dateien.oeffnen(name, 1, SatzLaenge);
+    dateien.satzSchreiben(1, 1, beispielSatz(5));
+    dateien.satzSchreiben(1, 2, beispielSatz(6));
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“") && hinweise.first().contains(u"Absturz"),
+             qPrintable(hinweise.first()));
+    QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(5)) + satzAlsBytes(beispielSatz(6)));
+    QVERIFY(!QFileInfo::exists(journalPfad(name)));
+}
+
+void FilesTest::liegengebliebenesJournal_data()
+{
+    QTest::addColumn<int>("satz"); // the record whose store was cut off
+    QTest::addColumn<bool>("intakt");
+    QTest::newRow("overwrite of record 2") << 2 << true;
+    QTest::newRow("append of record 3") << 3 << true;
+    QTest::newRow("journal with a wrong checksum") << 2 << false;
+}
+
+// A journal that a cut-off store left: a reader leaves it alone and reads
+// the ledger as its rollback will leave it; the next program that opens the
+// ledger for editing rolls it back and says so, and from then on the
+// reader follows the file. A journal that is not intact is removed, and the
+// ledger stays as it is.
+void FilesTest::liegengebliebenesJournal()
+{
+    QFETCH(int, satz);
+    QFETCH(bool, intakt);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray alt = satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(2));
+    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
+    QByteArray zerrissen = alt.left(ab) + satzAlsBytes(beispielSatz(7)).left(600);
+    zerrissen += alt.mid(zerrissen.size());
+    QVERIFY(dateiSchreiben(name, zerrissen));
+    QByteArray journal = journalKodieren(Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge)});
+    if (!intakt)
+        journal[40] = char(journal[40] ^ 1);
+    QVERIFY(dateiSchreiben(journalPfad(name), journal));
+    const QByteArray erwartet = intakt ? alt : zerrissen;
+    const auto gesehen = [](Dateien &d) {
+        QByteArray bytes(qsizetype(d.laenge(1)), '\0');
+        bytes.truncate(qsizetype(d.bytesLesen(1, 0, bytes.data(), std::size_t(bytes.size()))));
+        return bytes;
+    };
+
+    Dateien leser;
+    leser.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
+    QCOMPARE(leser.journalAnhaengig(1), intakt);
+    QCOMPARE(gesehen(leser), erwartet);
+    if (intakt) {
+        try {
+            leser.satzSchreiben(1, 1, beispielSatz(4));
+            QFAIL("a reader stored a record");
+        } catch (const DateiFehler &fehler) {
+            QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“"), qPrintable(fehler.grund()));
+        }
+    }
+    QCOMPARE(dateiInhalt(journalPfad(name)), journal);
+    QCOMPARE(dateiInhalt(name), zerrissen);
+
+    Dateien bearbeiter;
+    bearbeiter.oeffnen(name, 1, SatzLaenge);
+    const QStringList hinweise = bearbeiter.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), intakt ? 1 : 0);
+    if (intakt)
+        QVERIFY2(hinweise.first().contains(QStringLiteral("Satz %1").arg(satz)), qPrintable(hinweise.first()));
+    QCOMPARE(dateiInhalt(name), erwartet);
+    QVERIFY(!QFileInfo::exists(journalPfad(name)));
+    QVERIFY(!leser.journalAnhaengig(1));
+    QCOMPARE(gesehen(leser), erwartet);
+
+    bearbeiter.satzSchreiben(1, 1, beispielSatz(5));
+    QCOMPARE(leser.satzLesen(1, 1), beispielSatz(5));
+}
+
+// A link to a file that is not there says so, and nothing is made.
+void FilesTest::verweisInsLeere()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QString ziel = pfad(QStringLiteral("FEHLT.SLV"));
+    QVERIFY(QFile::link(ziel, name));
+    for (const Zugang zugang : {Zugang::LesenUndSchreiben, Zugang::NurLesen}) {
+        Dateien dateien;
+        try {
+            dateien.oeffnen(name, 1, SatzLaenge, zugang);
+            QFAIL("a dangling link opened");
+        } catch (const DateiFehler &fehler) {
+            QCOMPARE(fehler.grund(), QStringLiteral("die Datei, auf die die symbolische Verknüpfung zeigt, fehlt"));
+        }
+    }
+    QVERIFY(!QFileInfo::exists(ziel));
 }
 
 QTEST_APPLESS_MAIN(FilesTest)

@@ -70,7 +70,12 @@ QString dateiUnterschied(const QString &name, const QByteArray &soll, const QByt
 QString vergleichen(const Sitzung &s, const Beobachtung &b)
 {
     QStringList abweichungen;
-    const QStringList namen = QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList namen = QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // The open ledger keeps its journal until it is closed; between two
+    // actions it never holds a store.
+    const QString journal = selvar::journalPfad(s.offen);
+    if (namen.removeOne(journal) && selvar::journalDekodieren(selvar::dateiInhalt(journal)))
+        abweichungen << QStringLiteral("%1 hält eine Speicherung").arg(journal);
     if (namen != QStringList(s.dateien.keys()))
         abweichungen << QStringLiteral("Dateien %1 statt %2").arg(namen.join(u','), s.dateien.keys().join(u','));
     for (auto d = s.dateien.cbegin(); d != s.dateien.cend(); ++d) {

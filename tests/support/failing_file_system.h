@@ -1,31 +1,73 @@
 #pragma once
 
 // A file system that fails on request: writes that find the disk full at
-// once or after a part of the record, syncs that report an I/O error, and
-// the harmless hitches a write must get over (an interrupted call, writes
-// and reads of a few bytes at a time). Everything else, and every call while no fault
-// is set, goes to the real system calls.
+// once or after a part of the record, syncs that report an I/O error, opens
+// for writing refused (no permission, a read-only mount), and the harmless hitches a write must get over (an
+// interrupted call, writes and reads of a few bytes at a time). A fault can
+// strike every file, the ledger only or its journal only, and can go by
+// itself after a number of failed calls. Everything else, and every call
+// while no fault is set, goes to the real system calls.
 
 #include "ledger/file_system.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 
 class StoerendesDateiSystem : public selvar::DateiSystem {
 public:
-    enum class Stoerung { Keine, PlatzVoll, KurzDannVoll, SichernEA, Unterbrechen, Haeppchen };
+    enum class Stoerung {
+        Keine, PlatzVoll, KurzDannVoll, SichernEA, Unterbrechen, Haeppchen, KeinSchreibrecht, NurLesbarEingehaengt
+    };
+    enum class Ziel { Alle, Ledger, Journal };
 
-    void setzen(Stoerung s)
+    // nach: calls the fault lets pass first; mal: the number of failing
+    // calls after which it is gone (0 keeps it until the next setzen()).
+    void setzen(Stoerung s, Ziel ziel = Ziel::Alle, int mal = 0, int nach = 0)
     {
         stoerung_ = s;
+        ziel_ = ziel;
+        mal_ = mal;
+        nach_ = nach;
         teilGeschrieben_ = false;
         unterbrochen_ = false;
     }
 
+    int oeffnen(const QString &pfad, int flags, mode_t modus) override
+    {
+        const bool journal = pfad.endsWith(QStringLiteral("-journal"));
+        const bool zumSchreiben = (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT);
+        const bool schreibschutz =
+            stoerung_ == Stoerung::KeinSchreibrecht || stoerung_ == Stoerung::NurLesbarEingehaengt;
+        if (zumSchreiben && schreibschutz && trifft(journal)) {
+            const int grund = stoerung_ == Stoerung::KeinSchreibrecht ? EACCES : EROFS;
+            gescheitert();
+            errno = grund;
+            return -1;
+        }
+        const int fd = DateiSystem::oeffnen(pfad, flags, modus);
+        if (fd >= 0 && journal)
+            journale_.insert(fd);
+        return fd;
+    }
+
+    int schliessen(int fd) override
+    {
+        journale_.remove(fd);
+        return DateiSystem::schliessen(fd);
+    }
+
     ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
     {
+        const bool schreibStoerung = stoerung_ == Stoerung::PlatzVoll || stoerung_ == Stoerung::KurzDannVoll
+                                  || stoerung_ == Stoerung::Unterbrechen || stoerung_ == Stoerung::Haeppchen;
+        if (!schreibStoerung || !trifft(journale_.contains(fd)))
+            return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
         switch (stoerung_) {
         case Stoerung::PlatzVoll:
+            gescheitert();
             errno = ENOSPC;
             return -1;
         case Stoerung::KurzDannVoll:
@@ -33,6 +75,7 @@ public:
                 teilGeschrieben_ = true;
                 return DateiSystem::schreibenAb(fd, quelle, laenge / 2, ab);
             }
+            gescheitert();
             errno = ENOSPC;
             return -1;
         case Stoerung::Unterbrechen:
@@ -52,14 +95,15 @@ public:
 
     ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
     {
-        if (stoerung_ == Stoerung::Haeppchen)
+        if (stoerung_ == Stoerung::Haeppchen && trifft(journale_.contains(fd)))
             laenge = std::min<std::size_t>(laenge, 100);
         return DateiSystem::lesenAb(fd, ziel, laenge, ab);
     }
 
     int datenSichern(int fd) override
     {
-        if (stoerung_ == Stoerung::SichernEA) {
+        if (stoerung_ == Stoerung::SichernEA && trifft(journale_.contains(fd))) {
+            gescheitert();
             errno = EIO;
             return -1;
         }
@@ -67,7 +111,23 @@ public:
     }
 
 private:
+    bool trifft(bool journal)
+    {
+        if (stoerung_ == Stoerung::Keine || (ziel_ != Ziel::Alle && journal != (ziel_ == Ziel::Journal)))
+            return false;
+        return nach_ == 0 || nach_-- == 0;
+    }
+    void gescheitert()
+    {
+        if (mal_ > 0 && --mal_ == 0)
+            stoerung_ = Stoerung::Keine;
+    }
+
     Stoerung stoerung_ = Stoerung::Keine;
+    Ziel ziel_ = Ziel::Alle;
+    int mal_ = 0;
+    int nach_ = 0;
     bool teilGeschrieben_ = false;
     bool unterbrochen_ = false;
+    QSet<int> journale_;
 };

@@ -1,0 +1,101 @@
+// Prints the latency of one store of a record, the median of a few hundred
+// stores to a ledger in a temporary folder, side by side with a bare pwrite
+// and fdatasync of 1018 bytes in the same folder and the same run. A store
+// writes the record's old bytes to the journal and syncs it, writes and
+// syncs the record, and makes the journal invalid and syncs it again.
+
+#include "ledger/ledger_file.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+using namespace selvar;
+
+namespace {
+
+constexpr int Speicherungen = 300;
+constexpr int SaetzeImLedger = 100;
+
+Datensatz satz(int i)
+{
+    Datensatz s;
+    s.Datum = Festtext(QStringLiteral("%1.03.2024").arg(i % 28 + 1), DatumBreite);
+    s.Betrag = Geld::ausZehntausendsteln(std::int64_t(i) * 10000);
+    s.Beschreibung = Festtext(QStringLiteral("Speicherung %1").arg(i), BeschreibungBreite);
+    return s;
+}
+
+double median(std::vector<double> werte)
+{
+    std::sort(werte.begin(), werte.end());
+    return werte[werte.size() / 2];
+}
+
+double mikrosekunden(const std::function<void()> &schritt)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    schritt();
+    return double(uhr.nsecsElapsed()) / 1e3;
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir verzeichnis;
+    if (!verzeichnis.isValid())
+        qFatal("no temporary folder");
+    const QString ledger = verzeichnis.filePath(QStringLiteral("BENCH.SLV"));
+    const QByteArray roh = verzeichnis.filePath(QStringLiteral("roh")).toLocal8Bit();
+
+    Dateien dateien;
+    dateien.oeffnen(ledger, 1, SatzLaenge);
+    for (int i = 1; i <= SaetzeImLedger; ++i)
+        dateien.satzSchreiben(1, i, satz(i));
+    const int fd = ::open(roh.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        qFatal("cannot make the file of the bare writes");
+    std::vector<char> bytes(SatzLaenge, 'x');
+    for (int i = 0; i < SaetzeImLedger; ++i)
+        if (::pwrite(fd, bytes.data(), bytes.size(), off_t(i) * SatzLaenge) != SatzLaenge)
+            qFatal("bare write failed");
+    ::fsync(fd);
+
+    // Taken in turn, so that both see the same device at the same time.
+    std::vector<double> bar, gespeichert, unveraendert, angehaengt;
+    for (int i = 0; i < Speicherungen; ++i) {
+        const int nummer = i % SaetzeImLedger + 1;
+        bytes[0] = char('a' + i % 26);
+        bar.push_back(mikrosekunden([&] {
+            if (::pwrite(fd, bytes.data(), bytes.size(), off_t(nummer - 1) * SatzLaenge) != SatzLaenge
+                || ::fdatasync(fd) != 0)
+                qFatal("bare write failed");
+        }));
+        const Datensatz neu = satz(SaetzeImLedger + i);
+        gespeichert.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, nummer, neu); }));
+        unveraendert.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, nummer, neu); }));
+    }
+    for (int i = 0; i < Speicherungen; ++i)
+        angehaengt.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, SaetzeImLedger + 1 + i, satz(i)); }));
+    ::close(fd);
+    dateien.alleSchliessen();
+
+    const double b = median(bar);
+    const double s = median(gespeichert);
+    std::printf("Median of %d stores, microseconds, ledger of %d records in %s\n", Speicherungen, SaetzeImLedger,
+                qPrintable(verzeichnis.path()));
+    std::printf("  bare pwrite + fdatasync of 1018 bytes  %9.1f\n", b);
+    std::printf("  store of an edited record              %9.1f   (%.2f x bare)\n", s, s / b);
+    std::printf("  store that appends a record            %9.1f   (%.2f x bare)\n", median(angehaengt),
+                median(angehaengt) / b);
+    std::printf("  store of an unchanged record           %9.1f   (nothing written)\n", median(unveraendert));
+    return 0;
+}
