@@ -60,8 +60,13 @@ void Editor::SatzLesen(SatzNr n)
 {
     if (n == 0)
         return;
+    satzLaden(dateien_.satzLesen(global_.DateiNr, n));
+}
+
+void Editor::satzLaden(const Datensatz &satz)
+{
     Datensatz &puffer = global_.Puffer;
-    puffer = dateien_.satzLesen(global_.DateiNr, n);
+    puffer = satz;
     felder_.CtlDatum = puffer.Datum;
     const int vorzeichen = puffer.Betrag.vorzeichen();
     felder_.CtlEin = vorzeichen > 0 ? ZahlTextGetrimmt(puffer.Betrag) : LeererBetrag;

@@ -73,6 +73,9 @@ public:
 
     // Record transfer; both do nothing for record number 0.
     void SatzLesen(SatzNr n);
+    // What SatzLesen does once the record is read: it goes into the buffer
+    // and the fields. For a reader that has read it already.
+    void satzLaden(const Datensatz &satz);
     // Stores the editor fields as record n. A field the user left as it was
     // loaded keeps the buffer's exact text, so an unedited record is written
     // back byte for byte. A store past Anzahl raises Anzahl to n.
