@@ -166,7 +166,7 @@ double listeOeffnenMs(const QString &verzeichnis, int eintraege)
     auto *liste = fenster.findChild<QComboBox *>(QStringLiteral("KomboEin"));
     if (!liste || liste->count() != eintraege)
         qFatal("KomboEin does not hold %d entries", eintraege);
-    const QStringList eintraegeDesLaufs = fenster.auswertung().KomboEin;
+    const Listeneintraege eintraegeDesLaufs = fenster.auswertung().KomboEin;
     return medianMs(
         [&] {
             liste->showPopup();
@@ -175,7 +175,7 @@ double listeOeffnenMs(const QString &verzeichnis, int eintraege)
             QApplication::processEvents();
         },
         [&] {
-            listeFuellen(*liste, {});
+            listeFuellen(*liste, Listeneintraege(Listenart::Einnahmen));
             listeFuellen(*liste, eintraegeDesLaufs);
         });
 }

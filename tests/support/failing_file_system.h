@@ -1,10 +1,11 @@
 #pragma once
 
 // A file system that fails on request: writes that find the disk full at
-// once or after a part of the record, syncs that report an I/O error, and
-// the harmless hitches a write must get over (an interrupted call, writes
-// and reads of a few bytes at a time). Everything else, and every call while no fault
-// is set, goes to the real system calls.
+// once or after a part of the record, syncs that report an I/O error, reads
+// that reach a bad spot of the file, and the harmless hitches a write must
+// get over (an interrupted call, writes and reads of a few bytes at a time).
+// Everything else, and every call while no fault is set, goes to the real
+// system calls.
 
 #include "ledger/file_system.h"
 
@@ -50,8 +51,16 @@ public:
         return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
     }
 
+    // Every read that reaches byte ab or beyond fails with an I/O error,
+    // whatever else is set; -1: none.
+    void lesenScheitertAb(off_t ab) { lesenScheitertAb_ = ab; }
+
     ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
     {
+        if (lesenScheitertAb_ >= 0 && ab + off_t(laenge) > lesenScheitertAb_) {
+            errno = EIO;
+            return -1;
+        }
         if (stoerung_ == Stoerung::Haeppchen)
             laenge = std::min<std::size_t>(laenge, 100);
         return DateiSystem::lesenAb(fd, ziel, laenge, ab);
@@ -68,6 +77,7 @@ public:
 
 private:
     Stoerung stoerung_ = Stoerung::Keine;
+    off_t lesenScheitertAb_ = -1;
     bool teilGeschrieben_ = false;
     bool unterbrochen_ = false;
 };
