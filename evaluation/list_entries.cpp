@@ -10,6 +10,7 @@ namespace {
 
 constexpr int NummerSpalte = 25;
 constexpr int BetragSpalte = 35;
+constexpr std::size_t TextBlock = 64 * 1024;
 
 // Appends what Spalte(text, breite) gives, without a temporary string.
 void spalteAnhaengen(QString &ziel, QStringView text, int breite)
@@ -68,8 +69,14 @@ void Listeneintraege::anhaengen(SatzNr satz, Geld betrag, const SatzBytes &bytes
     const char *text = bytes.data() + BeschreibungAb;
     const int laenge = ohneEndBlanks(text, beschreibungsBreite_);
     Daten &d = *d_;
-    d.zeilen.push_back(Zeile{betrag.zehntausendstel(), std::uint32_t(d.texte.size()), satz, std::uint8_t(laenge)});
-    d.texte.insert(d.texte.end(), text, text + laenge);
+    if (d.texte.empty() || d.texte.back().size() + std::size_t(laenge) > TextBlock) {
+        d.texte.emplace_back();
+        d.texte.back().reserve(TextBlock);
+    }
+    std::vector<char> &block = d.texte.back();
+    const auto textAb = std::uint32_t((d.texte.size() - 1) * TextBlock + block.size());
+    d.zeilen.push_back(Zeile{betrag.zehntausendstel(), textAb, satz, std::uint8_t(laenge)});
+    block.insert(block.end(), text, text + laenge);
 }
 
 QString Listeneintraege::at(qsizetype i) const
@@ -79,7 +86,8 @@ QString Listeneintraege::at(qsizetype i) const
     eintrag.reserve(NummerSpalte + 1 + BetragSpalte + 1 + beschreibungsBreite_);
     spalteAnhaengen(eintrag, ZahlText(zeile.satz), NummerSpalte);
     spalteAnhaengen(eintrag, ZahlText(Geld::ausZehntausendsteln(zeile.betrag)), BetragSpalte);
-    eintrag += ausWindows1252(QByteArrayView(d_->texte.data() + zeile.textAb, zeile.textLaenge));
+    const std::vector<char> &block = d_->texte[zeile.textAb / TextBlock];
+    eintrag += ausWindows1252(QByteArrayView(block.data() + zeile.textAb % TextBlock, zeile.textLaenge));
     eintrag.resize(eintrag.size() + (beschreibungsBreite_ - zeile.textLaenge), u' ');
     return eintrag;
 }

@@ -42,15 +42,18 @@ public:
 private:
     struct Zeile {
         std::int64_t betrag;     // ten-thousandths
-        std::uint32_t textAb;    // in texte
+        std::uint32_t textAb;    // block × block size + place in the block
         SatzNr satz;
         std::uint8_t textLaenge; // without the trailing blanks
         bool operator==(const Zeile &) const = default;
     };
-    // Shared by copies until one of them changes.
+    // Shared by copies until one of them changes. The descriptions' bytes
+    // lie one after the other in blocks of one size: the lists grow without
+    // moving their texts, and the next run's blocks take the places that
+    // these leave.
     struct Daten : QSharedData {
         std::vector<Zeile> zeilen;
-        std::vector<char> texte; // the descriptions' bytes of all rows, one after the other
+        std::vector<std::vector<char>> texte;
     };
 
     int beschreibungsBreite_;

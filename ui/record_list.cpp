@@ -30,12 +30,25 @@ class Eintragsmodell : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    const Listeneintraege &eintraege() const { return eintraege_; }
+    // Shows eintraege, which are shared with the run's display, not copied.
+    // Returns false where the rows were the same already: the view needs no
+    // reset, and the rows are still taken, so that they are held only once.
+    bool setEintraege(const Listeneintraege &eintraege)
+    {
+        if (eintraege_ == eintraege) {
+            eintraege_ = eintraege;
+            return false;
+        }
+        beginResetModel();
+        eintraege_ = eintraege;
+        endResetModel();
+        return true;
+    }
 
-    void setEintraege(const Listeneintraege &eintraege)
+    void leeren()
     {
         beginResetModel();
-        eintraege_ = eintraege; // shared with the run's display, not copied
+        eintraege_.clear();
         endResetModel();
     }
 
@@ -70,6 +83,17 @@ private:
     Listeneintraege eintraege_{Listenart::Einnahmen}; // empty until the first fill
 };
 
+// The list's model, set up on first use.
+Eintragsmodell &modellDer(QComboBox &liste)
+{
+    auto *modell = dynamic_cast<Eintragsmodell *>(liste.model());
+    if (!modell) {
+        listeEinrichten(liste);
+        modell = dynamic_cast<Eintragsmodell *>(liste.model());
+    }
+    return *modell;
+}
+
 } // namespace
 
 void listeEinrichten(QComboBox &liste)
@@ -91,20 +115,21 @@ void listeEinrichten(QComboBox &liste)
 
 void listeFuellen(QComboBox &liste, const Listeneintraege &eintraege)
 {
-    auto *modell = dynamic_cast<Eintragsmodell *>(liste.model());
-    if (!modell) {
-        listeEinrichten(liste);
-        modell = dynamic_cast<Eintragsmodell *>(liste.model());
-    }
+    Eintragsmodell &modell = modellDer(liste);
     // The window shows its lists after every action; a list that already
     // holds these entries (shared, so the comparison is cheap) stays as it is.
-    if (modell->eintraege() == eintraege)
+    if (!modell.setEintraege(eintraege))
         return;
-    modell->setEintraege(eintraege);
     // Lay the rows out now, as part of the fill, rather than when the list
     // is first opened: opening then costs the same for any number of entries.
     liste.view()->doItemsLayout();
     // Nothing is chosen until the user picks an entry.
+    liste.setCurrentIndex(-1);
+}
+
+void listeLeeren(QComboBox &liste)
+{
+    modellDer(liste).leeren();
     liste.setCurrentIndex(-1);
 }
 

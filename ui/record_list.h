@@ -14,5 +14,7 @@ namespace selvar {
 void listeEinrichten(QComboBox &liste);
 // Shows eintraege with nothing chosen; a list that holds them already is left alone.
 void listeFuellen(QComboBox &liste, const Listeneintraege &eintraege);
+// Empties the list and lets go of its rows.
+void listeLeeren(QComboBox &liste);
 
 } // namespace selvar
