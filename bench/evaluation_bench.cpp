@@ -168,20 +168,24 @@ Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
 }
 
 // Run as a process of its own, so that no earlier measurement has left
-// memory behind: the window's resident memory before and after the
-// evaluation of SELVAR.SLV in the working directory.
+// memory behind: the window's resident memory before the evaluation of
+// SELVAR.SLV in the working directory, after it, and after four more.
 int speicherMessen(int anzahl)
 {
     Fenster f;
     const double vorher = residentMB();
     f.auswerten(anzahl);
-    std::printf("%.3f %.3f\n", vorher, residentMB());
+    const double nachher = residentMB();
+    for (int lauf = 2; lauf <= Wiederholungen; ++lauf)
+        f.auswerten(anzahl);
+    std::printf("%.3f %.3f %.3f\n", vorher, nachher, residentMB());
     return 0;
 }
 
 struct Speicher {
     double vorher = 0;
     double nachher = 0;
+    double nachWiederholungen = 0;
 };
 
 Speicher speicherImEigenenProzess(const QString &verzeichnis, int anzahl)
@@ -191,9 +195,9 @@ Speicher speicherImEigenenProzess(const QString &verzeichnis, int anzahl)
     prozess.start(QCoreApplication::applicationFilePath(), {SpeicherSchalter, QString::number(anzahl)});
     prozess.waitForFinished(-1);
     const QList<QByteArray> werte = prozess.readAllStandardOutput().simplified().split(' ');
-    if (prozess.exitCode() != 0 || werte.size() != 2)
+    if (prozess.exitCode() != 0 || werte.size() != 3)
         qFatal("the memory measurement failed");
-    return {werte[0].toDouble(), werte[1].toDouble()};
+    return {werte[0].toDouble(), werte[1].toDouble(), werte[2].toDouble()};
 }
 
 // Opening the window's income list, filled from a run over a ledger whose
@@ -214,7 +218,7 @@ double listeOeffnenMs(int anzahl)
     const Listeneintraege eintraegeDesLaufs = f.selvar.auswertung().KomboEin;
     std::vector<double> zeiten;
     for (int runde = 0; runde < Wiederholungen; ++runde) {
-        listeFuellen(*liste, Listeneintraege(Listenart::Einnahmen));
+        listeLeeren(*liste);
         listeFuellen(*liste, eintraegeDesLaufs);
         zeiten.push_back(millisekunden([&] {
             liste->showPopup();
@@ -272,18 +276,23 @@ int main(int argc, char *argv[])
     }
     std::printf("targets at 32767 records: c/ledger <= 0.20, b/r <= 1.50\n\n");
 
-    std::printf("Resident memory of the main window (a process of its own per ledger), MB:\n");
-    std::printf("%7s %8s %8s %8s %16s\n", "records", "before", "after", "added", "over empty");
+    std::printf("Resident memory of the main window (a process of its own per ledger), MB, before the\n"
+                "evaluation, after it and after %d runs:\n", Wiederholungen);
+    std::printf("%7s %8s %8s %8s %11s %8s %11s\n", "records", "before", "after", "added", "over empty",
+                qPrintable(QStringLiteral("after %1").arg(Wiederholungen)), "over empty");
     QTemporaryDir leer;
     if (!ledgerDateiSchreiben(QDir(leer.path()).filePath(StandardDatei), {}))
         qFatal("cannot write the empty ledger");
     const Speicher leerSpeicher = speicherImEigenenProzess(leer.path(), 0);
     const double leerZuwachs = leerSpeicher.nachher - leerSpeicher.vorher;
-    std::printf("%7d %8.2f %8.2f %8.2f %16s\n", 0, leerSpeicher.vorher, leerSpeicher.nachher, leerZuwachs, "");
+    const double leerZuwachsNachWiederholungen = leerSpeicher.nachWiederholungen - leerSpeicher.vorher;
+    std::printf("%7d %8.2f %8.2f %8.2f %11s %8.2f %11s\n", 0, leerSpeicher.vorher, leerSpeicher.nachher, leerZuwachs,
+                "", leerSpeicher.nachWiederholungen, "");
     for (int i = 0; i < int(std::size(groessen)); ++i) {
         const Speicher s = speicherImEigenenProzess(verzeichnisse[i]->path(), groessen[i]);
-        std::printf("%7d %8.2f %8.2f %8.2f %16.2f\n", groessen[i], s.vorher, s.nachher, s.nachher - s.vorher,
-                    s.nachher - s.vorher - leerZuwachs);
+        std::printf("%7d %8.2f %8.2f %8.2f %11.2f %8.2f %11.2f\n", groessen[i], s.vorher, s.nachher,
+                    s.nachher - s.vorher, s.nachher - s.vorher - leerZuwachs, s.nachWiederholungen,
+                    s.nachWiederholungen - s.vorher - leerZuwachsNachWiederholungen);
     }
     std::printf("target at 32767 records: at most 3 MB over the empty ledger\n\n");
     QDir::setCurrent(vorher);
