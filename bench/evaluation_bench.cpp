@@ -1,23 +1,33 @@
-// Prints how long the evaluation takes on large ledgers, side by side with a
-// plain read-and-sum of the same file, and how long the drop-down list takes
-// to open with few and with many entries.
+// Prints how long "Auswertung" takes on realistic ledgers of 1 000, 10 000
+// and 32 767 records: the plain C++ floor of the work, Auswerten() through
+// the editor and the main window from the click until it is idle, beside
+// ledger's and hledger's balance on the same entries where they are
+// installed; then what the evaluation adds to the window's memory, and how
+// long the income list takes to open.
 
+#include "bench/plain_reference.h"
+#include "bench/sample_ledger.h"
 #include "evaluation/evaluation.h"
 #include "tests/support/answering_messages.h"
 #include "ui/main_window.h"
 #include "ui/record_list.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 using namespace selvar;
@@ -26,23 +36,41 @@ namespace {
 
 constexpr int Wiederholungen = 5;
 const QLocale Deutsch(QLocale::German, QLocale::Germany);
+const QString JournalDatei = QStringLiteral("SELVAR.journal");
+const QString SpeicherSchalter = QStringLiteral("--speicher");
 
 QDate festerTag() { return QDate(2024, 3, 5); }
 
-// Median wall time of a few runs, in milliseconds; vorbereiten runs before
-// each of them, untimed.
-double medianMs(const std::function<void()> &lauf, const std::function<void()> &vorbereiten = [] {})
+double median(std::vector<double> werte)
 {
-    std::vector<double> zeiten;
-    for (int i = 0; i < Wiederholungen; ++i) {
-        vorbereiten();
-        QElapsedTimer uhr;
-        uhr.start();
-        lauf();
-        zeiten.push_back(double(uhr.nsecsElapsed()) / 1e6);
-    }
-    std::sort(zeiten.begin(), zeiten.end());
-    return zeiten[zeiten.size() / 2];
+    std::sort(werte.begin(), werte.end());
+    return werte[werte.size() / 2];
+}
+
+double millisekunden(const std::function<void()> &lauf)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    lauf();
+    return double(uhr.nsecsElapsed()) / 1e6;
+}
+
+// Until the window has nothing left to do: every posted event handled, the
+// repaint included.
+void bisRuhig()
+{
+    do
+        QApplication::sendPostedEvents();
+    while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents));
+}
+
+double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> felder = statm.readAll().split(' ');
+    return felder.value(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 QPushButton &statistikKnopf(Selvar &fenster)
@@ -53,131 +81,158 @@ QPushButton &statistikKnopf(Selvar &fenster)
     return *knopf;
 }
 
-// Income, expenses (with gemischt) and zero amounts, each with a
-// description of two lines.
-void kassenbuchSchreiben(const QString &pfad, int anzahl, bool gemischt = true)
-{
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(pfad));
-    for (int nummer = 1; nummer <= anzahl; ++nummer) {
-        Datensatz satz;
-        satz.Datum = Festtext(u"01.02.2024", DatumBreite);
-        const std::int64_t betrag = std::int64_t(nummer) * 12345;
-        satz.Betrag = Geld::ausZehntausendsteln(!gemischt ? betrag : nummer % 10 == 0 ? 0 : nummer % 4 == 0 ? -betrag : betrag);
-        satz.Beschreibung = Festtext(QStringLiteral("Buchung %1\r\nzweite Zeile").arg(nummer), BeschreibungBreite);
-        const SatzBytes bytes = satzKodieren(satz);
-        datei.write(bytes.data(), SatzLaenge);
+// The main window on SELVAR.SLV of the working directory, shown and idle.
+struct Fenster {
+    Fenster() : selvar(Umgebung{posixDateiSystem(), meldungen, Deutsch, festerTag})
+    {
+        selvar.show();
+        bisRuhig();
     }
-}
 
-// (a) The file read record by record through the ledger layer and summed.
-Geld lesenUndSummieren(const QString &pfad)
-{
-    Dateien dateien;
-    const std::int16_t nummer = dateien.freieNummer();
-    dateien.oeffnen(pfad, nummer, SatzLaenge);
-    const SatzNr anzahl = satzAnzahlAusLaenge(dateien.laenge(nummer));
-    Geld summe;
-    for (int satz = 1; satz <= anzahl; ++satz)
-        summe = summe + dateien.satzLesen(nummer, satz).Betrag;
-    dateien.alleSchliessen();
-    return summe;
-}
-
-// (a') The whole file read at once and decoded in memory.
-Geld rohLesenUndSummieren(const QString &pfad)
-{
-    QFile datei(pfad);
-    datei.open(QIODevice::ReadOnly);
-    const QByteArray alles = datei.readAll();
-    Geld summe;
-    SatzBytes bytes;
-    for (qsizetype ab = 0; ab + SatzLaenge <= alles.size(); ab += SatzLaenge) {
-        std::copy_n(alles.constData() + ab, SatzLaenge, bytes.begin());
-        summe = summe + satzDekodieren(bytes).Betrag;
+    void auswerten(int anzahl)
+    {
+        statistikKnopf(selvar).click();
+        bisRuhig();
+        if (!meldungen.gezeigt.isEmpty())
+            qFatal("the evaluation showed a message: %s", qPrintable(meldungen.gezeigt.first().text));
+        if (selvar.auswertung().TXT_SatzNr != ZahlText(std::max(anzahl, 1)))
+            qFatal("the window's evaluation counted %s records", qPrintable(selvar.auswertung().TXT_SatzNr));
     }
-    return summe;
+
+    AntwortendeMeldungen meldungen;
+    Selvar selvar;
+};
+
+// Another accounting program's balance of the journal, from its start until
+// it has ended.
+double fremdeBilanz(const QString &programm)
+{
+    QProcess prozess;
+    prozess.setStandardOutputFile(QProcess::nullDevice());
+    prozess.setStandardErrorFile(QProcess::nullDevice());
+    const double zeit = millisekunden([&] {
+        prozess.start(programm, {QStringLiteral("-f"), JournalDatei, QStringLiteral("balance")});
+        prozess.waitForFinished(-1);
+    });
+    if (prozess.exitStatus() != QProcess::NormalExit || prozess.exitCode() != 0)
+        qFatal("%s balance failed", qPrintable(programm));
+    return zeit;
 }
 
 struct Zeiten {
-    double rohLesen = 0;
-    double lesen = 0;
-    double satzLesen = 0;
-    double positionZeigen = 0;
+    double referenz = 0;
     double auswerten = 0;
     double fenster = 0;
+    std::optional<double> ledger;
+    std::optional<double> hledger;
 };
 
-Zeiten messen(const QString &verzeichnis, int anzahl)
+// The measurements of one ledger in turn, round after round, so that a
+// change of the machine's load falls on all of them alike.
+Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
 {
-    const QString pfad = QDir(verzeichnis).filePath(StandardDatei);
-    kassenbuchSchreiben(pfad, anzahl);
-    QDir::setCurrent(verzeichnis);
+    const QByteArray pfad = StandardDatei.toLocal8Bit();
+    std::vector<double> referenz, auswerten, fenster, ledgerZeiten, hledgerZeiten;
+    for (int runde = 0; runde < Wiederholungen; ++runde) {
+        Referenzergebnis r;
+        referenz.push_back(millisekunden([&] { r = referenzAuswerten(pfad.constData()); }));
+        if (r.eintraegeEin + r.eintraegeAus == 0)
+            qFatal("the reference found no entries");
 
-    Zeiten z;
-    z.rohLesen = medianMs([&] { rohLesenUndSummieren(pfad); });
-    z.lesen = medianMs([&] { lesenUndSummieren(pfad); });
+        {
+            Dateien dateien;
+            Editor editor(dateien, festerTag);
+            editor.start();
+            Auswertungsanzeige anzeige;
+            auswerten.push_back(millisekunden([&] { Auswerten(editor, anzeige, Deutsch); }));
+            if (std::size_t(anzeige.KomboEin.size()) != r.eintraegeEin
+                || std::size_t(anzeige.KomboAus.size()) != r.eintraegeAus)
+                qFatal("Auswerten() and the reference made different lists");
+            editor.herunterfahren();
+        }
 
-    Dateien dateien;
-    Editor editor(dateien, festerTag);
-    editor.start();
-    const SatzNr start = editor.global().Satz;
-    z.satzLesen = medianMs([&] {
-        for (int satz = 1; satz <= anzahl; ++satz)
-            editor.SatzLesen(SatzNr(satz));
-    });
-    z.positionZeigen = medianMs([&] {
-        for (int satz = 1; satz <= anzahl; ++satz)
-            editor.PositionZeigen();
-    });
-    editor.SatzLesen(start);
-    Auswertungsanzeige anzeige;
-    z.auswerten = medianMs([&] { Auswerten(editor, anzeige, Deutsch); });
-    editor.herunterfahren();
+        Fenster f;
+        fenster.push_back(millisekunden([&] { f.auswerten(anzahl); }));
 
-    AntwortendeMeldungen meldungen;
-    Selvar fenster(Umgebung{posixDateiSystem(), meldungen, Deutsch, festerTag});
-    fenster.show();
-    QApplication::processEvents();
-    QPushButton &knopf = statistikKnopf(fenster);
-    z.fenster = medianMs([&] {
-        knopf.click();
-        QApplication::processEvents();
-    });
-    if (!meldungen.gezeigt.isEmpty())
-        qFatal("the evaluation showed a message: %s", qPrintable(meldungen.gezeigt.first().text));
-    if (fenster.auswertung().TXT_SatzNr != ZahlText(anzahl))
-        qFatal("the window's evaluation counted %s records", qPrintable(fenster.auswertung().TXT_SatzNr));
+        if (!ledger.isEmpty())
+            ledgerZeiten.push_back(fremdeBilanz(ledger));
+        if (!hledger.isEmpty())
+            hledgerZeiten.push_back(fremdeBilanz(hledger));
+    }
+    Zeiten z{median(referenz), median(auswerten), median(fenster), {}, {}};
+    if (!ledgerZeiten.empty())
+        z.ledger = median(ledgerZeiten);
+    if (!hledgerZeiten.empty())
+        z.hledger = median(hledgerZeiten);
     return z;
 }
 
-// (d) Opening the window's income list after it was filled from a run over
-// a ledger whose records are all income.
-double listeOeffnenMs(const QString &verzeichnis, int eintraege)
+// Run as a process of its own, so that no earlier measurement has left
+// memory behind: the window's resident memory before the evaluation of
+// SELVAR.SLV in the working directory, after it, and after four more.
+int speicherMessen(int anzahl)
 {
-    kassenbuchSchreiben(QDir(verzeichnis).filePath(StandardDatei), eintraege, false);
-    QDir::setCurrent(verzeichnis);
-    AntwortendeMeldungen meldungen;
-    Selvar fenster(Umgebung{posixDateiSystem(), meldungen, Deutsch, festerTag});
-    fenster.show();
-    QApplication::processEvents();
-    statistikKnopf(fenster).click();
-    auto *liste = fenster.findChild<QComboBox *>(QStringLiteral("KomboEin"));
-    if (!liste || liste->count() != eintraege)
-        qFatal("KomboEin does not hold %d entries", eintraege);
-    const QStringList eintraegeDesLaufs = fenster.auswertung().KomboEin;
-    return medianMs(
-        [&] {
+    Fenster f;
+    const double vorher = residentMB();
+    f.auswerten(anzahl);
+    const double nachher = residentMB();
+    for (int lauf = 2; lauf <= Wiederholungen; ++lauf)
+        f.auswerten(anzahl);
+    std::printf("%.3f %.3f %.3f\n", vorher, nachher, residentMB());
+    return 0;
+}
+
+struct Speicher {
+    double vorher = 0;
+    double nachher = 0;
+    double nachWiederholungen = 0;
+};
+
+Speicher speicherImEigenenProzess(const QString &verzeichnis, int anzahl)
+{
+    QProcess prozess;
+    prozess.setWorkingDirectory(verzeichnis);
+    prozess.start(QCoreApplication::applicationFilePath(), {SpeicherSchalter, QString::number(anzahl)});
+    prozess.waitForFinished(-1);
+    const QList<QByteArray> werte = prozess.readAllStandardOutput().simplified().split(' ');
+    if (prozess.exitCode() != 0 || werte.size() != 3)
+        qFatal("the memory measurement failed");
+    return {werte[0].toDouble(), werte[1].toDouble(), werte[2].toDouble()};
+}
+
+// Opening the window's income list, filled from a run over a ledger whose
+// records are all income; each opening follows a fresh fill.
+double listeOeffnenMs(int anzahl)
+{
+    QList<Datensatz> saetze = beispielSaetze(anzahl);
+    for (Datensatz &satz : saetze)
+        if (satz.Betrag.vorzeichen() < 0)
+            satz.Betrag = -satz.Betrag;
+    if (!ledgerDateiSchreiben(StandardDatei, saetze))
+        qFatal("cannot write the ledger");
+    Fenster f;
+    f.auswerten(anzahl);
+    auto *liste = f.selvar.findChild<QComboBox *>(QStringLiteral("KomboEin"));
+    if (!liste || liste->count() != anzahl)
+        qFatal("KomboEin does not hold %d entries", anzahl);
+    const Listeneintraege eintraegeDesLaufs = f.selvar.auswertung().KomboEin;
+    std::vector<double> zeiten;
+    for (int runde = 0; runde < Wiederholungen; ++runde) {
+        listeLeeren(*liste);
+        listeFuellen(*liste, eintraegeDesLaufs);
+        zeiten.push_back(millisekunden([&] {
             liste->showPopup();
-            QApplication::processEvents();
+            bisRuhig();
             liste->hidePopup();
-            QApplication::processEvents();
-        },
-        [&] {
-            listeFuellen(*liste, {});
-            listeFuellen(*liste, eintraegeDesLaufs);
-        });
+            bisRuhig();
+        }));
+    }
+    return median(zeiten);
+}
+
+QString mitLeerzeichen(const std::optional<double> &wert, const char *format)
+{
+    return wert ? QString::asprintf(format, *wert) : QStringLiteral("-");
 }
 
 } // namespace
@@ -187,31 +242,70 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList argumente = QCoreApplication::arguments();
+    if (argumente.size() == 3 && argumente[1] == SpeicherSchalter)
+        return speicherMessen(argumente[2].toInt());
 
-    std::printf("Median of %d runs, milliseconds.\n", Wiederholungen);
-    std::printf("(a') whole file read at once, decoded and summed in memory\n");
-    std::printf("(a)  read, decoded and summed record by record through Dateien::satzLesen\n");
-    std::printf("(b)  Auswerten() through the Editor\n");
-    std::printf("(c)  a click on \"Auswertung\" in the main window, offscreen, until its events are done\n");
-    std::printf("Per record: (a), Editor::SatzLesen and Editor::PositionZeigen alone.\n\n");
-    std::printf("%7s %9s %9s %9s %9s %6s %6s | %9s %9s %9s\n", "records", "(a')", "(a)", "(b)", "(c)", "b/a", "c/a",
-                "(a) us", "Lesen us", "Pos. us");
-    for (const int anzahl : {1000, 10000, 32767}) {
-        QTemporaryDir verzeichnis;
-        const Zeiten z = messen(verzeichnis.path(), anzahl);
-        QDir::setCurrent(QDir::tempPath());
-        std::printf("%7d %9.2f %9.2f %9.2f %9.2f %6.2f %6.2f | %9.2f %9.2f %9.2f\n", anzahl, z.rohLesen, z.lesen,
-                    z.auswerten, z.fenster, z.auswerten / z.lesen, z.fenster / z.lesen, 1000 * z.lesen / anzahl,
-                    1000 * z.satzLesen / anzahl, 1000 * z.positionZeigen / anzahl);
+    const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
+    const QString hledger = QStandardPaths::findExecutable(QStringLiteral("hledger"));
+    const QString vorher = QDir::currentPath();
+
+    std::printf("Median of %d rounds, milliseconds; the same entries for all columns.\n", Wiederholungen);
+    std::printf("(r) plain C++: the file read with pread in blocks of 128 records, the sums and a compact row\n"
+                "    per list entry\n");
+    std::printf("(b) Auswerten() through the editor\n");
+    std::printf("(c) the main window offscreen, from a click on \"Auswertung\" until it is idle\n");
+    std::printf("ledger, hledger: \"-f J balance\" on the entries written as a journal J (- where not installed)\n\n");
+    std::printf("%7s %8s %8s %8s %6s %6s %9s %9s %9s\n", "records", "(r)", "(b)", "(c)", "b/r", "c/r", "ledger",
+                "hledger", "c/ledger");
+
+    QList<QTemporaryDir *> verzeichnisse;
+    const int groessen[] = {1000, 10000, 32767};
+    for (const int anzahl : groessen) {
+        auto *verzeichnis = new QTemporaryDir;
+        verzeichnisse.append(verzeichnis);
+        QDir::setCurrent(verzeichnis->path());
+        const QList<Datensatz> saetze = beispielSaetze(anzahl);
+        if (!ledgerDateiSchreiben(StandardDatei, saetze) || !journalDateiSchreiben(StandardDatei, JournalDatei))
+            qFatal("cannot write the ledger or the journal");
+        const Zeiten z = messen(anzahl, ledger, hledger);
+        const std::optional<double> anteil = z.ledger ? std::optional(z.fenster / *z.ledger) : std::nullopt;
+        std::printf("%7d %8.2f %8.2f %8.2f %6.2f %6.2f %9s %9s %9s\n", anzahl, z.referenz, z.auswerten, z.fenster,
+                    z.auswerten / z.referenz, z.fenster / z.referenz, qPrintable(mitLeerzeichen(z.ledger, "%.2f")),
+                    qPrintable(mitLeerzeichen(z.hledger, "%.2f")), qPrintable(mitLeerzeichen(anteil, "%.3f")));
     }
-    std::printf("target: c/a <= 4\n");
+    std::printf("targets at 32767 records: c/ledger <= 0.20, b/r <= 1.50\n\n");
+
+    std::printf("Resident memory of the main window (a process of its own per ledger), MB, before the\n"
+                "evaluation, after it and after %d runs:\n", Wiederholungen);
+    std::printf("%7s %8s %8s %8s %11s %8s %11s\n", "records", "before", "after", "added", "over empty",
+                qPrintable(QStringLiteral("after %1").arg(Wiederholungen)), "over empty");
+    QTemporaryDir leer;
+    if (!ledgerDateiSchreiben(QDir(leer.path()).filePath(StandardDatei), {}))
+        qFatal("cannot write the empty ledger");
+    const Speicher leerSpeicher = speicherImEigenenProzess(leer.path(), 0);
+    const double leerZuwachs = leerSpeicher.nachher - leerSpeicher.vorher;
+    const double leerZuwachsNachWiederholungen = leerSpeicher.nachWiederholungen - leerSpeicher.vorher;
+    std::printf("%7d %8.2f %8.2f %8.2f %11s %8.2f %11s\n", 0, leerSpeicher.vorher, leerSpeicher.nachher, leerZuwachs,
+                "", leerSpeicher.nachWiederholungen, "");
+    for (int i = 0; i < int(std::size(groessen)); ++i) {
+        const Speicher s = speicherImEigenenProzess(verzeichnisse[i]->path(), groessen[i]);
+        std::printf("%7d %8.2f %8.2f %8.2f %11.2f %8.2f %11.2f\n", groessen[i], s.vorher, s.nachher,
+                    s.nachher - s.vorher, s.nachher - s.vorher - leerZuwachs, s.nachWiederholungen,
+                    s.nachWiederholungen - s.vorher - leerZuwachsNachWiederholungen);
+    }
+    std::printf("target at 32767 records: at most 3 MB over the empty ledger\n\n");
+    QDir::setCurrent(vorher);
+    qDeleteAll(verzeichnisse);
 
     QTemporaryDir kleines;
+    QDir::setCurrent(kleines.path());
+    const double wenige = listeOeffnenMs(100);
     QTemporaryDir grosses;
-    const double wenige = listeOeffnenMs(kleines.path(), 100);
-    const double viele = listeOeffnenMs(grosses.path(), 32767);
-    QDir::setCurrent(QDir::tempPath());
-    std::printf("\n(d) opening KomboEin after a fill: 100 entries %.2f ms, 32767 entries %.2f ms, ratio %.2f"
+    QDir::setCurrent(grosses.path());
+    const double viele = listeOeffnenMs(32767);
+    QDir::setCurrent(vorher);
+    std::printf("Opening KomboEin after a fill: 100 entries %.2f ms, 32767 entries %.2f ms, ratio %.2f"
                 " (target <= 3)\n",
                 wenige, viele, viele / wenige);
     return 0;

@@ -1,5 +1,7 @@
 #include "evaluation/evaluation.h"
 
+#include "evaluation/record_reader.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -7,40 +9,7 @@ namespace selvar {
 
 namespace {
 
-constexpr int NummerBreite = 25;
-constexpr int BetragBreite = 35;
-constexpr int EinnahmeBeschreibung = 100;
-constexpr int AusgabeBeschreibung = 50;
 constexpr std::int64_t ZehntausendstelProHundertstel = 100;
-
-// Appends what Spalte(text, breite) gives, without a temporary string.
-void spalteAnhaengen(QString &ziel, QStringView text, int breite)
-{
-    qsizetype fuehrend = 0;
-    while (fuehrend < text.size() && text[fuehrend] == u' ')
-        ++fuehrend;
-    const qsizetype ohneFuehrende = text.size() - fuehrend;
-    if (ohneFuehrende > breite) {
-        ziel += text.left(breite);
-        return;
-    }
-    ziel += text;
-    ziel.resize(ziel.size() + (breite - ohneFuehrende), u' ');
-}
-
-// Record number, amount and the start of the description, as one string
-// allocated once.
-QString listenEintrag(SatzNr nummer, Geld betrag, const QString &beschreibung, int beschreibungsBreite)
-{
-    const QString nummerText = ZahlText(nummer);
-    const QString betragText = ZahlText(betrag);
-    QString eintrag;
-    eintrag.reserve(NummerBreite + 1 + BetragBreite + 1 + beschreibungsBreite);
-    spalteAnhaengen(eintrag, nummerText, NummerBreite);
-    spalteAnhaengen(eintrag, betragText, BetragBreite);
-    eintrag += QStringView(beschreibung).left(beschreibungsBreite);
-    return eintrag;
-}
 
 } // namespace
 
@@ -78,13 +47,6 @@ QString Betragsformat(Geld betrag, const QLocale &locale)
     return text;
 }
 
-QString Spalte(QStringView text, int breite)
-{
-    QString ergebnis;
-    spalteAnhaengen(ergebnis, text, breite);
-    return ergebnis;
-}
-
 void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale)
 {
     editor.ledgerNoetig();
@@ -95,29 +57,53 @@ void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     const SatzNr gemerkt = global.Satz;
     editor.SatzSchreiben(global.Satz);
 
-    Geld saldo;
     Geld einnahmen;
     Geld ausgaben;
     const SatzNr anzahl = global.Anzahl;
-    // An int counter: a 16-bit one could not step past 32 767.
-    for (int nummer = 1; nummer <= anzahl; ++nummer) {
-        global.Satz = SatzNr(nummer);
-        editor.SatzLesen(global.Satz);
-        editor.PositionZeigen();
-        Geld &betrag = global.Puffer.Betrag;
-        if (betrag.vorzeichen() > 0) {
-            einnahmen = einnahmen + betrag;
-            anzeige.KomboEin.append(
-                listenEintrag(global.Satz, betrag, global.Puffer.Beschreibung, EinnahmeBeschreibung));
-        } else if (betrag.vorzeichen() < 0) {
-            betrag = -betrag;
-            ausgaben = ausgaben + betrag;
-            anzeige.KomboAus.append(
-                listenEintrag(global.Satz, betrag, global.Puffer.Beschreibung, AusgabeBeschreibung));
+    anzeige.KomboEin.reserve(anzahl);
+    anzeige.KomboAus.reserve(anzahl);
+    Satzleser leser(editor.dateien(), global.DateiNr, anzahl);
+
+    // Record by record, the run would load each record into the buffer and
+    // the fields and show its position. Only the last of them can still be
+    // seen, so only the record where the run stops is loaded, and as the
+    // file holds it: the magnitude of an expense is taken apart from the
+    // buffer, whose amount a later store may keep.
+    int geladen = 0; // the last record read
+    const auto stehenBleiben = [&](int satz) {
+        if (geladen > 0) {
+            global.Satz = SatzNr(geladen);
+            editor.SatzLesen(global.Satz);
+            editor.PositionZeigen();
         }
-        saldo = einnahmen - ausgaben;
+        global.Satz = SatzNr(satz);
+    };
+    // An int counter: a 16-bit one could not step past 32 767.
+    int nummer = 1;
+    try {
+        for (; nummer <= anzahl; ++nummer) {
+            const SatzBytes &satz = leser.satz(nummer);
+            geladen = nummer;
+            const Geld betrag = satzBetrag(satz);
+            if (betrag.vorzeichen() > 0) {
+                einnahmen = einnahmen + betrag;
+                anzeige.KomboEin.anhaengen(SatzNr(nummer), betrag, satz);
+            } else if (betrag.vorzeichen() < 0) {
+                const Geld groesse = -betrag;
+                ausgaben = ausgaben + groesse;
+                anzeige.KomboAus.anhaengen(SatzNr(nummer), groesse, satz);
+            }
+        }
+    } catch (...) {
+        // A sum out of range stops on the record just read, a failed read
+        // on the record it could not read, one past the record loaded last.
+        stehenBleiben(nummer);
+        throw;
     }
-    global.Satz = anzahl;
+    stehenBleiben(anzahl);
+    // Both sums lie between 0 and the largest Geld, so the balance, taken
+    // after every record, cannot leave the range and is taken once here.
+    const Geld saldo = einnahmen - ausgaben;
 
     anzeige.TXT_SatzNr = ZahlText(global.Satz);
     anzeige.Txt_Ein = Betragsformat(einnahmen, locale);

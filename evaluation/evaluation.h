@@ -4,10 +4,10 @@
 // one of its list entries back to a record.
 
 #include "editor/editor_state.h"
+#include "evaluation/list_entries.h"
 
 #include <QLocale>
 #include <QString>
-#include <QStringList>
 
 namespace selvar {
 
@@ -20,8 +20,8 @@ struct Auswertungsanzeige {
     QString TXT_Aus;
     QString TXT_Saldo;
     SaldoFarbe saldoFarbe = SaldoFarbe::Anfang;
-    QStringList KomboEin;
-    QStringList KomboAus;
+    Listeneintraege KomboEin{Listenart::Einnahmen};
+    Listeneintraege KomboAus{Listenart::Ausgaben};
 
     // Empties the four labels and both lists (opening a ledger); the colour stays.
     void leeren();
@@ -31,12 +31,9 @@ struct Auswertungsanzeige {
 // decimals rounded half away from zero on the exact count, a blank and "€".
 QString Betragsformat(Geld betrag, const QLocale &locale);
 
-// A column of a list entry: the text padded with blanks so that it is
-// breite characters long without its leading blanks.
-QString Spalte(QStringView text, int breite);
-
-// The run. Writes the display as it goes, so that an error part way leaves
-// what was set before it; the editor ends on the record it started on.
+// The run. The editor ends on the record it started on. An error part way
+// leaves the display as far as it was set and the editor on the record
+// where the run stopped, loaded as the file holds it.
 void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale);
 
 // A picked list entry: stores the editor and moves to the entry's record,

@@ -3,6 +3,7 @@
 #include "ledger/windows1252.h"
 
 #include <QDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +18,7 @@ namespace selvar {
 
 namespace {
 
-constexpr int BetragAb = DatumBreite;
-constexpr int BetragBreite = 8;
-constexpr int BeschreibungAb = BetragAb + BetragBreite;
+constexpr int BetragBreite = BeschreibungAb - BetragAb;
 static_assert(BeschreibungAb + BeschreibungBreite == SatzLaenge);
 
 const QString geoeffnet = QStringLiteral("geöffnet");
@@ -102,14 +101,16 @@ SatzBytes satzKodieren(const Datensatz &satz)
 
 Datensatz satzDekodieren(const SatzBytes &bytes)
 {
-    std::uint64_t anzahl = 0;
-    for (int i = 0; i < BetragBreite; ++i)
-        anzahl |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[BetragAb + i])) << (8 * i);
     return Datensatz{
         ausWindows1252(QByteArrayView(bytes.data(), DatumBreite)),
-        Geld::ausZehntausendsteln(static_cast<std::int64_t>(anzahl)),
+        satzBetrag(bytes),
         ausWindows1252(QByteArrayView(bytes.data() + BeschreibungAb, BeschreibungBreite)),
     };
+}
+
+Geld satzBetrag(const SatzBytes &bytes)
+{
+    return Geld::ausZehntausendsteln(qFromLittleEndian<std::int64_t>(bytes.data() + BetragAb));
 }
 
 SatzNr satzAnzahlAusLaenge(std::int64_t laengeInBytes)

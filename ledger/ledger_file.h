@@ -41,9 +41,17 @@ struct Datensatz {
 };
 
 using SatzBytes = std::array<char, SatzLaenge>;
+// Records lie one after the other in an array of them, as in the file.
+static_assert(sizeof(SatzBytes) == SatzLaenge);
+
+// Where the fields of a record begin.
+constexpr int BetragAb = DatumBreite;
+constexpr int BeschreibungAb = BetragAb + 8;
 
 SatzBytes satzKodieren(const Datensatz &satz);
 Datensatz satzDekodieren(const SatzBytes &bytes);
+// The amount alone, for a reader that needs no texts.
+Geld satzBetrag(const SatzBytes &bytes);
 
 // Record count of a file of the given length; UeberlaufFehler from 32 768
 // records on.

@@ -236,6 +236,10 @@ void Selvar::auswertungStarten()
 {
     behandeln([this] {
         const Sanduhr sanduhr;
+        // The run clears both lists first, and so do the widgets: the rows of
+        // the last run are let go before the new ones are made.
+        listeLeeren(*KomboEin);
+        listeLeeren(*KomboAus);
         Auswerten(editor_, anzeige_, locale_);
     });
 }

@@ -1,9 +1,9 @@
 #include "ui/record_list.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QListView>
 #include <QProxyStyle>
-#include <QStringListModel>
 
 namespace selvar {
 
@@ -23,18 +23,54 @@ public:
     }
 };
 
-// Shows every entry on one line: a line break of a description stands as a
-// blank, so that the uniform rows of the list are not cut.
-class EinzeiligeEintraege : public QStringListModel {
+// The rows of one list, each made into its text when the view asks for it.
+// Every entry is shown on one line: a line break of a description stands as
+// a blank, so that the uniform rows of the list are not cut.
+class Eintragsmodell : public QAbstractListModel {
 public:
-    using QStringListModel::QStringListModel;
+    using QAbstractListModel::QAbstractListModel;
+
+    // Shows eintraege, which are shared with the run's display, not copied.
+    // Returns false where the rows were the same already: the view needs no
+    // reset, and the rows are still taken, so that they are held only once.
+    bool setEintraege(const Listeneintraege &eintraege)
+    {
+        if (eintraege_ == eintraege) {
+            eintraege_ = eintraege;
+            return false;
+        }
+        beginResetModel();
+        eintraege_ = eintraege;
+        endResetModel();
+        return true;
+    }
+
+    void leeren()
+    {
+        beginResetModel();
+        eintraege_.clear();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &eltern) const override
+    {
+        return eltern.isValid() ? 0 : int(eintraege_.size());
+    }
+
+    // The view asks for the index of every row when it lays the rows out;
+    // this one checks the row without the base class's virtual calls.
+    QModelIndex index(int zeile, int spalte, const QModelIndex &eltern) const override
+    {
+        if (eltern.isValid() || spalte != 0 || zeile < 0 || zeile >= eintraege_.size())
+            return {};
+        return createIndex(zeile, spalte);
+    }
 
     QVariant data(const QModelIndex &index, int rolle) const override
     {
-        QVariant wert = QStringListModel::data(index, rolle);
-        if (rolle != Qt::DisplayRole)
-            return wert;
-        QString text = wert.toString();
+        if (rolle != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        QString text = eintraege_.at(index.row());
         if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
             text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -42,14 +78,28 @@ public:
         }
         return text;
     }
+
+private:
+    Listeneintraege eintraege_{Listenart::Einnahmen}; // empty until the first fill
 };
+
+// The list's model, set up on first use.
+Eintragsmodell &modellDer(QComboBox &liste)
+{
+    auto *modell = dynamic_cast<Eintragsmodell *>(liste.model());
+    if (!modell) {
+        listeEinrichten(liste);
+        modell = dynamic_cast<Eintragsmodell *>(liste.model());
+    }
+    return *modell;
+}
 
 } // namespace
 
 void listeEinrichten(QComboBox &liste)
 {
     liste.setEditable(false);
-    liste.setModel(new EinzeiligeEintraege(&liste));
+    liste.setModel(new Eintragsmodell(&liste));
     // The window fixes the size; measuring every entry for a size hint would
     // scan the whole list after each fill.
     liste.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -63,22 +113,23 @@ void listeEinrichten(QComboBox &liste)
     liste.setStyle(stil);
 }
 
-void listeFuellen(QComboBox &liste, const QStringList &eintraege)
+void listeFuellen(QComboBox &liste, const Listeneintraege &eintraege)
 {
-    auto *modell = qobject_cast<QStringListModel *>(liste.model());
-    if (!modell) {
-        listeEinrichten(liste);
-        modell = qobject_cast<QStringListModel *>(liste.model());
-    }
+    Eintragsmodell &modell = modellDer(liste);
     // The window shows its lists after every action; a list that already
     // holds these entries (shared, so the comparison is cheap) stays as it is.
-    if (modell->stringList() == eintraege)
+    if (!modell.setEintraege(eintraege))
         return;
-    modell->setStringList(eintraege);
     // Lay the rows out now, as part of the fill, rather than when the list
     // is first opened: opening then costs the same for any number of entries.
     liste.view()->doItemsLayout();
     // Nothing is chosen until the user picks an entry.
+    liste.setCurrentIndex(-1);
+}
+
+void listeLeeren(QComboBox &liste)
+{
+    modellDer(liste).leeren();
     liste.setCurrentIndex(-1);
 }
 

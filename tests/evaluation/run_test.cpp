@@ -2,6 +2,7 @@
 
 #include "evaluation/evaluation.h"
 #include "test_ledger.h"
+#include "tests/support/failing_file_system.h"
 
 #include <QTest>
 #include <limits>
@@ -15,8 +16,6 @@ namespace {
 const QLocale Deutsch(QLocale::German, QLocale::Germany);
 const qint64 Euro = Geld::ProEinheit;
 
-QString blanks(int anzahl) { return QString(anzahl, u' '); }
-
 } // namespace
 
 class RunTest : public QObject {
@@ -24,16 +23,15 @@ class RunTest : public QObject {
 private slots:
     void zahlen_data();
     void zahlen();
-    void eintrag_data();
-    void eintrag();
     void kehrtZumAusgangssatzZurueck();
     void getipptesWirdGespeichertUndGezaehlt_data();
     void getipptesWirdGespeichertUndGezaehlt();
     void ausgabeBleibtImKassenbuchNegativ();
     void listenWahlAufAktuellenSatzTutNichts();
     void listenWahlSpeichertUndSpringt();
-    void ueberlaufBeendetDenLauf_data();
-    void ueberlaufBeendetDenLauf();
+    void fehlerBeendetDenLauf_data();
+    void fehlerBeendetDenLauf();
+    void ueberlaufLaesstKeinGedrehtesVorzeichen();
 };
 
 void RunTest::zahlen_data()
@@ -94,48 +92,6 @@ void RunTest::zahlen()
     }
 }
 
-void RunTest::eintrag_data()
-{
-    QTest::addColumn<int>("nummer");
-    QTest::addColumn<qint64>("zehntausendstel");
-    QTest::addColumn<QString>("beschreibung");
-    QTest::addColumn<QString>("erwartet");
-
-    const QString achtzig = u"Miete Büro "_qs.repeated(8).left(80);
-    QVERIFY(achtzig.size() == 80);
-
-    QTest::newRow("satz 7, einnahme 250, 80 zeichen")
-        << 7 << 250 * Euro << achtzig << u" 7"_qs + blanks(24) + u" 250"_qs + blanks(32) + achtzig + blanks(20);
-    QTest::newRow("satz 7, ausgabe 250, 80 zeichen gekuerzt")
-        << 7 << -250 * Euro << achtzig << u" 7"_qs + blanks(24) + u" 250"_qs + blanks(32) + achtzig.left(50);
-    QTest::newRow("satz 12345")
-        << 12345 << 15 * Euro / 10 << u"x"_qs << u" 12345"_qs + blanks(20) + u" 1.5"_qs + blanks(32) + u"x"_qs + blanks(99);
-    QTest::newRow("vier dezimalen ungerundet")
-        << 2 << -12345ll << QString() << u" 2"_qs + blanks(24) + u" 1.2345"_qs + blanks(29) + blanks(50);
-    QTest::newRow("zeilenumbruch bleibt")
-        << 3 << 1 * Euro << u"Zeile 1\r\nZeile 2"_qs
-        << u" 3"_qs + blanks(24) + u" 1"_qs + blanks(34) + u"Zeile 1\r\nZeile 2"_qs + blanks(84);
-}
-
-void RunTest::eintrag()
-{
-    QFETCH(int, nummer);
-    QFETCH(qint64, zehntausendstel);
-    QFETCH(QString, beschreibung);
-    QFETCH(QString, erwartet);
-    TestKassenbuch kassenbuch(SatzNr(nummer), satzMit(zehntausendstel, beschreibung));
-    Auswertungsanzeige anzeige;
-
-    Auswerten(kassenbuch.editor, anzeige, Deutsch);
-
-    const bool einnahme = zehntausendstel > 0;
-    const QStringList &liste = einnahme ? anzeige.KomboEin : anzeige.KomboAus;
-    QCOMPARE(liste, QStringList{erwartet});
-    QVERIFY((einnahme ? anzeige.KomboAus : anzeige.KomboEin).isEmpty());
-    QCOMPARE(liste.first().size(), einnahme ? 162 : 112);
-    QCOMPARE(anzeige.TXT_SatzNr, u' ' + QString::number(nummer));
-}
-
 void RunTest::kehrtZumAusgangssatzZurueck()
 {
     QList<qint64> betraege;
@@ -160,8 +116,8 @@ void RunTest::kehrtZumAusgangssatzZurueck()
     QCOMPARE(editor.global().Puffer, satzMit(-30 * Euro));
     QCOMPARE(anzeige.KomboEin.size(), 9);
     QCOMPARE(anzeige.KomboAus.size(), 1);
-    QVERIFY(anzeige.KomboEin[1].startsWith(u" 2 "));
-    QVERIFY(anzeige.KomboEin[2].startsWith(u" 4 "));
+    QVERIFY(anzeige.KomboEin.at(1).startsWith(u" 2 "));
+    QVERIFY(anzeige.KomboEin.at(2).startsWith(u" 4 "));
 }
 
 void RunTest::getipptesWirdGespeichertUndGezaehlt_data()
@@ -205,7 +161,7 @@ void RunTest::ausgabeBleibtImKassenbuchNegativ()
     QCOMPARE(kassenbuch.inhalt(), vorher);
     QCOMPARE(kassenbuch.gespeichert(1).Betrag, betrag(-150 * Euro));
     QCOMPARE(kassenbuch.editor.global().Puffer.Betrag, betrag(-150 * Euro));
-    QVERIFY(anzeige.KomboAus.first().startsWith(u" 1"_qs + blanks(24) + u" 150 "_qs));
+    QVERIFY(anzeige.KomboAus.at(0).startsWith(u" 1"_qs + blanks(24) + u" 150 "_qs));
 }
 
 void RunTest::listenWahlAufAktuellenSatzTutNichts()
@@ -217,7 +173,7 @@ void RunTest::listenWahlAufAktuellenSatzTutNichts()
     const QByteArray vorher = kassenbuch.inhalt();
     editor.felder().CtlEin = u"99"_qs;
 
-    ListenWahl(editor, anzeige.KomboEin.last());
+    ListenWahl(editor, anzeige.KomboEin.at(anzeige.KomboEin.size() - 1));
 
     QCOMPARE(kassenbuch.inhalt(), vorher);
     QCOMPARE(editor.global().Satz, SatzNr(3));
@@ -233,7 +189,7 @@ void RunTest::listenWahlSpeichertUndSpringt()
     const SatzNr rollVorher = editor.felder().CtlRoll.wert;
     editor.felder().CtlEin = u"99"_qs;
 
-    ListenWahl(editor, anzeige.KomboAus.first());
+    ListenWahl(editor, anzeige.KomboAus.at(0));
 
     QCOMPARE(kassenbuch.gespeichert(3).Betrag, betrag(99 * Euro));
     QCOMPARE(editor.global().Satz, SatzNr(2));
@@ -243,37 +199,97 @@ void RunTest::listenWahlSpeichertUndSpringt()
     QCOMPARE(editor.felder().CtlRoll.wert, rollVorher);
 }
 
-void RunTest::ueberlaufBeendetDenLauf_data()
+void RunTest::fehlerBeendetDenLauf_data()
 {
     QTest::addColumn<QList<qint64>>("betraege");
+    QTest::addColumn<int>("lesefehlerAb"); // records from here on cannot be read; 0: none
     QTest::addColumn<int>("einEintraege");
     QTest::addColumn<int>("ausEintraege");
     QTest::addColumn<int>("satz");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("ein");
+    QTest::addColumn<QString>("aus");
+    QTest::addColumn<qint64>("puffer");
 
     const qint64 groesster = std::numeric_limits<qint64>::max();
     const qint64 kleinster = std::numeric_limits<qint64>::min();
-    QTest::newRow("einnahmen") << QList<qint64>{groesster, 1, -5} << 1 << 0 << 2;
-    QTest::newRow("ausgaben") << QList<qint64>{-groesster, 5, -1} << 1 << 1 << 3;
-    QTest::newRow("kleinster betrag") << QList<qint64>{7, kleinster, 3} << 1 << 0 << 2;
+    // A sum out of range stops on the record just loaded.
+    QTest::newRow("einnahmen") << QList<qint64>{groesster, 1, -5} << 0 << 1 << 0 << 2 << u"2 / 3"_qs
+                               << u"0.0001"_qs << u"0.00"_qs << qint64(1);
+    QTest::newRow("ausgaben") << QList<qint64>{-groesster, 5, -1} << 0 << 1 << 1 << 3 << u"3 / 3"_qs
+                              << u"0.00"_qs << u"0.0001"_qs << qint64(-1);
+    QTest::newRow("kleinster betrag") << QList<qint64>{7, kleinster, 3} << 0 << 1 << 0 << 2 << u"2 / 3"_qs
+                                      << u"0.00"_qs << u"922337203685477.5808"_qs << kleinster;
+    QTest::newRow("ausgabe ueber 922 billionen, dann 0,0005")
+        << QList<qint64>{-(groesster - 2), -5} << 0 << 0 << 1 << 2 << u"2 / 2"_qs << u"0.00"_qs << u"0.0005"_qs
+        << qint64(-5);
+
+    // A failed read stops on the record it could not read, with the record
+    // before it loaded. The reads go in blocks of 128 records: the error is
+    // found at its record inside a block and at a block's first record.
+    QList<qint64> viele;
+    for (int i = 1; i <= 140; ++i)
+        viele.append(i % 2 == 1 ? i * Euro : -i * Euro);
+    QTest::newRow("lesefehler in satz 3") << viele << 3 << 1 << 1 << 3 << u"2 / 140"_qs << u"0.00"_qs << u"2"_qs
+                                          << -2 * Euro;
+    QTest::newRow("lesefehler in satz 129") << viele << 129 << 64 << 64 << 129 << u"128 / 140"_qs << u"0.00"_qs
+                                            << u"128"_qs << -128 * Euro;
+    QTest::newRow("lesefehler in satz 131") << viele << 131 << 65 << 65 << 131 << u"130 / 140"_qs << u"0.00"_qs
+                                            << u"130"_qs << -130 * Euro;
 }
 
-void RunTest::ueberlaufBeendetDenLauf()
+// The run stops where the error arises; what it did before stays done, and
+// the editor shows the record where it stopped, its buffer as the file
+// holds it (never the magnitude the run takes of an expense).
+void RunTest::fehlerBeendetDenLauf()
 {
     QFETCH(QList<qint64>, betraege);
-    TestKassenbuch kassenbuch(betraege);
+    QFETCH(int, lesefehlerAb);
+    StoerendesDateiSystem system;
+    TestKassenbuch kassenbuch(betraege, system);
     const QByteArray vorher = kassenbuch.inhalt();
     Auswertungsanzeige anzeige;
-    anzeige.KomboAus = QStringList{u"vom letzten Lauf"_qs};
+    anzeige.KomboAus.anhaengen(9, betrag(Euro), satzKodieren(satzMit(-Euro, u"vom letzten Lauf"_qs)));
+    if (lesefehlerAb > 0)
+        system.lesenScheitertAb(off_t(lesefehlerAb - 1) * SatzLaenge);
 
-    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, Auswerten(kassenbuch.editor, anzeige, Deutsch));
+    if (lesefehlerAb > 0)
+        QVERIFY_THROWS_EXCEPTION(DateiFehler, Auswerten(kassenbuch.editor, anzeige, Deutsch));
+    else
+        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, Auswerten(kassenbuch.editor, anzeige, Deutsch));
 
+    const Editor &editor = kassenbuch.editor;
     QTEST(int(anzeige.KomboEin.size()), "einEintraege");
     QTEST(int(anzeige.KomboAus.size()), "ausEintraege");
-    QTEST(int(kassenbuch.editor.global().Satz), "satz");
+    QTEST(int(editor.global().Satz), "satz");
+    QTEST(editor.felder().CtlSatzNr, "position");
+    QTEST(editor.felder().CtlEin, "ein");
+    QTEST(editor.felder().CtlAus, "aus");
+    QTEST(qint64(editor.global().Puffer.Betrag.zehntausendstel()), "puffer");
+    QCOMPARE(editor.felder().CtlBeschreibung, Leertext(BeschreibungBreite));
     QVERIFY(anzeige.TXT_SatzNr.isEmpty());
     QVERIFY(anzeige.TXT_Saldo.isEmpty());
     QCOMPARE(anzeige.saldoFarbe, SaldoFarbe::Anfang);
     QCOMPARE(kassenbuch.inhalt(), vorher);
+}
+
+// After the overflow the editor stands on the small expense. Setting its
+// amount to 0 keeps the amount that the buffer holds, so that the next move
+// stores the file's own -0.0005 and leaves the file as it was.
+void RunTest::ueberlaufLaesstKeinGedrehtesVorzeichen()
+{
+    TestKassenbuch kassenbuch(QList<qint64>{-(std::numeric_limits<qint64>::max() - 2), -5});
+    const QByteArray vorher = kassenbuch.inhalt();
+    Editor &editor = kassenbuch.editor;
+    Auswertungsanzeige anzeige;
+    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, Auswerten(editor, anzeige, Deutsch));
+
+    editor.felder().CtlAus = u"0"_qs;
+    editor.pos1();
+
+    QCOMPARE(kassenbuch.gespeichert(2).Betrag, betrag(-5));
+    QCOMPARE(kassenbuch.inhalt(), vorher);
+    QCOMPARE(editor.global().Satz, SatzNr(1));
 }
 
 QTEST_GUILESS_MAIN(RunTest)

@@ -13,6 +13,7 @@
 namespace selvar {
 
 inline Geld betrag(std::int64_t zehntausendstel) { return Geld::ausZehntausendsteln(zehntausendstel); }
+inline QString blanks(int anzahl) { return QString(anzahl, u' '); }
 
 inline Datensatz satzMit(std::int64_t zehntausendstel, const QString &beschreibung = {})
 {
@@ -23,14 +24,28 @@ inline Datensatz satzMit(std::int64_t zehntausendstel, const QString &beschreibu
     return satz;
 }
 
+inline QList<Datensatz> saetzeMit(const QList<qint64> &betraege)
+{
+    QList<Datensatz> saetze;
+    for (const qint64 zehntausendstel : betraege)
+        saetze.append(satzMit(zehntausendstel));
+    return saetze;
+}
+
 class TestKassenbuch {
 public:
-    // Records 1, 2, … get the amounts in order.
-    explicit TestKassenbuch(const QList<qint64> &betraege)
+    // Records 1, 2, … in order.
+    explicit TestKassenbuch(const QList<Datensatz> &saetze, DateiSystem &system = posixDateiSystem())
+        : dateien(system)
     {
-        for (int i = 0; i < betraege.size(); ++i)
-            schreiben(SatzNr(i + 1), satzMit(betraege[i]));
+        for (int i = 0; i < saetze.size(); ++i)
+            schreiben(SatzNr(i + 1), saetze[i]);
         starten();
+    }
+    // Records 1, 2, … get the amounts in order.
+    explicit TestKassenbuch(const QList<qint64> &betraege, DateiSystem &system = posixDateiSystem())
+        : TestKassenbuch(saetzeMit(betraege), system)
+    {
     }
     // One record at position nummer; a sparse file of zero bytes before it.
     TestKassenbuch(SatzNr nummer, const Datensatz &satz)
@@ -41,14 +56,13 @@ public:
     ~TestKassenbuch() { editor.herunterfahren(); }
 
     QByteArray inhalt() const { return dateiInhalt(pfad()); }
+    QString pfad() const { return verzeichnis_.filePath(StandardDatei); }
     Datensatz gespeichert(SatzNr nummer) const { return gespeicherterSatz(pfad(), nummer); }
 
     Dateien dateien;
     Editor editor{dateien, [] { return QDate(2024, 3, 5); }};
 
 private:
-    QString pfad() const { return verzeichnis_.filePath(StandardDatei); }
-
     void schreiben(SatzNr nummer, const Datensatz &satz)
     {
         QFile datei(pfad());

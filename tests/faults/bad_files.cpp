@@ -57,7 +57,7 @@ QByteArray extremSaetze()
 }
 
 // Two expenses whose sum leaves the range: the evaluation stops on the
-// second after turning its amount into the magnitude in the buffer.
+// second.
 QByteArray ueberlaufendeAusgaben()
 {
     const std::int64_t gross = -9'000'000'000'000'000'000LL;

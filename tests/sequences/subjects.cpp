@@ -27,11 +27,16 @@ QDate heute()
     return QDate(2024, 3, 5);
 }
 
-QList<int> satzNummern(const QStringList &eintraege)
+int satzNummer(const QString &eintrag)
+{
+    return eintrag.left(10).trimmed().toInt();
+}
+
+QList<int> satzNummern(const Listeneintraege &eintraege)
 {
     QList<int> nummern;
-    for (const QString &e : eintraege)
-        nummern.append(e.left(10).trimmed().toInt());
+    for (qsizetype i = 0; i < eintraege.size(); ++i)
+        nummern.append(satzNummer(eintraege.at(i)));
     return nummern;
 }
 
@@ -294,10 +299,10 @@ Beobachtung FensterPruefling::beobachten() const
     b.beschreibung = kind<QPlainTextEdit>("CtlBeschreibung")->toPlainText();
     for (const char *name : {"KomboEin", "KomboAus"}) {
         const auto *liste = kind<QComboBox>(name);
-        QStringList eintraege;
+        QList<int> nummern;
         for (int i = 0; i < liste->count(); ++i)
-            eintraege.append(liste->itemText(i));
-        (name == QLatin1String("KomboEin") ? b.listeEin : b.listeAus) = satzNummern(eintraege);
+            nummern.append(satzNummer(liste->itemText(i)));
+        (name == QLatin1String("KomboEin") ? b.listeEin : b.listeAus) = nummern;
     }
     for (const Meldung &m : meldungen_.gezeigt)
         b.meldungen.append(m.text);

@@ -2,7 +2,8 @@
 
 // A file system that fails on request: writes that find the disk full at
 // once or after a part of the record, syncs that report an I/O error, opens
-// for writing refused (no permission, a read-only mount), and the harmless hitches a write must get over (an
+// for writing refused (no permission, a read-only mount), reads that reach a
+// bad spot of the file, and the harmless hitches a write must get over (an
 // interrupted call, writes and reads of a few bytes at a time). A fault can
 // strike every file, the ledger only or its journal only, and can go by
 // itself after a number of failed calls. Everything else, and every call
@@ -93,8 +94,16 @@ public:
         return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
     }
 
+    // Every read that reaches byte ab or beyond fails with an I/O error,
+    // whatever else is set; -1: none.
+    void lesenScheitertAb(off_t ab) { lesenScheitertAb_ = ab; }
+
     ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
     {
+        if (lesenScheitertAb_ >= 0 && ab + off_t(laenge) > lesenScheitertAb_) {
+            errno = EIO;
+            return -1;
+        }
         if (stoerung_ == Stoerung::Haeppchen && trifft(journale_.contains(fd)))
             laenge = std::min<std::size_t>(laenge, 100);
         return DateiSystem::lesenAb(fd, ziel, laenge, ab);
@@ -127,6 +136,7 @@ private:
     Ziel ziel_ = Ziel::Alle;
     int mal_ = 0;
     int nach_ = 0;
+    off_t lesenScheitertAb_ = -1;
     bool teilGeschrieben_ = false;
     bool unterbrochen_ = false;
     QSet<int> journale_;

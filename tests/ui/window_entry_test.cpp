@@ -305,6 +305,13 @@ void FensterEingabeTest::auswertungUndListenwahl()
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("1 / 3"));
     QCOMPARE(feld(probe, "CtlEin")->text(), QStringLiteral("10"));
     QCOMPARE(probe.kind<QScrollBar>("CtlRoll")->value(), 3);
+
+    // The next run clears the lists and fills them anew: the same entries,
+    // nothing chosen.
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+    QCOMPARE(kombo->count(), 3);
+    QCOMPARE(kombo->currentIndex(), -1);
+    QCOMPARE(kombo->itemText(0), probe.fenster->auswertung().KomboEin.at(0));
 }
 
 // A description with a line break keeps it in the entry, but the list
