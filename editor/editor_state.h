@@ -33,6 +33,7 @@ struct Rollbalken {
 
     void setBereich(SatzNr min, SatzNr max);
     SatzNr begrenzt(int w) const;
+    bool operator==(const Rollbalken &) const = default;
 };
 
 // State shared by all windows.
