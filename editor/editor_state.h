@@ -109,6 +109,14 @@ public:
     void einVerlassen();
     void ausVerlassen();
     void datumBetreten();
+    // The keyboard focus moved between the main window's controls, from the
+    // one that had it last to the one that has it now: one of the four
+    // fields, or nullopt for any other control (button, scroll bar, list).
+    // Leaving an amount field runs the one-amount rule, then entering the
+    // date field the date fill. Only the window's own controls count: focus
+    // that went to the menu bar, a menu, a box or another window and comes
+    // back to the control it left is no move, so nothing runs.
+    void fokusWechsel(std::optional<Feld> von, std::optional<Feld> nach);
 
 private:
     // A move stores the record left and then goes to ziel: loads it, shows

@@ -51,6 +51,18 @@ void Editor::datumBetreten()
         felder_.CtlDatum = heuteText();
 }
 
+void Editor::fokusWechsel(std::optional<Feld> von, std::optional<Feld> nach)
+{
+    if (von == nach)
+        return;
+    if (von == Feld::Ein)
+        einVerlassen();
+    else if (von == Feld::Aus)
+        ausVerlassen();
+    if (nach == Feld::Datum)
+        datumBetreten();
+}
+
 std::optional<Feld> FokusZiel(Feld von, int tastenCode)
 {
     switch (tastenCode) {

@@ -71,14 +71,6 @@ int tastenCode(int qtTaste)
     }
 }
 
-// Focus that comes or goes with the whole window (another program, a menu,
-// a box) is no move between the window's controls.
-bool fensterFokus(const QEvent *ereignis)
-{
-    const Qt::FocusReason grund = static_cast<const QFocusEvent *>(ereignis)->reason();
-    return grund == Qt::ActiveWindowFocusReason || grund == Qt::PopupFocusReason;
-}
-
 } // namespace
 
 Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
@@ -104,7 +96,7 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     tabReihenfolgeSetzen();
     behandeln([this] { editor_.start(); });
     CtlDatum->setFocus(Qt::OtherFocusReason);
-    behandeln([this] { editor_.datumBetreten(); });
+    fokusAngekommen(Feld::Datum);
 
     adjustSize();
     if (const QScreen *bildschirm = screen())
@@ -170,9 +162,11 @@ void Selvar::verbinden()
             behandeln([this, liste, index] { ListenWahl(editor_, liste->itemText(index)); });
         });
 
-    for (QWidget *feld : {static_cast<QWidget *>(CtlDatum), static_cast<QWidget *>(CtlEin),
-                          static_cast<QWidget *>(CtlAus), static_cast<QWidget *>(CtlBeschreibung)})
-        feld->installEventFilter(this);
+    // Every control that can take the focus reports when it gets it; the
+    // menu bar, menus, boxes and dialogs are no controls of the window.
+    for (QWidget *steuerelement : centralWidget()->findChildren<QWidget *>())
+        if (steuerelement->focusPolicy() != Qt::NoFocus && steuerelement->window() == this)
+            steuerelement->installEventFilter(this);
 }
 
 bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
@@ -182,34 +176,33 @@ bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
                                    : objekt == CtlAus   ? std::optional(Feld::Aus)
                                    : objekt == CtlBeschreibung ? std::optional(Feld::Beschreibung)
                                                                : std::nullopt;
-    if (!feld)
-        return QMainWindow::eventFilter(objekt, ereignis);
-
     switch (ereignis->type()) {
     case QEvent::KeyPress:
         // KeyDown: the focus keys act before the field sees the key.
+        if (!feld)
+            break;
         if (const auto ziel = FokusZiel(*feld, tastenCode(static_cast<QKeyEvent *>(ereignis)->key()))) {
             QWidget *const felder[] = {CtlDatum, CtlEin, CtlAus, CtlBeschreibung};
             felder[static_cast<int>(*ziel)]->setFocus(Qt::OtherFocusReason);
             return true;
         }
         break;
-    case QEvent::FocusOut:
-        if (fensterFokus(ereignis))
-            break;
-        if (*feld == Feld::Ein)
-            behandeln([this] { editor_.einVerlassen(); });
-        else if (*feld == Feld::Aus)
-            behandeln([this] { editor_.ausVerlassen(); });
-        break;
     case QEvent::FocusIn:
-        if (*feld == Feld::Datum && !fensterFokus(ereignis))
-            behandeln([this] { editor_.datumBetreten(); });
+        // Before the control acts on its focus, so that the date fill comes
+        // before a Tab selects the date.
+        fokusAngekommen(feld);
         break;
     default:
         break;
     }
-    return false;
+    return QMainWindow::eventFilter(objekt, ereignis);
+}
+
+void Selvar::fokusAngekommen(std::optional<Feld> feld)
+{
+    const std::optional<Feld> von = fokusFeld_;
+    fokusFeld_ = feld;
+    behandeln([this, von, feld] { editor_.fokusWechsel(von, feld); });
 }
 
 void Selvar::closeEvent(QCloseEvent *ereignis)

@@ -38,6 +38,8 @@ private slots:
     void fokusZiel();
     void datumFuellen_data();
     void datumFuellen();
+    void fokusWechsel_data();
+    void fokusWechsel();
 };
 
 void EntryRulesTest::zifferFilter_data()
@@ -184,6 +186,49 @@ void EntryRulesTest::datumFuellen()
     // Again on every entry: a date typed meanwhile is replaced as well.
     editor.felder().CtlDatum = QStringLiteral("01.01.2024");
     editor.datumBetreten();
+    QTEST(editor.felder().CtlDatum, "datum");
+}
+
+void EntryRulesTest::fokusWechsel_data()
+{
+    QTest::addColumn<std::optional<Feld>>("von");
+    QTest::addColumn<std::optional<Feld>>("nach");
+    QTest::addColumn<QString>("ein");
+    QTest::addColumn<QString>("aus");
+    QTest::addColumn<QString>("datum");
+    const std::optional<Feld> anderes;
+    const auto zeile = [](const char *name, std::optional<Feld> von, std::optional<Feld> nach, const char *ein,
+                          const char *aus, const char *datum) {
+        QTest::newRow(name) << von << nach << QString::fromLatin1(ein) << QString::fromLatin1(aus)
+                            << QString::fromLatin1(datum);
+    };
+    zeile("Ein zu Aus", Feld::Ein, Feld::Aus, "5", "0.00", "01.01.2024");
+    zeile("Aus zum Knopf", Feld::Aus, anderes, "0.00", "3", "01.01.2024");
+    zeile("Aus zum Datum", Feld::Aus, Feld::Datum, "0.00", "3", "05.03.2024");
+    zeile("Knopf zum Datum", anderes, Feld::Datum, "5", "3", "05.03.2024");
+    zeile("Beschreibung zum Datum", Feld::Beschreibung, Feld::Datum, "5", "3", "05.03.2024");
+    zeile("Datum zu Ein", Feld::Datum, Feld::Ein, "5", "3", "01.01.2024");
+    zeile("Knopf zu Knopf", anderes, anderes, "5", "3", "01.01.2024");
+    // Back in the field it left: from the menu bar, a menu, a box.
+    zeile("zurueck in Aus", Feld::Aus, Feld::Aus, "5", "3", "01.01.2024");
+    zeile("zurueck ins Datum", Feld::Datum, Feld::Datum, "5", "3", "01.01.2024");
+}
+
+// On a record the count does not include yet, with both amounts positive.
+void EntryRulesTest::fokusWechsel()
+{
+    QFETCH(std::optional<Feld>, von);
+    QFETCH(std::optional<Feld>, nach);
+    Dateien dateien;
+    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
+    editor.global().Satz = 1;
+    editor.global().Anzahl = 0;
+    editor.felder().CtlDatum = QStringLiteral("01.01.2024");
+    editor.felder().CtlEin = QStringLiteral("5");
+    editor.felder().CtlAus = QStringLiteral("3");
+    editor.fokusWechsel(von, nach);
+    QTEST(editor.felder().CtlEin, "ein");
+    QTEST(editor.felder().CtlAus, "aus");
     QTEST(editor.felder().CtlDatum, "datum");
 }
 

@@ -11,10 +11,17 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 
 using namespace selvar;
+
+namespace {
+enum class MenueWeg;
+}
+Q_DECLARE_METATYPE(MenueWeg)
 
 namespace {
 
@@ -28,6 +35,49 @@ void zeichenTippen(QWidget *w, const QString &text)
 QLineEdit *feld(Fensterprobe &probe, const char *name)
 {
     return probe.kind<QLineEdit>(name);
+}
+
+// The ways to the menu bar: Alt alone, F10, a click on a menu, an access
+// key; the focus then goes back where it was.
+enum class MenueWeg { Alt, F10, Klick, Zugriffstaste };
+
+void zurMenueleisteUndZurueck(Fensterprobe &probe, MenueWeg weg)
+{
+    QMenuBar *leiste = probe.fenster->menuBar();
+    QWidget *feld = QApplication::focusWidget();
+    switch (weg) {
+    case MenueWeg::Alt:
+        QTest::keyClick(feld, Qt::Key_Alt, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), leiste);
+        QTest::keyClick(leiste, Qt::Key_Escape);
+        break;
+    case MenueWeg::F10:
+        QTest::keyClick(feld, Qt::Key_F10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case MenueWeg::Klick:
+        QTest::mouseClick(leiste, Qt::LeftButton, {}, leiste->actionGeometry(leiste->actions().first()).center());
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        break;
+    case MenueWeg::Zugriffstaste:
+        QTest::keyClick(feld, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        break;
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The offscreen platform leaves the window inactive once a menu that
+    // the mouse opened is closed; a desktop gives it back its focus.
+    if (!probe.fenster->isActiveWindow()) {
+        probe.fenster->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(probe.fenster.get()));
+    }
+    // Escape in a menu leaves the keyboard on the menu bar; a second one
+    // goes back.
+    if (QApplication::focusWidget() == leiste)
+        QTest::keyClick(leiste, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), feld);
 }
 
 } // namespace
@@ -44,6 +94,9 @@ private slots:
     void fokusTasten();
     void enterInDerBeschreibung();
     void datumBeimBetreten();
+    void menueleisteVerlaesstKeinFeld_data();
+    void menueleisteVerlaesstKeinFeld();
+    void vonDerMenueleisteZumKnopf();
     void beschreibungsGrenzeBeimTippen();
     void beschreibungsGrenzeBeimEinfuegen_data();
     void beschreibungsGrenzeBeimEinfuegen();
@@ -188,6 +241,61 @@ void FensterEingabeTest::datumBeimBetreten()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), datum);
     QCOMPARE(datum->text(), QStringLiteral("05.03.2024"));
+}
+
+void FensterEingabeTest::menueleisteVerlaesstKeinFeld_data()
+{
+    QTest::addColumn<MenueWeg>("weg");
+    QTest::newRow("Alt") << MenueWeg::Alt;
+    QTest::newRow("F10") << MenueWeg::F10;
+    QTest::newRow("Klick auf ein Menü") << MenueWeg::Klick;
+    QTest::newRow("Alt+H") << MenueWeg::Zugriffstaste;
+}
+
+// To the menu bar and back into the same field is no leaving and no
+// entering: the other amount stays, and so does a date typed on a ledger
+// opened empty.
+void FensterEingabeTest::menueleisteVerlaesstKeinFeld()
+{
+    QFETCH(MenueWeg, weg);
+    Fensterprobe probe;
+    QVERIFY(probe.zeigen());
+    QLineEdit *datum = feld(probe, "CtlDatum");
+    datum->selectAll();
+    QTest::keyClicks(datum, QStringLiteral("01.01.2024"));
+    zurMenueleisteUndZurueck(probe, weg);
+    QCOMPARE(datum->text(), QStringLiteral("01.01.2024"));
+
+    QLineEdit *ein = feld(probe, "CtlEin");
+    QLineEdit *aus = feld(probe, "CtlAus");
+    ein->setFocus();
+    ein->selectAll();
+    QTest::keyClicks(ein, QStringLiteral("5"));
+    aus->setFocus();
+    aus->selectAll();
+    QTest::keyClicks(aus, QStringLiteral("3"));
+    zurMenueleisteUndZurueck(probe, weg);
+    QCOMPARE(ein->text(), QStringLiteral("5"));
+    QCOMPARE(aus->text(), QStringLiteral("3"));
+    QCOMPARE(probe.fenster->editor().felder().CtlEin, QStringLiteral("5"));
+    QVERIFY(probe.meldungen.gezeigt.isEmpty());
+}
+
+// From the menu bar a click goes on to another control: that leaves the
+// field the focus was in before, and the expense typed last wins.
+void FensterEingabeTest::vonDerMenueleisteZumKnopf()
+{
+    Fensterprobe probe(2);
+    QVERIFY(probe.zeigen());
+    QLineEdit *aus = feld(probe, "CtlAus");
+    aus->setFocus();
+    aus->selectAll();
+    QTest::keyClicks(aus, QStringLiteral("3"));
+    QTest::keyClick(aus, Qt::Key_Alt, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), probe.fenster->menuBar());
+    QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
+    QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
+    QCOMPARE(gespeicherterSatz(StandardDatei, 2).Betrag, Geld::ausZehntausendsteln(-30000));
 }
 
 void FensterEingabeTest::beschreibungsGrenzeBeimTippen()
