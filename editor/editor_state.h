@@ -8,6 +8,7 @@
 // widgets to them, pushes what the user typed in before a handler and shows
 // what the handler left afterwards.
 
+#include "editor/description.h"
 #include "ledger/ledger_file.h"
 
 #include <QDate>
@@ -46,7 +47,8 @@ struct Global {
 };
 
 // What the main window shows of the editor, by control name. Line breaks in
-// CtlBeschreibung are "\n"; the file holds them as CR LF.
+// CtlBeschreibung are "\n", whatever bytes the file holds for them
+// (Beschreibungstext).
 struct EditorFelder {
     QString CtlDatum;
     QString CtlEin = LeererBetrag;
@@ -80,6 +82,14 @@ public:
     void SatzSchreiben(SatzNr n);
     void PositionZeigen();
     void EditorLeeren();
+
+    // The description field after each edit of the user. Its line breaks
+    // keep their stored bytes until an edit replaces them; a text put into
+    // CtlBeschreibung without this call counts as one edit.
+    void beschreibungBearbeitet(const QString &text);
+    // The bytes the description would take in the file if its field showed
+    // text after an edit.
+    qsizetype beschreibungsLaenge(const QString &text) const;
 
     // Load of the main window: opens the default ledger on its last record.
     void start();
@@ -132,17 +142,27 @@ private:
     // is refused as a file error that says so.
     SatzNr gezaehlt(std::int64_t laenge) const;
     Geld betragAusFeldern() const;
+    // The description as the field shows it now.
+    Beschreibungstext beschreibungImFeld() const;
 
     Dateien &dateien_;
     Uhr heute_;
     Global global_;
     EditorFelder felder_;
+    // The description last loaded, blanked or reported, with its line breaks.
+    Beschreibungstext beschreibung_{global_.Puffer.Beschreibung};
 };
 
 // The amount key filter: the code to insert for a typed character code
 // (the code itself, 46 for a comma that becomes the point, or 0 for none),
 // judged by the whole current text of the field.
 int ZifferFilter(QStringView text, int zeichenCode);
+// Text typed into an amount field at once (a key's text, what an input
+// method commits), as ZifferFilter lets it in character by character: the
+// first judged by the whole text of the field, each further one by the text
+// the field holds once those before it have replaced the selection
+// (bleibt: the field's text without it).
+QString ZiffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe);
 
 // Virtual-key codes of the focus keys.
 constexpr int TasteEnter = 13;

@@ -34,6 +34,17 @@ int ZifferFilter(QStringView text, int zeichenCode)
     return zeichenCode;
 }
 
+QString ZiffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe)
+{
+    QString eingefuegt;
+    for (QChar zeichen : eingabe) {
+        const QString davor = eingefuegt.isEmpty() ? text.toString() : bleibt.toString() + eingefuegt;
+        if (const int code = ZifferFilter(davor, zeichen.unicode()))
+            eingefuegt.append(QChar(code));
+    }
+    return eingefuegt;
+}
+
 void Editor::einVerlassen()
 {
     anderenBetragLeeren(felder_.CtlEin, felder_.CtlAus);

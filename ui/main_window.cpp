@@ -141,6 +141,7 @@ void Selvar::verbinden()
         if (!zeigtAn_)
             beschreibungBearbeitet();
     });
+    CtlBeschreibung->setLaengenmass([this](const QString &text) { return editor_.beschreibungsLaenge(text); });
 
     const auto knopf = [this](QPushButton *k, void (Editor::*bewegung)()) {
         connect(k, &QPushButton::clicked, this, [this, bewegung] { behandeln([this, bewegung] { (editor_.*bewegung)(); }); });
@@ -218,7 +219,7 @@ void Selvar::closeEvent(QCloseEvent *ereignis)
 void Selvar::beschreibungBearbeitet()
 {
     beschreibungGezeigt_ = CtlBeschreibung->feldText();
-    editor_.felder().CtlBeschreibung = beschreibungGezeigt_;
+    editor_.beschreibungBearbeitet(beschreibungGezeigt_);
 }
 
 void Selvar::auswertungStarten()

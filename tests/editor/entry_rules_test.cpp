@@ -9,21 +9,6 @@ using namespace selvar;
 
 Q_DECLARE_METATYPE(selvar::Feld)
 
-namespace {
-
-// Types text into a field key by key as the window's KeyPress binding does.
-QString tippen(QString feld, const QString &tasten)
-{
-    for (QChar taste : tasten) {
-        const int code = ZifferFilter(feld, taste.unicode());
-        if (code != 0)
-            feld.append(QChar(code));
-    }
-    return feld;
-}
-
-} // namespace
-
 class EntryRulesTest : public QObject {
     Q_OBJECT
 
@@ -79,21 +64,29 @@ void EntryRulesTest::zifferFilter()
 void EntryRulesTest::tippfolgen_data()
 {
     QTest::addColumn<QString>("vorher");
+    QTest::addColumn<QString>("bleibt"); // without the selection
     QTest::addColumn<QString>("tasten");
-    QTest::addColumn<QString>("nachher");
-    QTest::newRow("1,5") << "" << "1,5" << "1.5";
-    QTest::newRow("12,5,3") << "" << "12,5,3" << "12.53";
-    QTest::newRow("Komma in 1.5") << "1.5" << "," << "1.5";
-    QTest::newRow("gemischt") << "" << "a1-2.3.4e" << "12.34";
+    QTest::addColumn<QString>("eingefuegt");
+    QTest::newRow("1,5") << "" << "" << "1,5" << "1.5";
+    QTest::newRow("12,5,3") << "" << "" << "12,5,3" << "12.53";
+    QTest::newRow("Komma in 1.5") << "1.5" << "1.5" << "," << "";
+    QTest::newRow("gemischt") << "" << "" << "a1-2.3.4e" << "12.34";
     // Pasted text is not filtered; the filter then judges what is there.
-    QTest::newRow("nach abc") << "abc" << "1." << "abc1.";
+    QTest::newRow("nach abc") << "abc" << "abc" << "1." << "1.";
+    // The first character is judged by the whole text, a further one by the
+    // text once the selection is replaced.
+    QTest::newRow("Punkt markiert") << "1.5" << "" << ".5" << "5";
+    QTest::newRow("Punkt markiert, Ziffer zuerst") << "1.5" << "" << "5." << "5.";
+    QTest::newRow("Punkt nicht markiert") << "1.5" << "1." << "5." << "5";
 }
 
+// Several characters typed at once, as a key or an input method gives them.
 void EntryRulesTest::tippfolgen()
 {
     QFETCH(QString, vorher);
+    QFETCH(QString, bleibt);
     QFETCH(QString, tasten);
-    QTEST(tippen(vorher, tasten), "nachher");
+    QTEST(ZiffernGefiltert(vorher, bleibt, tasten), "eingefuegt");
 }
 
 void EntryRulesTest::einBetragJeSatz_data()

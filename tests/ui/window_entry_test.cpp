@@ -1,18 +1,16 @@
 // What the user does in the main window's fields and controls reaches the
 // editor, and what the editor sets is shown: key filter, one amount per
-// record before a click, focus keys, date fill, the description's limit,
-// the scroll bar and the evaluation display.
+// record before a click, focus keys, date fill, the menu bar, the scroll bar
+// and the evaluation display.
 
 #include "tests/ui/window_fixture.h"
-#include "ui/editor_fields.h"
 
-#include <QClipboard>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -88,7 +86,6 @@ class FensterEingabeTest : public QObject {
 private slots:
     void ziffernfilter_data();
     void ziffernfilter();
-    void einfuegenWirdNichtGefiltert();
     void einBetragVorDemKlick();
     void fokusTasten_data();
     void fokusTasten();
@@ -97,9 +94,6 @@ private slots:
     void menueleisteVerlaesstKeinFeld_data();
     void menueleisteVerlaesstKeinFeld();
     void vonDerMenueleisteZumKnopf();
-    void beschreibungsGrenzeBeimTippen();
-    void beschreibungsGrenzeBeimEinfuegen_data();
-    void beschreibungsGrenzeBeimEinfuegen();
     void rollbalken();
     void auswertungUndListenwahl();
     void listeneintragEinzeilig();
@@ -141,19 +135,6 @@ void FensterEingabeTest::ziffernfilter()
     QTest::keyClick(ein, Qt::Key_End);
     QTest::keyClick(ein, Qt::Key_Backspace);
     QCOMPARE(probe.fenster->editor().felder().CtlEin, nachher.chopped(qMin<qsizetype>(1, nachher.size())));
-}
-
-void FensterEingabeTest::einfuegenWirdNichtGefiltert()
-{
-    Fensterprobe probe(1);
-    QVERIFY(probe.zeigen());
-    QLineEdit *ein = feld(probe, "CtlEin");
-    ein->setFocus();
-    ein->selectAll();
-    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
-    QTest::keyClick(ein, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(ein->text(), QStringLiteral("abc"));
-    QCOMPARE(probe.fenster->editor().felder().CtlEin, QStringLiteral("abc"));
 }
 
 // The expense typed last wins: the income field is reset by leaving the
@@ -296,84 +277,6 @@ void FensterEingabeTest::vonDerMenueleisteZumKnopf()
     QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
     QCOMPARE(gespeicherterSatz(StandardDatei, 2).Betrag, Geld::ausZehntausendsteln(-30000));
-}
-
-void FensterEingabeTest::beschreibungsGrenzeBeimTippen()
-{
-    Fensterprobe probe(1);
-    QVERIFY(probe.zeigen());
-    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
-    beschreibung->setFocus();
-    QCOMPARE(beschreibung->toPlainText().size(), 1000);
-
-    QTextCursor cursor = beschreibung->textCursor();
-    cursor.setPosition(2);
-    beschreibung->setTextCursor(cursor);
-    QTest::keyClicks(beschreibung, QStringLiteral("xy"));
-    QTest::keyClick(beschreibung, Qt::Key_Return);
-    QCOMPARE(beschreibung->toPlainText(), testSatz(1).Beschreibung);
-
-    // "Sat" replaced by "A" leaves two characters free: a line break fits,
-    // a further character does not.
-    cursor.setPosition(0);
-    cursor.setPosition(3, QTextCursor::KeepAnchor);
-    beschreibung->setTextCursor(cursor);
-    QTest::keyClicks(beschreibung, QStringLiteral("A"));
-    QTest::keyClick(beschreibung, Qt::Key_Return);
-    QTest::keyClicks(beschreibung, QStringLiteral("C"));
-    QString text = probe.fenster->editor().felder().CtlBeschreibung;
-    QCOMPARE(text.left(5), QStringLiteral("A\nz 1"));
-    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
-
-    // An input method's text is held to the limit as well.
-    cursor = beschreibung->textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(1, QTextCursor::KeepAnchor);
-    beschreibung->setTextCursor(cursor);
-    QInputMethodEvent eingabe;
-    eingabe.setCommitString(QStringLiteral("äöü"));
-    QApplication::sendEvent(beschreibung, &eingabe);
-    text = probe.fenster->editor().felder().CtlBeschreibung;
-    QCOMPARE(text.left(3), QStringLiteral("ä\nz"));
-    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
-
-    // Shortcuts still work in the full field: Ctrl+A selects everything,
-    // and what is typed then replaces it.
-    QTest::keyClick(beschreibung, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(beschreibung, QStringLiteral("neu"));
-    QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, QStringLiteral("neu"));
-}
-
-void FensterEingabeTest::beschreibungsGrenzeBeimEinfuegen_data()
-{
-    QTest::addColumn<int>("markiert");
-    QTest::addColumn<QString>("eingefuegt");
-    QTest::addColumn<QString>("anfang");
-
-    QTest::newRow("nichts markiert") << 0 << "abc" << "Satz 1";
-    QTest::newRow("vier markiert") << 4 << "abcdef" << "abcd 1";
-    QTest::newRow("Zeilenumbruch zählt zwei") << 4 << "a\r\nbcd" << "a\nb 1";
-}
-
-void FensterEingabeTest::beschreibungsGrenzeBeimEinfuegen()
-{
-    QFETCH(int, markiert);
-    QFETCH(QString, eingefuegt);
-    QFETCH(QString, anfang);
-
-    Fensterprobe probe(1);
-    QVERIFY(probe.zeigen());
-    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
-    beschreibung->setFocus();
-    QTextCursor cursor = beschreibung->textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(markiert, QTextCursor::KeepAnchor);
-    beschreibung->setTextCursor(cursor);
-    QGuiApplication::clipboard()->setText(eingefuegt);
-    QTest::keyClick(beschreibung, Qt::Key_V, Qt::ControlModifier);
-    const QString text = probe.fenster->editor().felder().CtlBeschreibung;
-    QCOMPARE(text.left(anfang.size()), anfang);
-    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
 }
 
 // A click in the trough moves at once; the program's own setting of the

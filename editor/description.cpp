@@ -1,0 +1,108 @@
+#include "editor/description.h"
+
+#include "ledger/windows1252.h"
+
+namespace selvar {
+
+namespace {
+
+// The field's text for the file's: one "\n" for each CR LF, lone LF and lone
+// CR, as the text box itself splits lines.
+QString feldTextAus(const QString &gespeichert)
+{
+    // Most descriptions hold no CR; they are shared, not copied, which keeps
+    // the evaluation's pass over every record cheap.
+    if (!gespeichert.contains(u'\r'))
+        return gespeichert;
+    QString text(gespeichert.size(), Qt::Uninitialized);
+    QChar *ziel = text.data();
+    const QChar *quelle = gespeichert.constData();
+    const qsizetype laenge = gespeichert.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < laenge; ++i) {
+        if (quelle[i] == u'\r') {
+            ziel[n++] = u'\n';
+            if (i + 1 < laenge && quelle[i + 1] == u'\n')
+                ++i;
+        } else {
+            ziel[n++] = quelle[i];
+        }
+    }
+    text.truncate(n);
+    return text;
+}
+
+// Text the user put in, as the file holds it: CR LF for each line break
+// (a CR counts as one as well), "?" for a character that Windows-1252 lacks.
+QString neuerDateiText(QStringView text)
+{
+    QString mitUmbruechen;
+    mitUmbruechen.reserve(text.size() + text.count(u'\n'));
+    for (QChar c : text) {
+        if (c == u'\n' || c == u'\r')
+            mitUmbruechen.append(QStringLiteral("\r\n"));
+        else
+            mitUmbruechen.append(c);
+    }
+    return ausWindows1252(nachWindows1252(mitUmbruechen));
+}
+
+// Two pieces of file text joined. A lone CR before a lone LF would make one
+// CR LF of two line breaks: the CR gets an LF of its own.
+QString verbunden(const QString &links, const QString &rechts)
+{
+    if (links.endsWith(u'\r') && rechts.startsWith(u'\n'))
+        return links + u'\n' + rechts;
+    return links + rechts;
+}
+
+} // namespace
+
+Beschreibungstext::Beschreibungstext(const QString &gespeichert)
+    : feld_(feldTextAus(gespeichert)), datei_(gespeichert)
+{
+}
+
+qsizetype Beschreibungstext::dateiStelle(qsizetype feldStelle) const
+{
+    qsizetype stelle = 0;
+    for (qsizetype i = 0; i < feldStelle; ++i) {
+        const bool crlf = datei_.at(stelle) == u'\r' && stelle + 1 < datei_.size() && datei_.at(stelle + 1) == u'\n';
+        stelle += crlf ? 2 : 1;
+    }
+    return stelle;
+}
+
+// The part of the field's text an edit changed lies between the longest
+// common beginning and the longest common end of the texts before and after.
+// Outside it the file keeps its bytes.
+QString Beschreibungstext::dateiTextNach(const QString &text) const
+{
+    if (text == feld_)
+        return datei_;
+    const qsizetype alt = feld_.size();
+    const qsizetype neu = text.size();
+    qsizetype vorne = 0;
+    while (vorne < alt && vorne < neu && feld_.at(vorne) == text.at(vorne))
+        ++vorne;
+    qsizetype hinten = 0;
+    while (hinten < alt - vorne && hinten < neu - vorne && feld_.at(alt - 1 - hinten) == text.at(neu - 1 - hinten))
+        ++hinten;
+    const QString davor = datei_.left(dateiStelle(vorne));
+    const QString danach = datei_.mid(dateiStelle(alt - hinten));
+    const QString mitte = neuerDateiText(QStringView(text).mid(vorne, neu - vorne - hinten));
+    return verbunden(verbunden(davor, mitte), danach);
+}
+
+void Beschreibungstext::bearbeitet(const QString &text)
+{
+    datei_ = dateiTextNach(text);
+    feld_ = text;
+}
+
+qsizetype Beschreibungstext::dateiLaenge(const QString &text) const
+{
+    return dateiTextNach(text).size();
+}
+
+} // namespace selvar
