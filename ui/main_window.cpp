@@ -46,6 +46,17 @@ void textZeigen(Steuerelement *element, const QString &text)
         element->setText(text);
 }
 
+// A label of a figure or name shows its text; where the text is wider than
+// the label, the tooltip holds the whole of it.
+void beschriftungZeigen(QLabel *label, const QString &text)
+{
+    textZeigen(label, text);
+    const bool zuBreit = label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width();
+    const QString tipp = zuBreit ? text : QString();
+    if (label->toolTip() != tipp)
+        label->setToolTip(tipp);
+}
+
 QColor saldoTextfarbe(SaldoFarbe farbe)
 {
     switch (farbe) {
@@ -247,8 +258,8 @@ void Selvar::anzeigen()
         beschreibungGezeigt_ = f.CtlBeschreibung;
         CtlBeschreibung->setPlainText(beschreibungGezeigt_);
     }
-    textZeigen(CtlSatzNr, f.CtlSatzNr);
-    textZeigen(TXT_Datei, f.TXT_Datei);
+    beschriftungZeigen(CtlSatzNr, f.CtlSatzNr);
+    beschriftungZeigen(TXT_Datei, f.TXT_Datei);
 
     {
         const QSignalBlocker sperre(CtlRoll);
@@ -260,10 +271,10 @@ void Selvar::anzeigen()
         CtlRoll->setValue(roll.wert);
     }
 
-    textZeigen(TXT_SatzNr, anzeige_.TXT_SatzNr);
-    textZeigen(Txt_Ein, anzeige_.Txt_Ein);
-    textZeigen(TXT_Aus, anzeige_.TXT_Aus);
-    textZeigen(TXT_Saldo, anzeige_.TXT_Saldo);
+    beschriftungZeigen(TXT_SatzNr, anzeige_.TXT_SatzNr);
+    beschriftungZeigen(Txt_Ein, anzeige_.Txt_Ein);
+    beschriftungZeigen(TXT_Aus, anzeige_.TXT_Aus);
+    beschriftungZeigen(TXT_Saldo, anzeige_.TXT_Saldo);
     const QColor saldoFarbe = saldoTextfarbe(anzeige_.saldoFarbe);
     if (TXT_Saldo->palette().color(QPalette::WindowText) != saldoFarbe)
         farben(TXT_Saldo, {{QPalette::WindowText, saldoFarbe}});
