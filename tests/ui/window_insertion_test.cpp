@@ -155,6 +155,14 @@ void tastenZeilen()
     zeile("Alt auf dem Ziffernblock", Qt::Key_7, "7", alt | Qt::KeypadModifier, "127");
 }
 
+// Record 1 of the test ledger with another description.
+Datensatz mitBeschreibung(const QString &beschreibung)
+{
+    Datensatz satz = testSatz(1);
+    satz.Beschreibung = beschreibung;
+    return satz;
+}
+
 QString ohneLeerzeichenAmEnde(QString text)
 {
     while (text.endsWith(u' '))
@@ -353,9 +361,7 @@ void FensterEinfuegenTest::einzelneZeilenumbrueche()
     for (int i = 0; i < 12; ++i)
         zeilen += QString(82, QChar(u'a' + i)) + u'\n';
     zeilen += QStringLiteral("Ende");
-    Datensatz satz = testSatz(1);
-    satz.Beschreibung = zeilen;
-    Fensterprobe probe({satz});
+    Fensterprobe probe({mitBeschreibung(zeilen)});
     QVERIFY(probe.zeigen());
 
     auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
@@ -381,9 +387,7 @@ void FensterEinfuegenTest::rueckgaengigHaeltDieGrenze()
 {
     QFETCH(bool, kontextmenue);
     const QString voll = QString(500, u'a') + u'\n' + QString(499, u'b');
-    Datensatz satz = testSatz(1);
-    satz.Beschreibung = voll;
-    Fensterprobe probe({satz});
+    Fensterprobe probe({mitBeschreibung(voll)});
     QVERIFY(probe.zeigen());
 
     auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
