@@ -280,18 +280,27 @@ void FensterAufbauTest::menues()
 void FensterAufbauTest::zugriffstasten_data()
 {
     QTest::addColumn<int>("taste");
-    QTest::newRow("Alt+D") << int(Qt::Key_D);
-    QTest::newRow("Alt+H") << int(Qt::Key_H);
+    QTest::addColumn<QString>("feld");
+    QTest::newRow("Alt+D") << int(Qt::Key_D) << "CtlDatum";
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << "CtlDatum";
+    // The fields that judge keys by their text leave the access keys alone.
+    QTest::newRow("Alt+D in der Einnahme") << int(Qt::Key_D) << "CtlEin";
+    QTest::newRow("Alt+H in der Beschreibung") << int(Qt::Key_H) << "CtlBeschreibung";
 }
 
 void FensterAufbauTest::zugriffstasten()
 {
     QFETCH(int, taste);
+    QFETCH(QString, feld);
     Fensterprobe probe;
     QVERIFY(probe.zeigen());
     QMenu *menue = probe.kind<QMenu>(taste == Qt::Key_D ? "MNU_File" : "MNU_Help");
     QVERIFY(!menue->isVisible());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(taste), Qt::AltModifier);
+    QWidget *mitFokus = probe.kind(feld.toLatin1());
+    mitFokus->setFocus();
+    const QString vorher = beschriftung(mitFokus);
+    QTest::sendKeyEvent(QTest::Click, mitFokus, Qt::Key(taste), QString(QChar(taste).toLower()), Qt::AltModifier);
+    QCOMPARE(beschriftung(mitFokus), vorher);
     QTRY_VERIFY(menue->isVisible());
     menue->close();
 }
