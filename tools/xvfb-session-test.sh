@@ -141,8 +141,9 @@ datei_pruefen() {
 
 # To the menu bar and back into the field that has the focus, which leaves
 # the field neither for the one-amount rule nor for the date fill: Alt alone
-# and Escape; F10 and Escape; a click on "Datei" and Escape twice (the
-# first one leaves the keyboard on the menu bar).
+# and Escape; F10 (which Qt leaves to the field) and Escape; a click on
+# "Datei" and Escape twice (the first one leaves the keyboard on the menu
+# bar).
 menueleiste_und_zurueck() {
     tasten alt
     bild menueleiste

@@ -35,8 +35,9 @@ QLineEdit *feld(Fensterprobe &probe, const char *name)
     return probe.kind<QLineEdit>(name);
 }
 
-// The ways to the menu bar: Alt alone, F10, a click on a menu, an access
-// key; the focus then goes back where it was.
+// The ways to the menu bar: Alt alone, F10 (which some desktops send there
+// and Qt leaves to the field), a click on a menu, an access key; the focus
+// then goes back where it was.
 enum class MenueWeg { Alt, F10, Klick, Zugriffstaste };
 
 void zurMenueleisteUndZurueck(Fensterprobe &probe, MenueWeg weg)
