@@ -32,6 +32,12 @@ QString feldTextAus(const QString &gespeichert)
     return text;
 }
 
+// Whether text holds a character of two halves at i.
+bool istZeichenpaar(const QString &text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+}
+
 // Text the user put in, as the file holds it: CR LF for each line break
 // (a CR counts as one as well), "?" for a character that Windows-1252 lacks.
 QString neuerDateiText(QStringView text)
@@ -63,10 +69,17 @@ Beschreibungstext::Beschreibungstext(const QString &gespeichert)
 {
 }
 
+// A line break of the field can stand for two characters of the file
+// (CR LF), and a character beyond 16 bits, two in the field, for one "?".
 qsizetype Beschreibungstext::dateiStelle(qsizetype feldStelle) const
 {
     qsizetype stelle = 0;
     for (qsizetype i = 0; i < feldStelle; ++i) {
+        if (istZeichenpaar(feld_, i)) {
+            ++i;
+            ++stelle;
+            continue;
+        }
         const bool crlf = datei_.at(stelle) == u'\r' && stelle + 1 < datei_.size() && datei_.at(stelle + 1) == u'\n';
         stelle += crlf ? 2 : 1;
     }
@@ -88,6 +101,11 @@ QString Beschreibungstext::dateiTextNach(const QString &text) const
     qsizetype hinten = 0;
     while (hinten < alt - vorne && hinten < neu - vorne && feld_.at(alt - 1 - hinten) == text.at(neu - 1 - hinten))
         ++hinten;
+    // A character of two halves is changed whole.
+    if (vorne > 0 && feld_.at(vorne - 1).isHighSurrogate())
+        --vorne;
+    if (hinten > 0 && feld_.at(alt - hinten).isLowSurrogate())
+        --hinten;
     const QString davor = datei_.left(dateiStelle(vorne));
     const QString danach = datei_.mid(dateiStelle(alt - hinten));
     const QString mitte = neuerDateiText(QStringView(text).mid(vorne, neu - vorne - hinten));

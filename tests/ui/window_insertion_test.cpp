@@ -317,8 +317,10 @@ void FensterEinfuegenTest::beschreibungsGrenzeBeimTippen()
     QCOMPARE(editor.beschreibungsLaenge(text), 1000);
 
     // Keys that insert nothing still work in the full field: Ctrl+A selects
-    // everything, and what is typed then replaces it.
+    // everything, Ctrl+C copies it, and what is typed then replaces it.
     taste(beschreibung, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+    taste(beschreibung, Qt::Key_C, QString(QChar(3)), Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
     QTest::keyClicks(beschreibung, QStringLiteral("neu"));
     QCOMPARE(editor.felder().CtlBeschreibung, QStringLiteral("neu"));
 }
