@@ -6,29 +6,6 @@ namespace selvar {
 
 namespace {
 
-const QString ZeilenumbruchDatei = QStringLiteral("\r\n");
-const QString ZeilenumbruchFeld = QStringLiteral("\n");
-
-// The description as the text box shows it: one line break for each CR LF.
-QString anzeigeText(const QString &beschreibung)
-{
-    // Most descriptions hold no line break; they are shared, not copied,
-    // which keeps the evaluation's pass over every record cheap.
-    if (!beschreibung.contains(QLatin1Char('\r')))
-        return beschreibung;
-    // One pass that drops the CR of every CR LF.
-    QString text(beschreibung.size(), Qt::Uninitialized);
-    QChar *ziel = text.data();
-    const QChar *quelle = beschreibung.constData();
-    const qsizetype laenge = beschreibung.size();
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < laenge; ++i)
-        if (!(quelle[i] == u'\r' && i + 1 < laenge && quelle[i + 1] == u'\n'))
-            ziel[n++] = quelle[i];
-    text.truncate(n);
-    return text;
-}
-
 // What the file can hold of a typed text: one Windows-1252 byte per
 // character, "?" for any character the code page lacks.
 QString dateiText(QStringView text)
@@ -66,7 +43,8 @@ void Editor::SatzLesen(SatzNr n)
     const int vorzeichen = puffer.Betrag.vorzeichen();
     felder_.CtlEin = vorzeichen > 0 ? ZahlTextGetrimmt(puffer.Betrag) : LeererBetrag;
     felder_.CtlAus = vorzeichen < 0 ? betragsgroesseText(puffer.Betrag) : LeererBetrag;
-    felder_.CtlBeschreibung = anzeigeText(puffer.Beschreibung);
+    beschreibung_ = Beschreibungstext(puffer.Beschreibung);
+    felder_.CtlBeschreibung = beschreibung_.feldText();
 }
 
 Geld Editor::betragAusFeldern() const
@@ -92,13 +70,9 @@ void Editor::SatzSchreiben(SatzNr n)
     puffer.Datum = Festtext(dateiText(felder_.CtlDatum), DatumBreite);
     puffer.Betrag = betragAusFeldern();
     // A description the user did not change keeps the buffer's exact text,
-    // so that a lone line feed, which the text box shows like a CR LF,
-    // survives a record that is only moved past.
-    if (felder_.CtlBeschreibung != anzeigeText(puffer.Beschreibung)) {
-        QString text = felder_.CtlBeschreibung;
-        text.replace(ZeilenumbruchFeld, ZeilenumbruchDatei);
-        puffer.Beschreibung = Festtext(dateiText(text), BeschreibungBreite);
-    }
+    // and so does every line break an edit did not touch.
+    beschreibung_ = beschreibungImFeld();
+    puffer.Beschreibung = Festtext(beschreibung_.dateiText(), BeschreibungBreite);
     dateien_.satzSchreiben(global_.DateiNr, n, puffer);
     // A record stored past the count is counted at once, so that no later
     // append can number a new record over it.
@@ -116,8 +90,28 @@ void Editor::EditorLeeren()
     felder_.CtlDatum = heuteText();
     felder_.CtlEin = LeererBetrag;
     felder_.CtlAus = LeererBetrag;
-    felder_.CtlBeschreibung = Leertext(BeschreibungBreite);
     global_.Puffer = Datensatz{};
+    beschreibung_ = Beschreibungstext(global_.Puffer.Beschreibung);
+    felder_.CtlBeschreibung = beschreibung_.feldText();
+}
+
+Beschreibungstext Editor::beschreibungImFeld() const
+{
+    Beschreibungstext text = beschreibung_;
+    text.bearbeitet(felder_.CtlBeschreibung);
+    return text;
+}
+
+void Editor::beschreibungBearbeitet(const QString &text)
+{
+    beschreibung_ = beschreibungImFeld();
+    beschreibung_.bearbeitet(text);
+    felder_.CtlBeschreibung = text;
+}
+
+qsizetype Editor::beschreibungsLaenge(const QString &text) const
+{
+    return beschreibungImFeld().dateiLaenge(text);
 }
 
 void Editor::oeffnenUndZaehlen()

@@ -8,6 +8,7 @@
 // widgets to them, pushes what the user typed in before a handler and shows
 // what the handler left afterwards.
 
+#include "editor/description.h"
 #include "ledger/ledger_file.h"
 
 #include <QDate>
@@ -35,6 +36,7 @@ struct Rollbalken {
 
     void setBereich(SatzNr min, SatzNr max);
     SatzNr begrenzt(int w) const;
+    bool operator==(const Rollbalken &) const = default;
 };
 
 // State shared by all windows.
@@ -47,7 +49,8 @@ struct Global {
 };
 
 // What the main window shows of the editor, by control name. Line breaks in
-// CtlBeschreibung are "\n"; the file holds them as CR LF.
+// CtlBeschreibung are "\n", whatever bytes the file holds for them
+// (Beschreibungstext).
 struct EditorFelder {
     QString CtlDatum;
     QString CtlEin = LeererBetrag;
@@ -82,6 +85,14 @@ public:
     void PositionZeigen();
     void EditorLeeren();
 
+    // The description field after each edit of the user. Its line breaks
+    // keep their stored bytes until an edit replaces them; a text put into
+    // CtlBeschreibung without this call counts as one edit.
+    void beschreibungBearbeitet(const QString &text);
+    // The bytes the description would take in the file if its field showed
+    // text after an edit.
+    qsizetype beschreibungsLaenge(const QString &text) const;
+
     // Load of the main window: opens the default ledger on its last record.
     void start();
     // Unload of the main window and the exit command: closes all files.
@@ -115,6 +126,14 @@ public:
     void einVerlassen();
     void ausVerlassen();
     void datumBetreten();
+    // The keyboard focus moved between the main window's controls, from the
+    // one that had it last to the one that has it now: one of the four
+    // fields, or nullopt for any other control (button, scroll bar, list).
+    // Leaving an amount field runs the one-amount rule, then entering the
+    // date field the date fill. Only the window's own controls count: focus
+    // that went to the menu bar, a menu, a box or another window and comes
+    // back to the control it left is no move, so nothing runs.
+    void fokusWechsel(std::optional<Feld> von, std::optional<Feld> nach);
 
 private:
     // A move stores the record left and then goes to ziel: loads it, shows
@@ -127,17 +146,27 @@ private:
     // Opening and counting shared by start-up and the open-ledger dialog.
     void oeffnenUndZaehlen();
     Geld betragAusFeldern() const;
+    // The description as the field shows it now.
+    Beschreibungstext beschreibungImFeld() const;
 
     Dateien &dateien_;
     Uhr heute_;
     Global global_;
     EditorFelder felder_;
+    // The description last loaded, blanked or reported, with its line breaks.
+    Beschreibungstext beschreibung_{global_.Puffer.Beschreibung};
 };
 
 // The amount key filter: the code to insert for a typed character code
 // (the code itself, 46 for a comma that becomes the point, or 0 for none),
 // judged by the whole current text of the field.
 int ZifferFilter(QStringView text, int zeichenCode);
+// Text typed into an amount field at once (a key's text, what an input
+// method commits), as ZifferFilter lets it in character by character: the
+// first judged by the whole text of the field, each further one by the text
+// the field holds once those before it have replaced the selection
+// (bleibt: the field's text without it).
+QString ZiffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe);
 
 // Virtual-key codes of the focus keys.
 constexpr int TasteEnter = 13;

@@ -34,6 +34,17 @@ int ZifferFilter(QStringView text, int zeichenCode)
     return zeichenCode;
 }
 
+QString ZiffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe)
+{
+    QString eingefuegt;
+    for (QChar zeichen : eingabe) {
+        const QString davor = eingefuegt.isEmpty() ? text.toString() : bleibt.toString() + eingefuegt;
+        if (const int code = ZifferFilter(davor, zeichen.unicode()))
+            eingefuegt.append(QChar(code));
+    }
+    return eingefuegt;
+}
+
 void Editor::einVerlassen()
 {
     anderenBetragLeeren(felder_.CtlEin, felder_.CtlAus);
@@ -49,6 +60,18 @@ void Editor::datumBetreten()
     // Only a record the count does not include yet gets today's date.
     if (global_.Satz > global_.Anzahl)
         felder_.CtlDatum = heuteText();
+}
+
+void Editor::fokusWechsel(std::optional<Feld> von, std::optional<Feld> nach)
+{
+    if (von == nach)
+        return;
+    if (von == Feld::Ein)
+        einVerlassen();
+    else if (von == Feld::Aus)
+        ausVerlassen();
+    if (nach == Feld::Datum)
+        datumBetreten();
 }
 
 std::optional<Feld> FokusZiel(Feld von, int tastenCode)

@@ -87,11 +87,17 @@ void Editor::plus()
     if (global_.Satz < global_.Anzahl) {
         bewegen(satzNr(global_.Satz + KleinerSchritt));
     } else if (global_.Anzahl < AnhaengeGrenze) {
-        SatzSchreiben(global_.Satz);
-        global_.Satz = satzNr(global_.Satz + 1);
-        global_.Anzahl = satzNr(global_.Anzahl + 1);
+        // The new numbers are formed before anything changes: the scroll
+        // maximum can still belong to a ledger of 32 767 records opened
+        // before, and its overflow must leave record, count, fields, scroll
+        // bar and file as they were. The count stays below the append limit.
         Rollbalken &roll = felder_.CtlRoll;
-        roll.setBereich(roll.minimum, satzNr(roll.maximum + 1));
+        const SatzNr neuerSatz = satzNr(global_.Satz + 1);
+        const SatzNr neuesMaximum = satzNr(roll.maximum + 1);
+        SatzSchreiben(global_.Satz);
+        global_.Satz = neuerSatz;
+        global_.Anzahl = satzNr(global_.Anzahl + 1);
+        roll.setBereich(roll.minimum, neuesMaximum);
         EditorLeeren();
         PositionZeigen();
     }

@@ -1,10 +1,10 @@
 #!/bin/sh
 # A whole session with the real program under a fresh Xvfb, driven by the
-# keyboard only, as a user would: start on an empty folder, enter three
-# records ("+" appends the next one), "Auswertung", end by the menu
-# "Datei" > "Programmende" > Ja; then start again on the same ledger and end
-# it once more. After every store SELVAR.SLV must hold exactly the records
-# stored so far, byte for byte.
+# keyboard as a user would: start on an empty folder, enter three records
+# ("+" appends the next one), going to the menu bar and back on the way,
+# "Auswertung", end by the menu "Datei" > "Programmende" > Ja; then start
+# again on the same ledger and end it once more. After every store
+# SELVAR.SLV must hold exactly the records stored so far, byte for byte.
 #
 #   tools/xvfb-session-test.sh PFAD/ZU/selvar
 #
@@ -139,6 +139,22 @@ datei_pruefen() {
     echo "ok: SELVAR.SLV nach \"$1\": $(($(wc -c <SELVAR.SLV) / 1018)) Sätze wie erwartet"
 }
 
+# To the menu bar and back into the field that has the focus, which leaves
+# the field neither for the one-amount rule nor for the date fill: Alt alone
+# and Escape; F10 (which Qt leaves to the field) and Escape; a click on
+# "Datei" and Escape twice (the first one leaves the keyboard on the menu
+# bar).
+menueleiste_und_zurueck() {
+    tasten alt
+    bild menueleiste
+    tasten Escape F10 Escape
+    timeout 10 xdotool mousemove --window "$fenster" 20 8 click 1 || fehler "Klick auf \"Datei\""
+    sleep 0.3
+    bild menue-geklickt
+    tasten Escape Escape
+    hauptfenster_vorn
+}
+
 # Fills the editor: date (replacing the text there), Enter to the income
 # field, Enter to the expense field, Enter to the description (replacing it).
 # The focus must be in the date field.
@@ -161,8 +177,21 @@ starten
 datei_pruefen "Start auf leerem Ordner"
 bild start
 
-echo "Satz 1: Einnahme 1234,5 eintippen, dann \"+\" (Tab, Leertaste)"
-satz_eingeben "03.01.2024" "1234,5" "" "Honorar Januar"
+echo "Satz 1: Datum, zur Menüleiste und zurück (das Datum bleibt), Einnahme 1234,5, Ausgabe 3," \
+    "zur Menüleiste und zurück (die Einnahme bleibt), Ausgabe 0, dann \"+\" (Tab, Leertaste)"
+hauptfenster_vorn
+tasten ctrl+a
+tippen "03.01.2024"
+menueleiste_und_zurueck
+tasten Return ctrl+a
+tippen "1234,5"
+tasten Return ctrl+a
+tippen "3"
+menueleiste_und_zurueck
+tasten ctrl+a
+tippen "0"
+tasten Return ctrl+a
+tippen "Honorar Januar"
 bild satz1
 tasten Tab space
 satz_erwarten "03.01.2024" 12345000 "Honorar Januar"

@@ -2,7 +2,9 @@
 
 #include "editor/editor_state.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 
 namespace selvar {
@@ -23,51 +25,79 @@ QString einheitlicheUmbrueche(QString text)
     return text;
 }
 
-// A key with Ctrl, Alt or Meta held is a shortcut of the box (select all,
-// copy, paste, undo …), not a typed character.
-bool istKuerzel(const QKeyEvent *ereignis)
+// The text a key inserts into a text box, decided as Qt's text boxes decide
+// it: a formatting character always goes in (some systems type it with
+// Ctrl+Shift); with Ctrl held alone or with Shift the key is a shortcut and
+// inserts nothing; otherwise a printable or private-use text goes in
+// whatever else is held (Alt, AltGr, Meta), a tab only into a multi-line box.
+QString eingefuegterText(const QKeyEvent &ereignis, bool mehrzeilig)
 {
-    return ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QString text = ereignis.text();
+    if (text.isEmpty())
+        return {};
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return text;
+    const Qt::KeyboardModifiers tasten = ereignis.modifiers();
+    if (tasten == Qt::ControlModifier || tasten == (Qt::ControlModifier | Qt::ShiftModifier))
+        return {};
+    const bool zeichenpaar = c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
+    if (c.isPrint() || c.category() == QChar::Other_PrivateUse || zeichenpaar || (mehrzeilig && c == u'\t'))
+        return text;
+    return {};
 }
 
 } // namespace
 
+QString Betragsfeld::gefiltert(const QString &eingabe) const
+{
+    QString bleibt = text();
+    if (hasSelectedText())
+        bleibt.remove(selectionStart(), selectedText().size());
+    return ZiffernGefiltert(text(), bleibt, eingabe);
+}
+
 void Betragsfeld::keyPressEvent(QKeyEvent *ereignis)
 {
-    const QString zeichen = ereignis->text();
-    if (zeichen.size() != 1 || istKuerzel(ereignis)) {
+    const QString eingabe = eingefuegterText(*ereignis, false);
+    const QString erlaubt = gefiltert(eingabe);
+    if (erlaubt == eingabe) {
         QLineEdit::keyPressEvent(ereignis);
         return;
     }
-    const int code = zeichen.at(0).unicode();
-    const int ersatz = ZifferFilter(text(), code);
-    if (ersatz == 0) {
+    if (erlaubt.isEmpty()) {
         ereignis->accept();
         return;
     }
-    if (ersatz == code) {
-        QLineEdit::keyPressEvent(ereignis);
-        return;
-    }
-    QKeyEvent ersetzt(ereignis->type(), ereignis->key(), ereignis->modifiers(),
-                      QString(QChar(ersatz)), ereignis->isAutoRepeat(), ereignis->count());
+    QKeyEvent ersetzt(ereignis->type(), ereignis->key(), ereignis->modifiers(), erlaubt,
+                      ereignis->isAutoRepeat(), ereignis->count());
     QLineEdit::keyPressEvent(&ersetzt);
     ereignis->setAccepted(ersetzt.isAccepted());
 }
 
-Beschreibungsfeld::Beschreibungsfeld(QWidget *eltern) : QPlainTextEdit(eltern)
+void Betragsfeld::inputMethodEvent(QInputMethodEvent *ereignis)
+{
+    const QString erlaubt = gefiltert(ereignis->commitString());
+    if (erlaubt == ereignis->commitString()) {
+        QLineEdit::inputMethodEvent(ereignis);
+        return;
+    }
+    QInputMethodEvent ersetzt(ereignis->preeditString(), ereignis->attributes());
+    ersetzt.setCommitString(erlaubt, ereignis->replacementStart(), ereignis->replacementLength());
+    QLineEdit::inputMethodEvent(&ersetzt);
+    ereignis->setAccepted(ersetzt.isAccepted());
+}
+
+Beschreibungsfeld::Beschreibungsfeld(QWidget *eltern)
+    : QPlainTextEdit(eltern), mass_([](const QString &text) { return Beschreibungstext().dateiLaenge(text); })
 {
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-int Beschreibungsfeld::dateiLaenge(QStringView text)
+void Beschreibungsfeld::setLaengenmass(Laengenmass mass)
 {
-    int laenge = int(text.size());
-    for (QChar c : text)
-        if (istZeilenumbruch(c))
-            ++laenge;
-    return laenge;
+    mass_ = std::move(mass);
 }
 
 QString Beschreibungsfeld::feldText() const
@@ -81,30 +111,38 @@ QString Beschreibungsfeld::feldText() const
 
 QString Beschreibungsfeld::passenderTeil(const QString &text) const
 {
-    const int belegt = dateiLaenge(document()->toRawText()) - dateiLaenge(textCursor().selectedText());
-    int platz = Hoechstlaenge - belegt;
-    qsizetype n = 0;
-    while (n < text.size()) {
-        const int kosten = istZeilenumbruch(text.at(n)) ? 2 : 1;
-        if (kosten > platz)
-            break;
-        platz -= kosten;
-        ++n;
+    const QTextCursor cursor = textCursor();
+    const QString jetzt = feldText();
+    const QString davor = jetzt.left(cursor.selectionStart());
+    const QString danach = jetzt.mid(cursor.selectionEnd());
+    const auto passt = [&](qsizetype n) { return mass_(davor + text.left(n) + danach) <= Hoechstlaenge; };
+    if (passt(text.size()))
+        return text;
+    if (!passt(0))
+        return {};
+    // Each further character takes a byte or more: the longest part that
+    // fits, found by halving.
+    qsizetype passend = 0;
+    qsizetype zuViel = text.size();
+    while (zuViel - passend > 1) {
+        const qsizetype mitte = (passend + zuViel) / 2;
+        (passt(mitte) ? passend : zuViel) = mitte;
     }
-    if (n > 0 && n < text.size() && text.at(n - 1).isHighSurrogate())
-        --n;
-    return text.left(n);
+    if (passend > 0 && text.at(passend - 1).isHighSurrogate())
+        --passend;
+    return text.left(passend);
 }
 
 void Beschreibungsfeld::keyPressEvent(QKeyEvent *ereignis)
 {
-    QString eingabe;
-    if (ereignis->key() == Qt::Key_Return || ereignis->key() == Qt::Key_Enter)
-        eingabe = QStringLiteral("\n");
-    else if (!ereignis->text().isEmpty() && !istKuerzel(ereignis)
-             && (ereignis->text().at(0).isPrint() || ereignis->text().at(0) == u'\t'))
-        eingabe = ereignis->text();
-
+    if (ereignis->matches(QKeySequence::Undo) || ereignis->matches(QKeySequence::Redo)) {
+        schritt(ereignis->matches(QKeySequence::Redo));
+        ereignis->accept();
+        return;
+    }
+    const bool umbruch = ereignis->matches(QKeySequence::InsertParagraphSeparator)
+                         || ereignis->matches(QKeySequence::InsertLineSeparator);
+    const QString eingabe = umbruch ? QStringLiteral("\n") : eingefuegterText(*ereignis, true);
     if (!eingabe.isEmpty() && passenderTeil(eingabe).size() < eingabe.size()) {
         ereignis->accept();
         return;
@@ -133,6 +171,28 @@ void Beschreibungsfeld::inputMethodEvent(QInputMethodEvent *ereignis)
     gekuerzt.setCommitString(passend, ereignis->replacementStart(), ereignis->replacementLength());
     QPlainTextEdit::inputMethodEvent(&gekuerzt);
     ereignis->setAccepted(gekuerzt.isAccepted());
+}
+
+void Beschreibungsfeld::contextMenuEvent(QContextMenuEvent *ereignis)
+{
+    QMenu *menue = createStandardContextMenu(ereignis->pos());
+    menue->setAttribute(Qt::WA_DeleteOnClose);
+    // Undo and redo of the menu are held to the limit as their keys are.
+    for (QAction *eintrag : menue->actions()) {
+        const bool rueckgaengig = eintrag->objectName() == u"edit-undo";
+        if (!rueckgaengig && eintrag->objectName() != u"edit-redo")
+            continue;
+        disconnect(eintrag, &QAction::triggered, nullptr, nullptr);
+        connect(eintrag, &QAction::triggered, this, [this, rueckgaengig] { schritt(!rueckgaengig); });
+    }
+    menue->popup(ereignis->globalPos());
+}
+
+void Beschreibungsfeld::schritt(bool wiederholen)
+{
+    wiederholen ? redo() : undo();
+    if (mass_(feldText()) > Hoechstlaenge)
+        wiederholen ? undo() : redo();
 }
 
 } // namespace selvar

@@ -2,15 +2,20 @@
 
 // The two editor fields that need more than Qt's text boxes give: the amount
 // fields with their key filter and the description with its maximum length.
+// Both judge a key by the text it inserts, whatever modifiers are held, so
+// that Alt+x is typing like x while Ctrl+A, Ctrl+C and the menus' access
+// keys insert nothing and keep working.
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <functional>
 
 namespace selvar {
 
 // An amount field: every typed character passes ZifferFilter first, which
-// lets it through, replaces it (a comma by the point) or drops it.
-// Shortcuts and keys without a character are not filtered; pasted text is not.
+// lets it through, replaces it (a comma by the point) or drops it; so does
+// the text an input method commits. Keys without a character are not
+// filtered, nor is text pasted, dropped or brought back by undo.
 class Betragsfeld : public QLineEdit {
     Q_OBJECT
 public:
@@ -18,20 +23,28 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *ereignis) override;
+    void inputMethodEvent(QInputMethodEvent *ereignis) override;
+
+private:
+    // What of text typed at the caret the filter lets in.
+    QString gefiltert(const QString &eingabe) const;
 };
 
-// The description: at most 1000 characters as the ledger file counts them,
-// where a line break takes two (CR LF). The limit holds for typing, pasting,
-// dropping and input methods; what does not fit is not inserted, and a
-// selection is replaced as far as room allows.
+// The description: at most 1000 bytes as the ledger file will hold them.
+// The limit holds for typing, pasting (keys, context menu, the X selection),
+// dropping, input methods, undo and redo: what does not fit is not
+// inserted, and a selection is replaced as far as room allows.
 class Beschreibungsfeld : public QPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int Hoechstlaenge = 1000;
+    // The bytes the file would hold if the field showed a text.
+    using Laengenmass = std::function<qsizetype(const QString &feldText)>;
 
     explicit Beschreibungsfeld(QWidget *eltern = nullptr);
 
-    static int dateiLaenge(QStringView text);
+    // Without a measure every line break of the text counts as a new one.
+    void setLaengenmass(Laengenmass mass);
     // The text of the field with "\n" for every line break.
     QString feldText() const;
 
@@ -39,10 +52,16 @@ protected:
     void keyPressEvent(QKeyEvent *ereignis) override;
     void insertFromMimeData(const QMimeData *quelle) override;
     void inputMethodEvent(QInputMethodEvent *ereignis) override;
+    void contextMenuEvent(QContextMenuEvent *ereignis) override;
 
 private:
     // The leading part of text that fits in place of the selection.
     QString passenderTeil(const QString &text) const;
+    // Undo or redo, taken back again where the text then does not fit: a
+    // line break that comes back is a new one and can take a byte more.
+    void schritt(bool wiederholen);
+
+    Laengenmass mass_;
 };
 
 } // namespace selvar

@@ -47,6 +47,17 @@ void textZeigen(Steuerelement *element, const QString &text)
         element->setText(text);
 }
 
+// A label of a figure or name shows its text; where the text is wider than
+// the label, the tooltip holds the whole of it.
+void beschriftungZeigen(QLabel *label, const QString &text)
+{
+    textZeigen(label, text);
+    const bool zuBreit = label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width();
+    const QString tipp = zuBreit ? text : QString();
+    if (label->toolTip() != tipp)
+        label->setToolTip(tipp);
+}
+
 QColor saldoTextfarbe(SaldoFarbe farbe)
 {
     switch (farbe) {
@@ -70,14 +81,6 @@ int tastenCode(int qtTaste)
     default:
         return 0;
     }
-}
-
-// Focus that comes or goes with the whole window (another program, a menu,
-// a box) is no move between the window's controls.
-bool fensterFokus(const QEvent *ereignis)
-{
-    const Qt::FocusReason grund = static_cast<const QFocusEvent *>(ereignis)->reason();
-    return grund == Qt::ActiveWindowFocusReason || grund == Qt::PopupFocusReason;
 }
 
 } // namespace
@@ -106,7 +109,7 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     tabReihenfolgeSetzen();
     behandeln([this] { editor_.start(); });
     CtlDatum->setFocus(Qt::OtherFocusReason);
-    behandeln([this] { editor_.datumBetreten(); });
+    fokusAngekommen(Feld::Datum);
 
     adjustSize();
     if (const QScreen *bildschirm = screen())
@@ -153,6 +156,7 @@ void Selvar::verbinden()
         if (!zeigtAn_)
             beschreibungBearbeitet();
     });
+    CtlBeschreibung->setLaengenmass([this](const QString &text) { return editor_.beschreibungsLaenge(text); });
 
     const auto knopf = [this](QPushButton *k, void (Editor::*bewegung)()) {
         connect(k, &QPushButton::clicked, this, [this, bewegung] { behandeln([this, bewegung] { (editor_.*bewegung)(); }); });
@@ -174,9 +178,11 @@ void Selvar::verbinden()
             behandeln([this, liste, index] { ListenWahl(editor_, liste->itemText(index)); });
         });
 
-    for (QWidget *feld : {static_cast<QWidget *>(CtlDatum), static_cast<QWidget *>(CtlEin),
-                          static_cast<QWidget *>(CtlAus), static_cast<QWidget *>(CtlBeschreibung)})
-        feld->installEventFilter(this);
+    // Every control that can take the focus reports when it gets it; the
+    // menu bar, menus, boxes and dialogs are no controls of the window.
+    for (QWidget *steuerelement : centralWidget()->findChildren<QWidget *>())
+        if (steuerelement->focusPolicy() != Qt::NoFocus && steuerelement->window() == this)
+            steuerelement->installEventFilter(this);
 }
 
 bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
@@ -186,34 +192,33 @@ bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
                                    : objekt == CtlAus   ? std::optional(Feld::Aus)
                                    : objekt == CtlBeschreibung ? std::optional(Feld::Beschreibung)
                                                                : std::nullopt;
-    if (!feld)
-        return QMainWindow::eventFilter(objekt, ereignis);
-
     switch (ereignis->type()) {
     case QEvent::KeyPress:
         // KeyDown: the focus keys act before the field sees the key.
+        if (!feld)
+            break;
         if (const auto ziel = FokusZiel(*feld, tastenCode(static_cast<QKeyEvent *>(ereignis)->key()))) {
             QWidget *const felder[] = {CtlDatum, CtlEin, CtlAus, CtlBeschreibung};
             felder[static_cast<int>(*ziel)]->setFocus(Qt::OtherFocusReason);
             return true;
         }
         break;
-    case QEvent::FocusOut:
-        if (fensterFokus(ereignis))
-            break;
-        if (*feld == Feld::Ein)
-            behandeln([this] { editor_.einVerlassen(); });
-        else if (*feld == Feld::Aus)
-            behandeln([this] { editor_.ausVerlassen(); });
-        break;
     case QEvent::FocusIn:
-        if (*feld == Feld::Datum && !fensterFokus(ereignis))
-            behandeln([this] { editor_.datumBetreten(); });
+        // Before the control acts on its focus, so that the date fill comes
+        // before a Tab selects the date.
+        fokusAngekommen(feld);
         break;
     default:
         break;
     }
-    return false;
+    return QMainWindow::eventFilter(objekt, ereignis);
+}
+
+void Selvar::fokusAngekommen(std::optional<Feld> feld)
+{
+    const std::optional<Feld> von = fokusFeld_;
+    fokusFeld_ = feld;
+    behandeln([this, von, feld] { editor_.fokusWechsel(von, feld); });
 }
 
 void Selvar::closeEvent(QCloseEvent *ereignis)
@@ -229,7 +234,7 @@ void Selvar::closeEvent(QCloseEvent *ereignis)
 void Selvar::beschreibungBearbeitet()
 {
     beschreibungGezeigt_ = CtlBeschreibung->feldText();
-    editor_.felder().CtlBeschreibung = beschreibungGezeigt_;
+    editor_.beschreibungBearbeitet(beschreibungGezeigt_);
 }
 
 void Selvar::auswertungStarten()
@@ -261,8 +266,8 @@ void Selvar::anzeigen()
         beschreibungGezeigt_ = f.CtlBeschreibung;
         CtlBeschreibung->setPlainText(beschreibungGezeigt_);
     }
-    textZeigen(CtlSatzNr, f.CtlSatzNr);
-    textZeigen(TXT_Datei, f.TXT_Datei);
+    beschriftungZeigen(CtlSatzNr, f.CtlSatzNr);
+    beschriftungZeigen(TXT_Datei, f.TXT_Datei);
 
     {
         const QSignalBlocker sperre(CtlRoll);
@@ -274,10 +279,10 @@ void Selvar::anzeigen()
         CtlRoll->setValue(roll.wert);
     }
 
-    textZeigen(TXT_SatzNr, anzeige_.TXT_SatzNr);
-    textZeigen(Txt_Ein, anzeige_.Txt_Ein);
-    textZeigen(TXT_Aus, anzeige_.TXT_Aus);
-    textZeigen(TXT_Saldo, anzeige_.TXT_Saldo);
+    beschriftungZeigen(TXT_SatzNr, anzeige_.TXT_SatzNr);
+    beschriftungZeigen(Txt_Ein, anzeige_.Txt_Ein);
+    beschriftungZeigen(TXT_Aus, anzeige_.TXT_Aus);
+    beschriftungZeigen(TXT_Saldo, anzeige_.TXT_Saldo);
     const QColor saldoFarbe = saldoTextfarbe(anzeige_.saldoFarbe);
     if (TXT_Saldo->palette().color(QPalette::WindowText) != saldoFarbe)
         farben(TXT_Saldo, {{QPalette::WindowText, saldoFarbe}});

@@ -73,6 +73,9 @@ private:
     void auswertungLeeren();
     void auswertungStarten();
     void beschreibungBearbeitet();
+    // A control of the window got the focus: one of the four fields, or
+    // nullopt for another one.
+    void fokusAngekommen(std::optional<Feld> feld);
 
     Dateien dateien_;
     Editor editor_;
@@ -105,6 +108,9 @@ private:
 
     // What the description shows, to compare without reading the text box back.
     QString beschreibungGezeigt_;
+    // Where the focus stood last among the window's controls; nullopt for a
+    // control that is not a field, and before the first one.
+    std::optional<Feld> fokusFeld_;
 };
 
 } // namespace selvar

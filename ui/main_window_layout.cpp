@@ -91,7 +91,9 @@ void Selvar::steuerelementeAnlegen()
     auto *rahmen1 = rahmen(flaeche, "Rahmen1", twips(105, 1080, 4575, 3330),
                            QStringLiteral("Datensatzeditor:"));
     bezeichnung(rahmen1, "Bezeichnung1", twips(120, 480, 1695, 255), QStringLiteral("Datensatznummer.:"));
-    CtlSatzNr = bezeichnung(rahmen1, "CtlSatzNr", twips(1845, 405, 1110, 300), QStringLiteral("0"));
+    // Wider to the right, into free space of its frame, so that
+    // ‹32767 / 32767› shows whole in the substitute font.
+    CtlSatzNr = bezeichnung(rahmen1, "CtlSatzNr", twips(1845, 405, 1695, 300), QStringLiteral("0"));
     CtlSatzNr->setFont(schrift(true, 12));
     bezeichnung(rahmen1, "Bezeichnung2", twips(120, 840, 1695, 255), QStringLiteral("Datum.................:"));
     CtlDatum = textfeld(anlegen<QLineEdit>(rahmen1, "CtlDatum", twips(1800, 750, 1125, 285)), QString());
@@ -140,13 +142,15 @@ void Selvar::steuerelementeAnlegen()
     TXT_Datei = bezeichnung(rahmen4, "TXT_Datei", twips(120, 645, 3375, 225), QString());
     TXT_Datei->setFont(schrift(false));
     bezeichnung(rahmen4, "Bezeichnung7", twips(105, 1305, 2055, 255), QStringLiteral("Anzahl Datensätze....:"));
-    TXT_SatzNr = wert(rahmen4, "TXT_SatzNr", twips(2085, 1305, 1275, 195));
+    // The figures reach to where their frame ends, so that sums of ten
+    // integer digits show whole in the substitute font.
+    TXT_SatzNr = wert(rahmen4, "TXT_SatzNr", twips(2085, 1305, 1500, 195));
     bezeichnung(rahmen4, "Bezeichnung8", twips(105, 1545, 1965, 225), QStringLiteral("Summe Einnahme......:"));
-    Txt_Ein = wert(rahmen4, "Txt_Ein", twips(2085, 1560, 1275, 195));
+    Txt_Ein = wert(rahmen4, "Txt_Ein", twips(2085, 1560, 1500, 195));
     bezeichnung(rahmen4, "Bezeichnung9", twips(105, 1770, 1965, 225), QStringLiteral("Summe Ausgaben......:"));
-    TXT_Aus = wert(rahmen4, "TXT_Aus", twips(2085, 1755, 1275, 225));
+    TXT_Aus = wert(rahmen4, "TXT_Aus", twips(2085, 1755, 1500, 225));
     bezeichnung(rahmen4, "Bezeichnung10", twips(120, 2145, 1980, 195), QStringLiteral("Saldo/Haben............:"));
-    TXT_Saldo = wert(rahmen4, "TXT_Saldo", twips(2115, 2160, 1260, 225));
+    TXT_Saldo = wert(rahmen4, "TXT_Saldo", twips(2115, 2160, 1470, 225));
     CtlStatistik = knopf(rahmen4, "CtlStatistik", twips(930, 2760, 2010, 390), QStringLiteral("Auswertung"));
 }
 

@@ -38,6 +38,7 @@ private slots:
     void nichtZuOeffnen_data();
     void nichtZuOeffnen();
     void abbrechenNachDoppelklick();
+    void plusUeberDemRollbereichDesVorigenLedgers();
     void aufbau();
 };
 
@@ -287,6 +288,43 @@ void OpenDialogTest::abbrechenNachDoppelklick()
     klicken(*naechster, "Befehl1");
     QCOMPARE(u.editor.felder().TXT_Datei, gewaehlt);
     QCOMPARE(u.editor.felder().CtlSatzNr, "5 / 5");
+}
+
+// The dialog leaves the scroll bar alone, so after a ledger of 32 767
+// records its maximum cannot grow by one: "+" on the last record of the
+// ledger opened then fails before it changes anything, and the next move
+// stores that record where it belongs.
+void OpenDialogTest::plusUeberDemRollbereichDesVorigenLedgers()
+{
+    DialogUmgebung u;
+    QFile gross(StandardDatei);
+    QVERIFY(gross.open(QIODevice::WriteOnly) && gross.resize(32767LL * SatzLaenge));
+    gross.close();
+    u.editor.start();
+    QCOMPARE(u.editor.felder().CtlRoll.maximum, 32767);
+    DialogUmgebung::ledgerSchreiben("kasse.SLV", 5);
+    auto dialog = zeigen(u);
+    QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Datei1"), "kasse.SLV"));
+    klicken(*dialog, "Befehl1");
+    QCOMPARE(u.editor.felder().CtlSatzNr, "5 / 5");
+
+    u.editor.felder().CtlEin = "7";
+    const EditorFelder felder = u.editor.felder();
+    const QByteArray datei = DialogUmgebung::inhalt("kasse.SLV");
+    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, u.editor.plus());
+    QCOMPARE(u.editor.global().Satz, 5);
+    QCOMPARE(u.editor.global().Anzahl, 5);
+    QCOMPARE(u.editor.felder().CtlDatum, felder.CtlDatum);
+    QCOMPARE(u.editor.felder().CtlEin, felder.CtlEin);
+    QCOMPARE(u.editor.felder().CtlBeschreibung, felder.CtlBeschreibung);
+    QCOMPARE(u.editor.felder().CtlSatzNr, felder.CtlSatzNr);
+    QVERIFY(u.editor.felder().CtlRoll == felder.CtlRoll);
+    QCOMPARE(DialogUmgebung::inhalt("kasse.SLV"), datei);
+
+    u.editor.minus();
+    QCOMPARE(u.editor.felder().CtlSatzNr, "4 / 5");
+    QCOMPARE(DialogUmgebung::inhalt("kasse.SLV").size(), 5 * SatzLaenge);
+    QCOMPARE(gespeicherterSatz("kasse.SLV", 5).Betrag, Geld::ausZehntausendsteln(7 * Geld::ProEinheit));
 }
 
 void OpenDialogTest::aufbau()

@@ -9,21 +9,6 @@ using namespace selvar;
 
 Q_DECLARE_METATYPE(selvar::Feld)
 
-namespace {
-
-// Types text into a field key by key as the window's KeyPress binding does.
-QString tippen(QString feld, const QString &tasten)
-{
-    for (QChar taste : tasten) {
-        const int code = ZifferFilter(feld, taste.unicode());
-        if (code != 0)
-            feld.append(QChar(code));
-    }
-    return feld;
-}
-
-} // namespace
-
 class EntryRulesTest : public QObject {
     Q_OBJECT
 
@@ -38,6 +23,8 @@ private slots:
     void fokusZiel();
     void datumFuellen_data();
     void datumFuellen();
+    void fokusWechsel_data();
+    void fokusWechsel();
 };
 
 void EntryRulesTest::zifferFilter_data()
@@ -77,21 +64,29 @@ void EntryRulesTest::zifferFilter()
 void EntryRulesTest::tippfolgen_data()
 {
     QTest::addColumn<QString>("vorher");
+    QTest::addColumn<QString>("bleibt"); // without the selection
     QTest::addColumn<QString>("tasten");
-    QTest::addColumn<QString>("nachher");
-    QTest::newRow("1,5") << "" << "1,5" << "1.5";
-    QTest::newRow("12,5,3") << "" << "12,5,3" << "12.53";
-    QTest::newRow("Komma in 1.5") << "1.5" << "," << "1.5";
-    QTest::newRow("gemischt") << "" << "a1-2.3.4e" << "12.34";
+    QTest::addColumn<QString>("eingefuegt");
+    QTest::newRow("1,5") << "" << "" << "1,5" << "1.5";
+    QTest::newRow("12,5,3") << "" << "" << "12,5,3" << "12.53";
+    QTest::newRow("Komma in 1.5") << "1.5" << "1.5" << "," << "";
+    QTest::newRow("gemischt") << "" << "" << "a1-2.3.4e" << "12.34";
     // Pasted text is not filtered; the filter then judges what is there.
-    QTest::newRow("nach abc") << "abc" << "1." << "abc1.";
+    QTest::newRow("nach abc") << "abc" << "abc" << "1." << "1.";
+    // The first character is judged by the whole text, a further one by the
+    // text once the selection is replaced.
+    QTest::newRow("Punkt markiert") << "1.5" << "" << ".5" << "5";
+    QTest::newRow("Punkt markiert, Ziffer zuerst") << "1.5" << "" << "5." << "5.";
+    QTest::newRow("Punkt nicht markiert") << "1.5" << "1." << "5." << "5";
 }
 
+// Several characters typed at once, as a key or an input method gives them.
 void EntryRulesTest::tippfolgen()
 {
     QFETCH(QString, vorher);
+    QFETCH(QString, bleibt);
     QFETCH(QString, tasten);
-    QTEST(tippen(vorher, tasten), "nachher");
+    QTEST(ZiffernGefiltert(vorher, bleibt, tasten), "eingefuegt");
 }
 
 void EntryRulesTest::einBetragJeSatz_data()
@@ -184,6 +179,49 @@ void EntryRulesTest::datumFuellen()
     // Again on every entry: a date typed meanwhile is replaced as well.
     editor.felder().CtlDatum = QStringLiteral("01.01.2024");
     editor.datumBetreten();
+    QTEST(editor.felder().CtlDatum, "datum");
+}
+
+void EntryRulesTest::fokusWechsel_data()
+{
+    QTest::addColumn<std::optional<Feld>>("von");
+    QTest::addColumn<std::optional<Feld>>("nach");
+    QTest::addColumn<QString>("ein");
+    QTest::addColumn<QString>("aus");
+    QTest::addColumn<QString>("datum");
+    const std::optional<Feld> anderes;
+    const auto zeile = [](const char *name, std::optional<Feld> von, std::optional<Feld> nach, const char *ein,
+                          const char *aus, const char *datum) {
+        QTest::newRow(name) << von << nach << QString::fromLatin1(ein) << QString::fromLatin1(aus)
+                            << QString::fromLatin1(datum);
+    };
+    zeile("Ein zu Aus", Feld::Ein, Feld::Aus, "5", "0.00", "01.01.2024");
+    zeile("Aus zum Knopf", Feld::Aus, anderes, "0.00", "3", "01.01.2024");
+    zeile("Aus zum Datum", Feld::Aus, Feld::Datum, "0.00", "3", "05.03.2024");
+    zeile("Knopf zum Datum", anderes, Feld::Datum, "5", "3", "05.03.2024");
+    zeile("Beschreibung zum Datum", Feld::Beschreibung, Feld::Datum, "5", "3", "05.03.2024");
+    zeile("Datum zu Ein", Feld::Datum, Feld::Ein, "5", "3", "01.01.2024");
+    zeile("Knopf zu Knopf", anderes, anderes, "5", "3", "01.01.2024");
+    // Back in the field it left: from the menu bar, a menu, a box.
+    zeile("zurueck in Aus", Feld::Aus, Feld::Aus, "5", "3", "01.01.2024");
+    zeile("zurueck ins Datum", Feld::Datum, Feld::Datum, "5", "3", "01.01.2024");
+}
+
+// On a record the count does not include yet, with both amounts positive.
+void EntryRulesTest::fokusWechsel()
+{
+    QFETCH(std::optional<Feld>, von);
+    QFETCH(std::optional<Feld>, nach);
+    Dateien dateien;
+    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
+    editor.global().Satz = 1;
+    editor.global().Anzahl = 0;
+    editor.felder().CtlDatum = QStringLiteral("01.01.2024");
+    editor.felder().CtlEin = QStringLiteral("5");
+    editor.felder().CtlAus = QStringLiteral("3");
+    editor.fokusWechsel(von, nach);
+    QTEST(editor.felder().CtlEin, "ein");
+    QTEST(editor.felder().CtlAus, "aus");
     QTEST(editor.felder().CtlDatum, "datum");
 }
 

@@ -25,7 +25,27 @@ QByteArray rohSatz(QByteArray datum, std::int64_t betrag, QByteArray beschreibun
     return bytes + beschreibung.leftJustified(BeschreibungBreite, ' ', true);
 }
 
+// One edit of the description field: at stelle, entfernt characters
+// replaced by neu.
+struct Bearbeitung {
+    int stelle = 0;
+    int entfernt = 0;
+    QString neu;
+};
+
+// Twelve lines of 82 characters, each ended by a lone LF, and a last one of
+// four: 1000 bytes.
+QByteArray zwoelfZeilen()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 12; ++i)
+        bytes += QByteArray(82, char('a' + i)) + '\n';
+    return bytes + "Ende";
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Bearbeitung>)
 
 class RecordTransferTest : public QObject {
     Q_OBJECT
@@ -44,6 +64,8 @@ private slots:
     void speichernTexte_data();
     void speichernTexte();
     void unveraenderteSaetzeByteGenau();
+    void zeilenumbruecheBleiben_data();
+    void zeilenumbruecheBleiben();
     void nurBetragGeaendertBehaeltTexte();
     void ueberlaufBeimSpeichernAendertNichts();
     void schreibfehlerAendertNichts();
@@ -253,6 +275,59 @@ void RecordTransferTest::unveraenderteSaetzeByteGenau()
     // Every store gave the bytes the file holds, so none was written.
     QVERIFY(u.geschriebeneSaetze().isEmpty());
     QCOMPARE(u.inhalt(), vorher);
+}
+
+void RecordTransferTest::zeilenumbruecheBleiben_data()
+{
+    QTest::addColumn<QByteArray>("vorher");
+    QTest::addColumn<QList<Bearbeitung>>("bearbeitungen");
+    QTest::addColumn<QByteArray>("nachher");
+    const auto zeile = [](const char *name, QByteArray vorher, QList<Bearbeitung> b, QByteArray nachher) {
+        QTest::newRow(name) << vorher << b << nachher;
+    };
+    // The field shows "eins", a line break, "zwei", a line break, "drei".
+    zeile("LF am Anfang", "eins\nzwei\ndrei", {{0, 0, "X"}}, "Xeins\nzwei\ndrei");
+    zeile("LF in der Mitte", "eins\nzwei\ndrei", {{5, 4, "2"}}, "eins\n2\ndrei");
+    zeile("LF am Ende", "eins\nzwei\ndrei", {{14, 0, "\nvier"}}, "eins\nzwei\ndrei\r\nvier");
+    zeile("CR am Anfang", "eins\rzwei\rdrei", {{0, 1, ""}}, "ins\rzwei\rdrei");
+    zeile("CR in der Mitte", "eins\rzwei\rdrei", {{9, 1, "!"}}, "eins\rzwei!drei");
+    zeile("CR am Ende", "eins\rzwei\rdrei", {{14, 0, "."}}, "eins\rzwei\rdrei.");
+    // The field shows a, b, c and d on lines of their own.
+    zeile("gemischt am Anfang", "a\r\nb\nc\rd", {{0, 0, "\n"}}, "\r\na\r\nb\nc\rd");
+    zeile("gemischt in der Mitte", "a\r\nb\nc\rd", {{3, 1, " + "}}, "a\r\nb + c\rd");
+    zeile("gemischt am Ende", "a\r\nb\nc\rd", {{7, 0, "e"}}, "a\r\nb\nc\rde");
+    zeile("zwei Stellen, dazwischen unberuehrt", "eins\nzwei\rdrei", {{0, 0, "<"}, {15, 0, ">"}},
+          "<eins\nzwei\rdrei>");
+    zeile("Umbruch geloescht", "a\nb", {{1, 1, ""}}, "ab");
+    // A lone CR and a lone LF that come together stay two line breaks.
+    zeile("CR trifft LF", "a\rX\nb", {{2, 1, ""}}, "a\r\n\nb");
+    zeile("voll, ein Zeichen geloescht", zwoelfZeilen(), {{0, 1, ""}}, zwoelfZeilen().mid(1));
+    // A character beyond 16 bits is two in the field and one "?" in the file.
+    zeile("Zeichen ueber 16 Bit", "x\ny", {{0, 0, "😀"}, {0, 2, "😁"}, {2, 1, ""}}, "?\ny");
+}
+
+// Line breaks of other programs keep their bytes through an edit elsewhere,
+// the editor counts what the store will write, and no store cuts it.
+void RecordTransferTest::zeilenumbruecheBleiben()
+{
+    QFETCH(QByteArray, vorher);
+    QFETCH(QList<Bearbeitung>, bearbeitungen);
+    QFETCH(QByteArray, nachher);
+    EditorUmgebung u;
+    u.schreibenRoh(rohSatz("1.2.2024", 10000, vorher));
+    u.editor.start();
+    QString text = u.f().CtlBeschreibung;
+    for (const Bearbeitung &b : bearbeitungen) {
+        text.replace(b.stelle, b.entfernt, b.neu);
+        u.editor.beschreibungBearbeitet(text);
+    }
+    const int leerzeichen = BeschreibungBreite - int(vorher.size());
+    QCOMPARE(u.editor.beschreibungsLaenge(text), nachher.size() + leerzeichen);
+    u.editor.SatzSchreiben(1);
+    QCOMPARE(u.inhalt(), rohSatz("1.2.2024", 10000, nachher));
+    // Loaded again, the field shows as many lines.
+    u.editor.SatzLesen(1);
+    QCOMPARE(u.f().CtlBeschreibung.count(u'\n'), text.count(u'\n'));
 }
 
 void RecordTransferTest::nurBetragGeaendertBehaeltTexte()

@@ -58,6 +58,14 @@ const char *knopfName(Knopf k)
     return namen[int(k)];
 }
 
+// The model names the four fields in the editor's order.
+std::optional<Feld> editorFeld(Fokus f)
+{
+    if (f == Fokus::Anderes)
+        return std::nullopt;
+    return static_cast<Feld>(f);
+}
+
 const char *feldName(Fokus f)
 {
     static const char *const namen[] = {"CtlDatum", "CtlEin", "CtlAus", "CtlBeschreibung"};
@@ -88,7 +96,7 @@ EditorPruefling::EditorPruefling(DateiSystem &system) : dateien_(system), editor
     // Load of the window: the start-up, then the date field has the focus.
     try {
         editor_.start();
-        editor_.datumBetreten();
+        editor_.fokusWechsel(std::nullopt, Feld::Datum);
     } catch (const Fehler &f) {
         fehler_.append(f.meldung());
     }
@@ -96,15 +104,8 @@ EditorPruefling::EditorPruefling(DateiSystem &system) : dateien_(system), editor
 
 void EditorPruefling::fokusNach(Fokus neu)
 {
-    if (neu == fokus_)
-        return;
-    if (fokus_ == Fokus::Ein)
-        editor_.einVerlassen();
-    else if (fokus_ == Fokus::Aus)
-        editor_.ausVerlassen();
+    editor_.fokusWechsel(editorFeld(fokus_), editorFeld(neu));
     fokus_ = neu;
-    if (neu == Fokus::Datum)
-        editor_.datumBetreten();
 }
 
 void EditorPruefling::ausfuehren(const Aktion &aktion, int ziel)

@@ -1,20 +1,25 @@
 // What the user does in the main window's fields and controls reaches the
 // editor, and what the editor sets is shown: key filter, one amount per
-// record before a click, focus keys, date fill, the description's limit,
-// the scroll bar and the evaluation display.
+// record before a click, focus keys, date fill, the menu bar, the scroll bar
+// and the evaluation display.
 
 #include "tests/ui/window_fixture.h"
-#include "ui/editor_fields.h"
 
-#include <QClipboard>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
 using namespace selvar;
+
+namespace {
+enum class MenueWeg;
+}
+Q_DECLARE_METATYPE(MenueWeg)
 
 namespace {
 
@@ -30,6 +35,50 @@ QLineEdit *feld(Fensterprobe &probe, const char *name)
     return probe.kind<QLineEdit>(name);
 }
 
+// The ways to the menu bar: Alt alone, F10 (which some desktops send there
+// and Qt leaves to the field), a click on a menu, an access key; the focus
+// then goes back where it was.
+enum class MenueWeg { Alt, F10, Klick, Zugriffstaste };
+
+void zurMenueleisteUndZurueck(Fensterprobe &probe, MenueWeg weg)
+{
+    QMenuBar *leiste = probe.fenster->menuBar();
+    QWidget *feld = QApplication::focusWidget();
+    switch (weg) {
+    case MenueWeg::Alt:
+        QTest::keyClick(feld, Qt::Key_Alt, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), leiste);
+        QTest::keyClick(leiste, Qt::Key_Escape);
+        break;
+    case MenueWeg::F10:
+        QTest::keyClick(feld, Qt::Key_F10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case MenueWeg::Klick:
+        QTest::mouseClick(leiste, Qt::LeftButton, {}, leiste->actionGeometry(leiste->actions().first()).center());
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        break;
+    case MenueWeg::Zugriffstaste:
+        QTest::keyClick(feld, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        break;
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The offscreen platform leaves the window inactive once a menu that
+    // the mouse opened is closed; a desktop gives it back its focus.
+    if (!probe.fenster->isActiveWindow()) {
+        probe.fenster->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(probe.fenster.get()));
+    }
+    // Escape in a menu leaves the keyboard on the menu bar; a second one
+    // goes back.
+    if (QApplication::focusWidget() == leiste)
+        QTest::keyClick(leiste, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), feld);
+}
+
 } // namespace
 
 class FensterEingabeTest : public QObject {
@@ -38,15 +87,14 @@ class FensterEingabeTest : public QObject {
 private slots:
     void ziffernfilter_data();
     void ziffernfilter();
-    void einfuegenWirdNichtGefiltert();
     void einBetragVorDemKlick();
     void fokusTasten_data();
     void fokusTasten();
     void enterInDerBeschreibung();
     void datumBeimBetreten();
-    void beschreibungsGrenzeBeimTippen();
-    void beschreibungsGrenzeBeimEinfuegen_data();
-    void beschreibungsGrenzeBeimEinfuegen();
+    void menueleisteVerlaesstKeinFeld_data();
+    void menueleisteVerlaesstKeinFeld();
+    void vonDerMenueleisteZumKnopf();
     void rollbalken();
     void auswertungUndListenwahl();
     void listeneintragEinzeilig();
@@ -88,19 +136,6 @@ void FensterEingabeTest::ziffernfilter()
     QTest::keyClick(ein, Qt::Key_End);
     QTest::keyClick(ein, Qt::Key_Backspace);
     QCOMPARE(probe.fenster->editor().felder().CtlEin, nachher.chopped(qMin<qsizetype>(1, nachher.size())));
-}
-
-void FensterEingabeTest::einfuegenWirdNichtGefiltert()
-{
-    Fensterprobe probe(1);
-    QVERIFY(probe.zeigen());
-    QLineEdit *ein = feld(probe, "CtlEin");
-    ein->setFocus();
-    ein->selectAll();
-    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
-    QTest::keyClick(ein, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(ein->text(), QStringLiteral("abc"));
-    QCOMPARE(probe.fenster->editor().felder().CtlEin, QStringLiteral("abc"));
 }
 
 // The expense typed last wins: the income field is reset by leaving the
@@ -190,82 +225,59 @@ void FensterEingabeTest::datumBeimBetreten()
     QCOMPARE(datum->text(), QStringLiteral("05.03.2024"));
 }
 
-void FensterEingabeTest::beschreibungsGrenzeBeimTippen()
+void FensterEingabeTest::menueleisteVerlaesstKeinFeld_data()
 {
-    Fensterprobe probe(1);
-    QVERIFY(probe.zeigen());
-    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
-    beschreibung->setFocus();
-    QCOMPARE(beschreibung->toPlainText().size(), 1000);
-
-    QTextCursor cursor = beschreibung->textCursor();
-    cursor.setPosition(2);
-    beschreibung->setTextCursor(cursor);
-    QTest::keyClicks(beschreibung, QStringLiteral("xy"));
-    QTest::keyClick(beschreibung, Qt::Key_Return);
-    QCOMPARE(beschreibung->toPlainText(), testSatz(1).Beschreibung);
-
-    // "Sat" replaced by "A" leaves two characters free: a line break fits,
-    // a further character does not.
-    cursor.setPosition(0);
-    cursor.setPosition(3, QTextCursor::KeepAnchor);
-    beschreibung->setTextCursor(cursor);
-    QTest::keyClicks(beschreibung, QStringLiteral("A"));
-    QTest::keyClick(beschreibung, Qt::Key_Return);
-    QTest::keyClicks(beschreibung, QStringLiteral("C"));
-    QString text = probe.fenster->editor().felder().CtlBeschreibung;
-    QCOMPARE(text.left(5), QStringLiteral("A\nz 1"));
-    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
-
-    // An input method's text is held to the limit as well.
-    cursor = beschreibung->textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(1, QTextCursor::KeepAnchor);
-    beschreibung->setTextCursor(cursor);
-    QInputMethodEvent eingabe;
-    eingabe.setCommitString(QStringLiteral("äöü"));
-    QApplication::sendEvent(beschreibung, &eingabe);
-    text = probe.fenster->editor().felder().CtlBeschreibung;
-    QCOMPARE(text.left(3), QStringLiteral("ä\nz"));
-    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
-
-    // Shortcuts still work in the full field: Ctrl+A selects everything,
-    // and what is typed then replaces it.
-    QTest::keyClick(beschreibung, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(beschreibung, QStringLiteral("neu"));
-    QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, QStringLiteral("neu"));
+    QTest::addColumn<MenueWeg>("weg");
+    QTest::newRow("Alt") << MenueWeg::Alt;
+    QTest::newRow("F10") << MenueWeg::F10;
+    QTest::newRow("Klick auf ein Menü") << MenueWeg::Klick;
+    QTest::newRow("Alt+H") << MenueWeg::Zugriffstaste;
 }
 
-void FensterEingabeTest::beschreibungsGrenzeBeimEinfuegen_data()
+// To the menu bar and back into the same field is no leaving and no
+// entering: the other amount stays, and so does a date typed on a ledger
+// opened empty.
+void FensterEingabeTest::menueleisteVerlaesstKeinFeld()
 {
-    QTest::addColumn<int>("markiert");
-    QTest::addColumn<QString>("eingefuegt");
-    QTest::addColumn<QString>("anfang");
+    QFETCH(MenueWeg, weg);
+    Fensterprobe probe;
+    QVERIFY(probe.zeigen());
+    QLineEdit *datum = feld(probe, "CtlDatum");
+    datum->selectAll();
+    QTest::keyClicks(datum, QStringLiteral("01.01.2024"));
+    zurMenueleisteUndZurueck(probe, weg);
+    QCOMPARE(datum->text(), QStringLiteral("01.01.2024"));
 
-    QTest::newRow("nichts markiert") << 0 << "abc" << "Satz 1";
-    QTest::newRow("vier markiert") << 4 << "abcdef" << "abcd 1";
-    QTest::newRow("Zeilenumbruch zählt zwei") << 4 << "a\r\nbcd" << "a\nb 1";
+    QLineEdit *ein = feld(probe, "CtlEin");
+    QLineEdit *aus = feld(probe, "CtlAus");
+    ein->setFocus();
+    ein->selectAll();
+    QTest::keyClicks(ein, QStringLiteral("5"));
+    aus->setFocus();
+    aus->selectAll();
+    QTest::keyClicks(aus, QStringLiteral("3"));
+    zurMenueleisteUndZurueck(probe, weg);
+    QCOMPARE(ein->text(), QStringLiteral("5"));
+    QCOMPARE(aus->text(), QStringLiteral("3"));
+    QCOMPARE(probe.fenster->editor().felder().CtlEin, QStringLiteral("5"));
+    QVERIFY(probe.meldungen.gezeigt.isEmpty());
 }
 
-void FensterEingabeTest::beschreibungsGrenzeBeimEinfuegen()
+// From the menu bar a click goes on to another control: that leaves the
+// field the focus was in before, and the expense typed last wins.
+void FensterEingabeTest::vonDerMenueleisteZumKnopf()
 {
-    QFETCH(int, markiert);
-    QFETCH(QString, eingefuegt);
-    QFETCH(QString, anfang);
-
-    Fensterprobe probe(1);
+    Fensterprobe probe(2);
     QVERIFY(probe.zeigen());
-    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
-    beschreibung->setFocus();
-    QTextCursor cursor = beschreibung->textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(markiert, QTextCursor::KeepAnchor);
-    beschreibung->setTextCursor(cursor);
-    QGuiApplication::clipboard()->setText(eingefuegt);
-    QTest::keyClick(beschreibung, Qt::Key_V, Qt::ControlModifier);
-    const QString text = probe.fenster->editor().felder().CtlBeschreibung;
-    QCOMPARE(text.left(anfang.size()), anfang);
-    QCOMPARE(Beschreibungsfeld::dateiLaenge(text), 1000);
+    QLineEdit *aus = feld(probe, "CtlAus");
+    aus->setFocus();
+    aus->selectAll();
+    QTest::keyClicks(aus, QStringLiteral("3"));
+    QTest::keyClick(aus, Qt::Key_Alt, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), probe.fenster->menuBar());
+    QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
+    QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
+    QCOMPARE(gespeicherterSatz(StandardDatei, 2).Betrag, Geld::ausZehntausendsteln(-30000));
 }
 
 // A click in the trough moves at once; the program's own setting of the

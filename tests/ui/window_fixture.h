@@ -34,11 +34,15 @@ public:
             QList<Datensatz> saetze;
             for (int i = 1; i <= anzahl; ++i)
                 saetze.append(testSatz(i));
-            if (!ledgerSchreiben(StandardDatei, saetze))
-                qFatal("SELVAR.SLV kann nicht angelegt werden");
+            anlegen(saetze);
         }
-        fenster = std::make_unique<Selvar>(
-            Umgebung{posixDateiSystem(), meldungen, std::move(locale), [] { return Stichtag; }});
+        starten(std::move(locale));
+    }
+    // On a SELVAR.SLV of exactly these records.
+    explicit Fensterprobe(const QList<Datensatz> &saetze)
+    {
+        anlegen(saetze);
+        starten(QLocale(QLocale::German, QLocale::Germany));
     }
     ~Fensterprobe() { fenster.reset(); }
 
@@ -46,6 +50,9 @@ public:
     bool zeigen()
     {
         fenster->show();
+        // Without a window manager, as under a bare X server, no one else
+        // gives it the keyboard.
+        fenster->activateWindow();
         return QTest::qWaitForWindowActive(fenster.get());
     }
 
@@ -60,6 +67,17 @@ public:
     std::unique_ptr<Selvar> fenster;
 
 private:
+    static void anlegen(const QList<Datensatz> &saetze)
+    {
+        if (!ledgerSchreiben(StandardDatei, saetze))
+            qFatal("SELVAR.SLV kann nicht angelegt werden");
+    }
+    void starten(QLocale locale)
+    {
+        fenster = std::make_unique<Selvar>(
+            Umgebung{posixDateiSystem(), meldungen, std::move(locale), [] { return Stichtag; }});
+    }
+
     QTemporaryDir ordner_;
     ImVerzeichnis hier_{ordner_.path()};
 };

@@ -1,10 +1,13 @@
 // The main window as it is built: controls, places, captions, fonts,
 // colours, the focus order and the menus.
 
+#include "evaluation/evaluation.h"
 #include "tests/ui/window_fixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +49,10 @@ private slots:
     void steuerelemente();
     void fenster();
     void schriftenUndFarben();
+    void beschriftungenGanz();
+    void breitesteZahlenGanz_data();
+    void breitesteZahlenGanz();
+    void zuBreiteZahlImTooltip();
     void tabFolge_data();
     void tabFolge();
     void menues();
@@ -72,7 +79,7 @@ void FensterAufbauTest::steuerelemente_data()
     zeile("Label1", "Rahmen2", "QLabel", {60, 660, 120, 195}, "-");
     zeile("KomboAus", "Rahmen2", "QComboBox", {225, 600, 8295, 315}, "");
     zeile("Bezeichnung1", "Rahmen1", "QLabel", {120, 480, 1695, 255}, "Datensatznummer.:");
-    zeile("CtlSatzNr", "Rahmen1", "QLabel", {1845, 405, 1110, 300}, "1 / 0");
+    zeile("CtlSatzNr", "Rahmen1", "QLabel", {1845, 405, 1695, 300}, "1 / 0");
     zeile("Bezeichnung2", "Rahmen1", "QLabel", {120, 840, 1695, 255}, "Datum.................:");
     zeile("CtlDatum", "Rahmen1", "QLineEdit", {1800, 750, 1125, 285}, "05.03.2024");
     zeile("Bezeichnung3", "Rahmen1", "QLabel", {120, 1200, 1695, 255}, "Einnahme............:");
@@ -91,13 +98,13 @@ void FensterAufbauTest::steuerelemente_data()
     zeile("Bezeichnung15", "Rahmen4", "QLabel", {150, 420, 2055, 240}, "aktuelle Datei...........:");
     zeile("TXT_Datei", "Rahmen4", "QLabel", {120, 645, 3375, 225}, "SELVAR.SLV");
     zeile("Bezeichnung7", "Rahmen4", "QLabel", {105, 1305, 2055, 255}, "Anzahl Datensätze....:");
-    zeile("TXT_SatzNr", "Rahmen4", "QLabel", {2085, 1305, 1275, 195}, "");
+    zeile("TXT_SatzNr", "Rahmen4", "QLabel", {2085, 1305, 1500, 195}, "");
     zeile("Bezeichnung8", "Rahmen4", "QLabel", {105, 1545, 1965, 225}, "Summe Einnahme......:");
-    zeile("Txt_Ein", "Rahmen4", "QLabel", {2085, 1560, 1275, 195}, "");
+    zeile("Txt_Ein", "Rahmen4", "QLabel", {2085, 1560, 1500, 195}, "");
     zeile("Bezeichnung9", "Rahmen4", "QLabel", {105, 1770, 1965, 225}, "Summe Ausgaben......:");
-    zeile("TXT_Aus", "Rahmen4", "QLabel", {2085, 1755, 1275, 225}, "");
+    zeile("TXT_Aus", "Rahmen4", "QLabel", {2085, 1755, 1500, 225}, "");
     zeile("Bezeichnung10", "Rahmen4", "QLabel", {120, 2145, 1980, 195}, "Saldo/Haben............:");
-    zeile("TXT_Saldo", "Rahmen4", "QLabel", {2115, 2160, 1260, 225}, "");
+    zeile("TXT_Saldo", "Rahmen4", "QLabel", {2115, 2160, 1470, 225}, "");
     zeile("CtlStatistik", "Rahmen4", "QPushButton", {930, 2760, 2010, 390}, "Auswertung");
 }
 
@@ -166,6 +173,62 @@ void FensterAufbauTest::schriftenUndFarben()
     QVERIFY(!probe.kind<QComboBox>("KomboEin")->isEditable());
 }
 
+namespace {
+
+// Whether the label shows the text whole at 96 dpi, in its own font, which
+// is the substitute font where "MS Sans Serif" is missing.
+bool zeigtGanz(const QLabel *label, const QString &text)
+{
+    const QFontMetrics masse(label->font());
+    return label->logicalDpiX() == 96 && masse.horizontalAdvance(text) <= label->contentsRect().width()
+           && masse.height() <= label->contentsRect().height();
+}
+
+} // namespace
+
+// Every caption of the window shows whole.
+void FensterAufbauTest::beschriftungenGanz()
+{
+    Fensterprobe probe(1);
+    QVERIFY(QStringList({"Liberation Sans", "MS Sans Serif"}).contains(QFontInfo(probe.kind("Bezeichnung1")->font()).family()));
+    for (const QLabel *label : probe.fenster->findChildren<QLabel *>())
+        QVERIFY2(zeigtGanz(label, label->text()), qPrintable(label->objectName()));
+}
+
+void FensterAufbauTest::breitesteZahlenGanz_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Position") << "CtlSatzNr" << "32767 / 32767";
+    QTest::newRow("Anzahl") << "TXT_SatzNr" << ZahlText(32767);
+    // Ten integer digits and a sign; the digits of the font are all alike wide.
+    const Geld summe = Geld::ausZehntausendsteln(-99999999999900);
+    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English)})
+        for (const char *label : {"Txt_Ein", "TXT_Aus", "TXT_Saldo"})
+            QTest::addRow("%s %s", label, qPrintable(locale.name())) << label << Betragsformat(summe, locale);
+}
+
+void FensterAufbauTest::breitesteZahlenGanz()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    Fensterprobe probe;
+    QVERIFY(zeigtGanz(probe.kind<QLabel>(label.toLatin1()), text));
+}
+
+// Beyond ten digits a sum can be wider than its label: its tooltip holds it.
+void FensterAufbauTest::zuBreiteZahlImTooltip()
+{
+    Fensterprobe probe({januarSatz(1, 900000000000000)});
+    QVERIFY(probe.zeigen());
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+    auto *einnahmen = probe.kind<QLabel>("Txt_Ein");
+    QCOMPARE(einnahmen->text(), QStringLiteral("900000000000000,00 €"));
+    QCOMPARE(einnahmen->toolTip(), einnahmen->text());
+    QCOMPARE(probe.kind<QLabel>("TXT_Aus")->toolTip(), QString());
+    QCOMPARE(probe.kind<QLabel>("TXT_SatzNr")->toolTip(), QString());
+}
+
 void FensterAufbauTest::tabFolge_data()
 {
     QTest::addColumn<bool>("rueckwaerts");
@@ -217,18 +280,27 @@ void FensterAufbauTest::menues()
 void FensterAufbauTest::zugriffstasten_data()
 {
     QTest::addColumn<int>("taste");
-    QTest::newRow("Alt+D") << int(Qt::Key_D);
-    QTest::newRow("Alt+H") << int(Qt::Key_H);
+    QTest::addColumn<QString>("feld");
+    QTest::newRow("Alt+D") << int(Qt::Key_D) << "CtlDatum";
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << "CtlDatum";
+    // The fields that judge keys by their text leave the access keys alone.
+    QTest::newRow("Alt+D in der Einnahme") << int(Qt::Key_D) << "CtlEin";
+    QTest::newRow("Alt+H in der Beschreibung") << int(Qt::Key_H) << "CtlBeschreibung";
 }
 
 void FensterAufbauTest::zugriffstasten()
 {
     QFETCH(int, taste);
+    QFETCH(QString, feld);
     Fensterprobe probe;
     QVERIFY(probe.zeigen());
     QMenu *menue = probe.kind<QMenu>(taste == Qt::Key_D ? "MNU_File" : "MNU_Help");
     QVERIFY(!menue->isVisible());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(taste), Qt::AltModifier);
+    QWidget *mitFokus = probe.kind(feld.toLatin1());
+    mitFokus->setFocus();
+    const QString vorher = beschriftung(mitFokus);
+    QTest::sendKeyEvent(QTest::Click, mitFokus, Qt::Key(taste), QString(QChar(taste).toLower()), Qt::AltModifier);
+    QCOMPARE(beschriftung(mitFokus), vorher);
     QTRY_VERIFY(menue->isVisible());
     menue->close();
 }
