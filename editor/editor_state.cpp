@@ -47,6 +47,12 @@ void Editor::SatzLesen(SatzNr n)
     felder_.CtlBeschreibung = beschreibung_.feldText();
 }
 
+void Editor::SatzAufrufen(SatzNr n)
+{
+    SatzLesen(n);
+    global_.Satz = n;
+}
+
 Geld Editor::betragAusFeldern() const
 {
     const Geld bisher = global_.Puffer.Betrag;

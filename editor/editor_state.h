@@ -78,6 +78,10 @@ public:
 
     // Record transfer; both do nothing for record number 0.
     void SatzLesen(SatzNr n);
+    // Satz ← n and SatzLesen(n), in the order that keeps them in step: a
+    // load that fails leaves Satz on the record that the buffer and the
+    // fields still hold, so that no later store writes them over record n.
+    void SatzAufrufen(SatzNr n);
     // Stores the editor fields as record n. A field the user left as it was
     // loaded keeps the buffer's exact text, so an unedited record is written
     // back byte for byte. A store past Anzahl raises Anzahl to n.

@@ -29,8 +29,7 @@ void Editor::bewegen(SatzNr ziel)
 
 void Editor::gehenZu(SatzNr ziel)
 {
-    global_.Satz = ziel;
-    SatzLesen(global_.Satz);
+    SatzAufrufen(ziel);
     PositionZeigen();
     rollPositionSetzen(global_.Satz);
 }
@@ -146,8 +145,7 @@ void Editor::rollAenderungBehandeln(SatzNr gewuenscht)
     roll.wert = roll.begrenzt(gewuenscht);
     roll.grosserSchritt = GrosserSchritt;
     roll.kleinerSchritt = KleinerSchritt;
-    global_.Satz = roll.wert;
-    SatzLesen(global_.Satz);
+    SatzAufrufen(roll.wert);
     PositionZeigen();
 }
 

@@ -70,18 +70,17 @@ void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     // file holds it: the magnitude of an expense is taken apart from the
     // buffer, whose amount a later store may keep.
     int geladen = 0; // the last record read
-    const auto stehenBleiben = [&](int satz) {
+    // After a read that failed, the run stops on the record read before it:
+    // Satz stays with what the fields show.
+    const auto stehenBleiben = [&] {
         if (geladen > 0) {
-            global.Satz = SatzNr(geladen);
-            editor.SatzLesen(global.Satz);
+            editor.SatzAufrufen(SatzNr(geladen));
             editor.PositionZeigen();
         }
-        global.Satz = SatzNr(satz);
     };
-    // An int counter: a 16-bit one could not step past 32 767.
-    int nummer = 1;
     try {
-        for (; nummer <= anzahl; ++nummer) {
+        // An int counter: a 16-bit one could not step past 32 767.
+        for (int nummer = 1; nummer <= anzahl; ++nummer) {
             const SatzBytes &satz = leser.satz(nummer);
             geladen = nummer;
             const Geld betrag = satzBetrag(satz);
@@ -95,12 +94,11 @@ void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
             }
         }
     } catch (...) {
-        // A sum out of range stops on the record just read, a failed read
-        // on the record it could not read, one past the record loaded last.
-        stehenBleiben(nummer);
+        stehenBleiben();
         throw;
     }
-    stehenBleiben(anzahl);
+    stehenBleiben();
+    global.Satz = anzahl;
     // Both sums lie between 0 and the largest Geld, so the balance, taken
     // after every record, cannot leave the range and is taken once here.
     const Geld saldo = einnahmen - ausgaben;
@@ -111,8 +109,7 @@ void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     anzeige.saldoFarbe = saldo.vorzeichen() < 0 ? SaldoFarbe::Rot : SaldoFarbe::Blau;
     anzeige.TXT_Saldo = Betragsformat(saldo, locale);
 
-    global.Satz = gemerkt;
-    editor.SatzLesen(global.Satz);
+    editor.SatzAufrufen(gemerkt);
     editor.PositionZeigen();
 }
 
@@ -124,8 +121,7 @@ void ListenWahl(Editor &editor, const QString &eintrag)
     if (ziel == global.Satz)
         return;
     editor.SatzSchreiben(global.Satz);
-    global.Satz = ziel;
-    editor.SatzLesen(global.Satz);
+    editor.SatzAufrufen(ziel);
     editor.PositionZeigen();
 }
 

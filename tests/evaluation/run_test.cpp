@@ -224,23 +224,25 @@ void RunTest::fehlerBeendetDenLauf_data()
         << QList<qint64>{-(groesster - 2), -5} << 0 << 0 << 1 << 2 << u"2 / 2"_qs << u"0.00"_qs << u"0.0005"_qs
         << qint64(-5);
 
-    // A failed read stops on the record it could not read, with the record
-    // before it loaded. The reads go in blocks of 128 records: the error is
-    // found at its record inside a block and at a block's first record.
+    // A failed read stops on the record read before it, which the editor
+    // then stands on and shows. The reads go in blocks of 128 records: the
+    // error is found at its record inside a block and at a block's first
+    // record.
     QList<qint64> viele;
     for (int i = 1; i <= 140; ++i)
         viele.append(i % 2 == 1 ? i * Euro : -i * Euro);
-    QTest::newRow("lesefehler in satz 3") << viele << 3 << 1 << 1 << 3 << u"2 / 140"_qs << u"0.00"_qs << u"2"_qs
+    QTest::newRow("lesefehler in satz 3") << viele << 3 << 1 << 1 << 2 << u"2 / 140"_qs << u"0.00"_qs << u"2"_qs
                                           << -2 * Euro;
-    QTest::newRow("lesefehler in satz 129") << viele << 129 << 64 << 64 << 129 << u"128 / 140"_qs << u"0.00"_qs
+    QTest::newRow("lesefehler in satz 129") << viele << 129 << 64 << 64 << 128 << u"128 / 140"_qs << u"0.00"_qs
                                             << u"128"_qs << -128 * Euro;
-    QTest::newRow("lesefehler in satz 131") << viele << 131 << 65 << 65 << 131 << u"130 / 140"_qs << u"0.00"_qs
+    QTest::newRow("lesefehler in satz 131") << viele << 131 << 65 << 65 << 130 << u"130 / 140"_qs << u"0.00"_qs
                                             << u"130"_qs << -130 * Euro;
 }
 
 // The run stops where the error arises; what it did before stays done, and
 // the editor shows the record where it stopped, its buffer as the file
-// holds it (never the magnitude the run takes of an expense).
+// holds it (never the magnitude the run takes of an expense). The next move
+// stores that record as it was, and over no other.
 void RunTest::fehlerBeendetDenLauf()
 {
     QFETCH(QList<qint64>, betraege);
@@ -270,6 +272,10 @@ void RunTest::fehlerBeendetDenLauf()
     QVERIFY(anzeige.TXT_SatzNr.isEmpty());
     QVERIFY(anzeige.TXT_Saldo.isEmpty());
     QCOMPARE(anzeige.saldoFarbe, SaldoFarbe::Anfang);
+    QCOMPARE(kassenbuch.inhalt(), vorher);
+
+    system.lesenScheitertAb(-1);
+    kassenbuch.editor.pos1();
     QCOMPARE(kassenbuch.inhalt(), vorher);
 }
 

@@ -142,6 +142,56 @@ void Stoerfaelle::schreibFehler()
     QCOMPARE(e.global().Anzahl, SatzNr(anzahlDanach));
 }
 
+void Stoerfaelle::leseFehler_data()
+{
+    QTest::addColumn<QString>("bedienung");
+    QTest::newRow("+10") << "+10";
+    QTest::newRow("Ende") << "Ende";
+    QTest::newRow("Rollbalken") << "Rollbalken";
+    QTest::newRow("Listenwahl") << "Listenwahl";
+}
+
+// The record a move goes to cannot be read: the editor stays on the record
+// it shows, so that the next move stores that record where it belongs and
+// never over the one that could not be read.
+void Stoerfaelle::leseFehler()
+{
+    QFETCH(QString, bedienung);
+    QTemporaryDir verzeichnis;
+    const QString pfad = verzeichnis.filePath(QStringLiteral("KASSE.SLV"));
+    QList<QByteArray> saetze;
+    for (int i = 1; i <= 12; ++i)
+        saetze.append(modell::satz(QStringLiteral("%1.01.2024").arg(i, 2, 10, QChar(u'0')), i * 10000,
+                                   QStringLiteral("Satz %1").arg(i)));
+    QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(saetze)));
+    StoerendesDateiSystem system;
+    Dateien dateien(system);
+    Editor e(dateien, uhr());
+    oeffnen(e, pfad);
+    e.rollGeaendert(2); // the scroll range fits the ledger from here on
+    e.pos1();
+    const QString standVorher = stand(e);
+
+    system.lesenScheitertAb(off_t(10) * modell::SatzBytes);
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, [&] {
+        if (bedienung == u"+10")
+            e.plus10();
+        else if (bedienung == u"Ende")
+            e.ende();
+        else if (bedienung == u"Rollbalken")
+            e.rollGeaendert(11);
+        else
+            ListenWahl(e, QStringLiteral(" 11"));
+    }());
+    system.lesenScheitertAb(-1);
+    QCOMPARE(stand(e), standVorher);
+
+    e.ende();
+    e.pos1();
+    QCOMPARE(e.global().Satz, SatzNr(1));
+    QCOMPARE(selvar::dateiInhalt(pfad), modell::verketten(saetze));
+}
+
 void Stoerfaelle::plattenVoll_data()
 {
     QTest::addColumn<qint64>("spielraum");

@@ -11,6 +11,8 @@ class Stoerfaelle : public QObject {
 private slots:
     void schreibFehler_data();
     void schreibFehler();
+    void leseFehler_data();
+    void leseFehler();
     void plattenVoll_data();
     void plattenVoll();
     void absturz_data();
