@@ -179,7 +179,7 @@ class Befehlszeile(unittest.TestCase):
         fenster = subprocess.Popen([PROGRAMM], cwd=self.ordner, stdin=subprocess.DEVNULL,
                                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         self.addCleanup(lambda: (fenster.terminate(), fenster.wait(timeout=10)))
-        self.assertTrue(self.warten_bis_offen(fenster.pid, pfad), "das Fenster öffnet SELVAR.SLV nicht")
+        self.assertTrue(self.warten_bis_offen(fenster, pfad), "das Fenster öffnet SELVAR.SLV nicht")
         vorher = inhalt(self.ordner)
         for export, erwartet in (("--csv", "Honorar Januar"), ("--journal", "(2) Papier")):
             with self.subTest(export=export):
@@ -190,15 +190,19 @@ class Befehlszeile(unittest.TestCase):
         self.assertIsNone(fenster.poll())
 
     @staticmethod
-    def warten_bis_offen(pid, pfad):
+    def warten_bis_offen(fenster, pfad):
+        # /proc/PID/fd can refuse to be read for a moment while the program
+        # is still being started (exec); only an ended program is an answer.
         ziel = os.path.realpath(pfad)
         for _ in range(200):
+            if fenster.poll() is not None:
+                return False
             try:
-                for fd in os.listdir(f"/proc/{pid}/fd"):
-                    if os.path.realpath(f"/proc/{pid}/fd/{fd}") == ziel:
+                for fd in os.listdir(f"/proc/{fenster.pid}/fd"):
+                    if os.path.realpath(f"/proc/{fenster.pid}/fd/{fd}") == ziel:
                         return True
             except OSError:
-                return False
+                pass
             time.sleep(0.05)
         return False
 
