@@ -4,11 +4,13 @@
 // transfer between the ledger and the four editor fields, start-up and
 // shut-down, navigation and appending, and the field entry rules.
 //
-// It works on plain values only (EditorFelder); the main window binds its
-// widgets to them, pushes what the user typed in before a handler and shows
-// what the handler left afterwards.
+// It works on plain values only (EditorFelder, editor/fields.h); the main
+// window binds its widgets to them, pushes what the user typed in before a
+// handler and shows what the handler left afterwards. The key filter and the
+// focus keys are in editor/entry_rules.h.
 
 #include "editor/description.h"
+#include "editor/fields.h"
 #include "ledger/ledger_file.h"
 
 #include <QDate>
@@ -19,25 +21,9 @@
 namespace selvar {
 
 inline const QString StandardDatei = QStringLiteral("SELVAR.SLV");
-inline const QString LeererBetrag = QStringLiteral("0.00");
 // After the file name of a ledger that is open for reading only.
 inline const QString SchreibgeschuetztZusatz = QStringLiteral(" (schreibgeschützt)");
 constexpr SatzNr AnhaengeGrenze = 10000;
-
-// The five values of the record scroll bar. Like a real scroll bar it keeps
-// minimum ≤ maximum and the value within them: setBereich() clamps, and the
-// clamping itself starts no change handling.
-struct Rollbalken {
-    SatzNr minimum = 1;
-    SatzNr maximum = 10000;
-    SatzNr wert = 1;
-    SatzNr kleinerSchritt = 1;
-    SatzNr grosserSchritt = 1;
-
-    void setBereich(SatzNr min, SatzNr max);
-    SatzNr begrenzt(int w) const;
-    bool operator==(const Rollbalken &) const = default;
-};
 
 // State shared by all windows.
 struct Global {
@@ -47,21 +33,6 @@ struct Global {
     SatzNr Anzahl = 0;        // record count as the editor keeps it
     Datensatz Puffer;         // the one record buffer
 };
-
-// What the main window shows of the editor, by control name. Line breaks in
-// CtlBeschreibung are "\n", whatever bytes the file holds for them
-// (Beschreibungstext).
-struct EditorFelder {
-    QString CtlDatum;
-    QString CtlEin = LeererBetrag;
-    QString CtlAus = LeererBetrag;
-    QString CtlBeschreibung = QStringLiteral("keine");
-    QString CtlSatzNr = QStringLiteral("0");
-    QString TXT_Datei;
-    Rollbalken CtlRoll;
-};
-
-enum class Feld { Datum, Ein, Aus, Beschreibung };
 
 class Editor {
 public:
@@ -160,24 +131,5 @@ private:
     // The description last loaded, blanked or reported, with its line breaks.
     Beschreibungstext beschreibung_{global_.Puffer.Beschreibung};
 };
-
-// The amount key filter: the code to insert for a typed character code
-// (the code itself, 46 for a comma that becomes the point, or 0 for none),
-// judged by the whole current text of the field.
-int ZifferFilter(QStringView text, int zeichenCode);
-// Text typed into an amount field at once (a key's text, what an input
-// method commits), as ZifferFilter lets it in character by character: the
-// first judged by the whole text of the field, each further one by the text
-// the field holds once those before it have replaced the selection
-// (bleibt: the field's text without it).
-QString ZiffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe);
-
-// Virtual-key codes of the focus keys.
-constexpr int TasteEnter = 13;
-constexpr int TasteHoch = 38;
-constexpr int TasteRunter = 40;
-// The field that Enter, Up or Down moves the focus to; nullopt where the key
-// is not a focus key there (Enter in the description makes a new line).
-std::optional<Feld> FokusZiel(Feld von, int tastenCode);
 
 } // namespace selvar

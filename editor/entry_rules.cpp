@@ -1,3 +1,5 @@
+#include "editor/entry_rules.h"
+
 #include "editor/editor_state.h"
 
 namespace selvar {

@@ -1,25 +1,11 @@
 #include "editor/editor_state.h"
 
-#include <algorithm>
-
 namespace selvar {
 
 namespace {
 constexpr SatzNr KleinerSchritt = 1;
 constexpr SatzNr GrosserSchritt = 10;
 } // namespace
-
-void Rollbalken::setBereich(SatzNr min, SatzNr max)
-{
-    minimum = min;
-    maximum = std::max(min, max);
-    wert = begrenzt(wert);
-}
-
-SatzNr Rollbalken::begrenzt(int w) const
-{
-    return static_cast<SatzNr>(std::clamp<int>(w, minimum, maximum));
-}
 
 void Editor::bewegen(SatzNr ziel)
 {

@@ -1,6 +1,8 @@
 #include "ui/editor_fields.h"
 
-#include "editor/editor_state.h"
+#include "editor/description.h"
+#include "editor/entry_rules.h"
+#include "ledger/ledger_file.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -115,7 +117,7 @@ QString Beschreibungsfeld::passenderTeil(const QString &text) const
     const QString jetzt = feldText();
     const QString davor = jetzt.left(cursor.selectionStart());
     const QString danach = jetzt.mid(cursor.selectionEnd());
-    const auto passt = [&](qsizetype n) { return mass_(davor + text.left(n) + danach) <= Hoechstlaenge; };
+    const auto passt = [&](qsizetype n) { return mass_(davor + text.left(n) + danach) <= BeschreibungBreite; };
     if (passt(text.size()))
         return text;
     if (!passt(0))
@@ -191,7 +193,7 @@ void Beschreibungsfeld::contextMenuEvent(QContextMenuEvent *ereignis)
 void Beschreibungsfeld::schritt(bool wiederholen)
 {
     wiederholen ? redo() : undo();
-    if (mass_(feldText()) > Hoechstlaenge)
+    if (mass_(feldText()) > BeschreibungBreite)
         wiederholen ? undo() : redo();
 }
 

@@ -37,7 +37,6 @@ private:
 class Beschreibungsfeld : public QPlainTextEdit {
     Q_OBJECT
 public:
-    static constexpr int Hoechstlaenge = 1000;
     // The bytes the file would hold if the field showed a text.
     using Laengenmass = std::function<qsizetype(const QString &feldText)>;
 

@@ -4,6 +4,7 @@
 
 #include "ui/main_window.h"
 
+#include "editor/entry_rules.h"
 #include "ui/editor_fields.h"
 #include "ui/layout.h"
 #include "ui/message_box.h"

@@ -93,7 +93,7 @@ void Selvar::steuerelementeAnlegen()
     bezeichnung(rahmen1, "Bezeichnung1", twips(120, 480, 1695, 255), QStringLiteral("Datensatznummer.:"));
     // Wider to the right, into free space of its frame, so that
     // ‹32767 / 32767› shows whole in the substitute font.
-    CtlSatzNr = bezeichnung(rahmen1, "CtlSatzNr", twips(1845, 405, 1695, 300), QStringLiteral("0"));
+    CtlSatzNr = bezeichnung(rahmen1, "CtlSatzNr", twips(1845, 405, 1695, 300), AnfangsPosition);
     CtlSatzNr->setFont(schrift(true, 12));
     bezeichnung(rahmen1, "Bezeichnung2", twips(120, 840, 1695, 255), QStringLiteral("Datum.................:"));
     CtlDatum = textfeld(anlegen<QLineEdit>(rahmen1, "CtlDatum", twips(1800, 750, 1125, 285)), QString());
@@ -110,7 +110,7 @@ void Selvar::steuerelementeAnlegen()
     CtlBeschreibung = anlegen<Beschreibungsfeld>(rahmen1, "CtlBeschreibung", twips(1800, 1800, 2640, 1455));
     CtlBeschreibung->setFont(schrift(false));
     CtlBeschreibung->setAccessibleName(QStringLiteral("Beschreibung"));
-    beschreibungGezeigt_ = QStringLiteral("keine");
+    beschreibungGezeigt_ = AnfangsBeschreibung;
     CtlBeschreibung->setPlainText(beschreibungGezeigt_);
 
     auto *rahmen3 = rahmen(rahmen1, "Rahmen3", twips(45, 2190, 1695, 1095), QString());
@@ -128,10 +128,11 @@ void Selvar::steuerelementeAnlegen()
                     QStringLiteral("Letzter Datensatz"));
 
     CtlRoll = anlegen<QScrollBar>(flaeche, "CtlRoll", twips(4680, 1200, 270, 3240), Qt::Vertical);
-    CtlRoll->setRange(1, 10000);
-    CtlRoll->setValue(1);
-    CtlRoll->setSingleStep(1);
-    CtlRoll->setPageStep(1);
+    const Rollbalken anfang;
+    CtlRoll->setRange(anfang.minimum, anfang.maximum);
+    CtlRoll->setValue(anfang.wert);
+    CtlRoll->setSingleStep(anfang.kleinerSchritt);
+    CtlRoll->setPageStep(anfang.grosserSchritt);
     // A drag arrives when the thumb is released; arrows and trough at once.
     CtlRoll->setTracking(false);
     CtlRoll->setFocusPolicy(Qt::StrongFocus);

@@ -2,6 +2,7 @@
 // fill of a record the count does not include yet.
 
 #include "editor/editor_state.h"
+#include "editor/entry_rules.h"
 
 #include <QTest>
 

@@ -6,6 +6,7 @@
 #include "user_actions.h"
 
 #include "editor/editor_state.h"
+#include "editor/entry_rules.h"
 #include "evaluation/evaluation.h"
 #include "tests/support/answering_messages.h"
 

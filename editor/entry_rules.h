@@ -1,0 +1,33 @@
+#pragma once
+
+// The entry rules of the amount fields and the focus keys of the four
+// editor fields. The rules that change the fields (one amount per record,
+// the date fill) are the Editor's (editor/editor_state.h).
+
+#include "editor/fields.h"
+
+#include <QStringView>
+#include <optional>
+
+namespace selvar {
+
+// The amount key filter: the code to insert for a typed character code
+// (the code itself, 46 for a comma that becomes the point, or 0 for none),
+// judged by the whole current text of the field.
+int ZifferFilter(QStringView text, int zeichenCode);
+// Text typed into an amount field at once (a key's text, what an input
+// method commits), as ZifferFilter lets it in character by character: the
+// first judged by the whole text of the field, each further one by the text
+// the field holds once those before it have replaced the selection
+// (bleibt: the field's text without it).
+QString ZiffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe);
+
+// Virtual-key codes of the focus keys.
+constexpr int TasteEnter = 13;
+constexpr int TasteHoch = 38;
+constexpr int TasteRunter = 40;
+// The field that Enter, Up or Down moves the focus to; nullopt where the key
+// is not a focus key there (Enter in the description makes a new line).
+std::optional<Feld> FokusZiel(Feld von, int tastenCode);
+
+} // namespace selvar

@@ -1,0 +1,34 @@
+#pragma once
+
+// The four editor fields, the position label, the file label and the scroll
+// bar as plain values: what the main window shows of the editor.
+
+#include "editor/scroll_bar.h"
+
+#include <QString>
+
+namespace selvar {
+
+inline const QString LeererBetrag = QStringLiteral("0.00");
+// What the description field and the position label show when the window
+// is made, before the start-up loads a record.
+inline const QString AnfangsBeschreibung = QStringLiteral("keine");
+inline const QString AnfangsPosition = QStringLiteral("0");
+
+// What the main window shows of the editor, by control name. Line breaks in
+// CtlBeschreibung are "\n", whatever bytes the file holds for them
+// (Beschreibungstext).
+struct EditorFelder {
+    QString CtlDatum;
+    QString CtlEin = LeererBetrag;
+    QString CtlAus = LeererBetrag;
+    QString CtlBeschreibung = AnfangsBeschreibung;
+    QString CtlSatzNr = AnfangsPosition;
+    QString TXT_Datei;
+    Rollbalken CtlRoll;
+};
+
+// The four editor fields, in their focus order.
+enum class Feld { Datum, Ein, Aus, Beschreibung };
+
+} // namespace selvar
