@@ -77,23 +77,23 @@ int befehlszeileAusfuehren(int argc, char *argv[])
     if (!parser.positionalArguments().isEmpty())
         return fehlschlagen(QStringLiteral("Unerwartetes Argument „%1“.").arg(parser.positionalArguments().first())
                             + hilfeHinweis);
-    const QStringList csvLedger = parser.values(csv);
-    const QStringList journalLedger = parser.values(journal);
-    if (csvLedger.size() + journalLedger.size() != 1)
+    const QStringList csvKassenbuch = parser.values(csv);
+    const QStringList journalKassenbuch = parser.values(journal);
+    if (csvKassenbuch.size() + journalKassenbuch.size() != 1)
         return fehlschlagen(QStringLiteral("Bitte genau eine Ausgabe wählen: --csv KASSENBUCH oder "
                                            "--journal KASSENBUCH.")
                             + hilfeHinweis);
 
     try {
-        if (!csvLedger.isEmpty()) {
-            csvSchreiben(posixDateiSystem(), csvLedger.first(), aufStandardausgabe);
+        if (!csvKassenbuch.isEmpty()) {
+            csvSchreiben(posixDateiSystem(), csvKassenbuch.first(), aufStandardausgabe);
         } else {
-            const int ohneDatum = journalSchreiben(posixDateiSystem(), journalLedger.first(), aufStandardausgabe);
+            const int ohneDatum = journalSchreiben(posixDateiSystem(), journalKassenbuch.first(), aufStandardausgabe);
             if (ohneDatum > 0)
                 aufStandardfehler(QStringLiteral("selvar: Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
                                                  "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "
                                                  "steht im Kommentar.")
-                                      .arg(journalLedger.first(), QString::number(ohneDatum)));
+                                      .arg(journalKassenbuch.first(), QString::number(ohneDatum)));
         }
         ausgabeAbschliessen();
     } catch (const Fehler &fehler) {

@@ -1,5 +1,5 @@
 // Prints how long "Auswertung" takes on realistic ledgers of 1 000, 10 000
-// and 32 767 records: the plain C++ floor of the work, Auswerten() through
+// and 32 767 records: the plain C++ floor of the work, auswerten() through
 // the editor and the main window from the click until it is idle, beside
 // ledger's and hledger's balance on the same entries where they are
 // installed; then what the evaluation adds to the window's memory, and how
@@ -131,8 +131,8 @@ struct Zeiten {
 // change of the machine's load falls on all of them alike.
 Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
 {
-    const QByteArray pfad = StandardDatei.toLocal8Bit();
-    std::vector<double> referenz, auswerten, fenster, ledgerZeiten, hledgerZeiten;
+    const QByteArray pfad = StandardKassenbuch.toLocal8Bit();
+    std::vector<double> referenz, editorZeiten, fenster, ledgerZeiten, hledgerZeiten;
     for (int runde = 0; runde < Wiederholungen; ++runde) {
         Referenzergebnis r;
         referenz.push_back(millisekunden([&] { r = referenzAuswerten(pfad.constData()); }));
@@ -144,10 +144,10 @@ Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
             Editor editor(dateien, festerTag);
             editor.start();
             Auswertungsanzeige anzeige;
-            auswerten.push_back(millisekunden([&] { Auswerten(editor, anzeige, Deutsch); }));
+            editorZeiten.push_back(millisekunden([&] { auswerten(editor, anzeige, Deutsch); }));
             if (std::size_t(anzeige.KomboEin.size()) != r.eintraegeEin
                 || std::size_t(anzeige.KomboAus.size()) != r.eintraegeAus)
-                qFatal("Auswerten() and the reference made different lists");
+                qFatal("auswerten() and the reference made different lists");
             editor.herunterfahren();
         }
 
@@ -159,7 +159,7 @@ Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
         if (!hledger.isEmpty())
             hledgerZeiten.push_back(fremdeBilanz(hledger));
     }
-    Zeiten z{median(referenz), median(auswerten), median(fenster), {}, {}};
+    Zeiten z{median(referenz), median(editorZeiten), median(fenster), {}, {}};
     if (!ledgerZeiten.empty())
         z.ledger = median(ledgerZeiten);
     if (!hledgerZeiten.empty())
@@ -208,7 +208,7 @@ double listeOeffnenMs(int anzahl)
     for (Datensatz &satz : saetze)
         if (satz.Betrag.vorzeichen() < 0)
             satz.Betrag = -satz.Betrag;
-    if (!ledgerDateiSchreiben(StandardDatei, saetze))
+    if (!kassenbuchSchreiben(StandardKassenbuch, saetze))
         qFatal("cannot write the ledger");
     Fenster f;
     f.auswerten(anzahl);
@@ -253,7 +253,7 @@ int main(int argc, char *argv[])
     std::printf("Median of %d rounds, milliseconds; the same entries for all columns.\n", Wiederholungen);
     std::printf("(r) plain C++: the file read with pread in blocks of 128 records, the sums and a compact row\n"
                 "    per list entry\n");
-    std::printf("(b) Auswerten() through the editor\n");
+    std::printf("(b) auswerten() through the editor\n");
     std::printf("(c) the main window offscreen, from a click on \"Auswertung\" until it is idle\n");
     std::printf("ledger, hledger: \"-f J balance\" on the entries written as a journal J (- where not installed)\n\n");
     std::printf("%7s %8s %8s %8s %6s %6s %9s %9s %9s\n", "records", "(r)", "(b)", "(c)", "b/r", "c/r", "ledger",
@@ -266,7 +266,7 @@ int main(int argc, char *argv[])
         verzeichnisse.append(verzeichnis);
         QDir::setCurrent(verzeichnis->path());
         const QList<Datensatz> saetze = beispielSaetze(anzahl);
-        if (!ledgerDateiSchreiben(StandardDatei, saetze) || !journalDateiSchreiben(StandardDatei, JournalDatei))
+        if (!kassenbuchSchreiben(StandardKassenbuch, saetze) || !journalDateiSchreiben(StandardKassenbuch, JournalDatei))
             qFatal("cannot write the ledger or the journal");
         const Zeiten z = messen(anzahl, ledger, hledger);
         const std::optional<double> anteil = z.ledger ? std::optional(z.fenster / *z.ledger) : std::nullopt;
@@ -281,7 +281,7 @@ int main(int argc, char *argv[])
     std::printf("%7s %8s %8s %8s %11s %8s %11s\n", "records", "before", "after", "added", "over empty",
                 qPrintable(QStringLiteral("after %1").arg(Wiederholungen)), "over empty");
     QTemporaryDir leer;
-    if (!ledgerDateiSchreiben(QDir(leer.path()).filePath(StandardDatei), {}))
+    if (!kassenbuchSchreiben(QDir(leer.path()).filePath(StandardKassenbuch), {}))
         qFatal("cannot write the empty ledger");
     const Speicher leerSpeicher = speicherImEigenenProzess(leer.path(), 0);
     const double leerZuwachs = leerSpeicher.nachher - leerSpeicher.vorher;

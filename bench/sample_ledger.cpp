@@ -97,7 +97,7 @@ QList<Datensatz> beispielSaetze(int anzahl)
     return saetze;
 }
 
-bool ledgerDateiSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
+bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
 {
     QFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -110,13 +110,13 @@ bool ledgerDateiSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
     return true;
 }
 
-bool journalDateiSchreiben(const QString &ledger, const QString &journal)
+bool journalDateiSchreiben(const QString &kassenbuch, const QString &journal)
 {
     QFile datei(journal);
     if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     bool geschrieben = true;
-    journalSchreiben(posixDateiSystem(), ledger,
+    journalSchreiben(posixDateiSystem(), kassenbuch,
                      [&](const QByteArray &text) { geschrieben = geschrieben && datei.write(text) == text.size(); });
     return geschrieben;
 }

@@ -15,9 +15,9 @@ namespace selvar {
 
 QList<Datensatz> beispielSaetze(int anzahl);
 
-bool ledgerDateiSchreiben(const QString &pfad, const QList<Datensatz> &saetze);
+bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &saetze);
 
 // The ledger as the program exports it for other accounting programs.
-bool journalDateiSchreiben(const QString &ledger, const QString &journal);
+bool journalDateiSchreiben(const QString &kassenbuch, const QString &journal);
 
 } // namespace selvar

@@ -21,7 +21,7 @@ using namespace selvar;
 namespace {
 
 constexpr int Speicherungen = 300;
-constexpr int SaetzeImLedger = 100;
+constexpr int SaetzeImKassenbuch = 100;
 
 Datensatz satz(int i)
 {
@@ -53,18 +53,18 @@ int main()
     QTemporaryDir verzeichnis;
     if (!verzeichnis.isValid())
         qFatal("no temporary folder");
-    const QString ledger = verzeichnis.filePath(QStringLiteral("BENCH.SLV"));
+    const QString kassenbuch = verzeichnis.filePath(QStringLiteral("BENCH.SLV"));
     const QByteArray roh = verzeichnis.filePath(QStringLiteral("roh")).toLocal8Bit();
 
     Dateien dateien;
-    dateien.oeffnen(ledger, 1, SatzLaenge);
-    for (int i = 1; i <= SaetzeImLedger; ++i)
+    dateien.oeffnen(kassenbuch, 1, SatzLaenge);
+    for (int i = 1; i <= SaetzeImKassenbuch; ++i)
         dateien.satzSchreiben(1, i, satz(i));
     const int fd = ::open(roh.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         qFatal("cannot make the file of the bare writes");
     std::vector<char> bytes(SatzLaenge, 'x');
-    for (int i = 0; i < SaetzeImLedger; ++i)
+    for (int i = 0; i < SaetzeImKassenbuch; ++i)
         if (::pwrite(fd, bytes.data(), bytes.size(), off_t(i) * SatzLaenge) != SatzLaenge)
             qFatal("bare write failed");
     ::fsync(fd);
@@ -72,25 +72,25 @@ int main()
     // Taken in turn, so that both see the same device at the same time.
     std::vector<double> bar, gespeichert, unveraendert, angehaengt;
     for (int i = 0; i < Speicherungen; ++i) {
-        const int nummer = i % SaetzeImLedger + 1;
+        const int nummer = i % SaetzeImKassenbuch + 1;
         bytes[0] = char('a' + i % 26);
         bar.push_back(mikrosekunden([&] {
             if (::pwrite(fd, bytes.data(), bytes.size(), off_t(nummer - 1) * SatzLaenge) != SatzLaenge
                 || ::fdatasync(fd) != 0)
                 qFatal("bare write failed");
         }));
-        const Datensatz neu = satz(SaetzeImLedger + i);
+        const Datensatz neu = satz(SaetzeImKassenbuch + i);
         gespeichert.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, nummer, neu); }));
         unveraendert.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, nummer, neu); }));
     }
     for (int i = 0; i < Speicherungen; ++i)
-        angehaengt.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, SaetzeImLedger + 1 + i, satz(i)); }));
+        angehaengt.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, SaetzeImKassenbuch + 1 + i, satz(i)); }));
     ::close(fd);
     dateien.alleSchliessen();
 
     const double b = median(bar);
     const double s = median(gespeichert);
-    std::printf("Median of %d stores, microseconds, ledger of %d records in %s\n", Speicherungen, SaetzeImLedger,
+    std::printf("Median of %d stores, microseconds, ledger of %d records in %s\n", Speicherungen, SaetzeImKassenbuch,
                 qPrintable(verzeichnis.path()));
     std::printf("  bare pwrite + fdatasync of 1018 bytes  %9.1f\n", b);
     std::printf("  store of an edited record              %9.1f   (%.2f x bare)\n", s, s / b);

@@ -18,7 +18,7 @@ QString dateiText(QStringView text)
 // counterpart, showable.
 QString betragsgroesseText(Geld betrag)
 {
-    QString text = ZahlTextGetrimmt(betrag);
+    QString text = zahlTextGetrimmt(betrag);
     if (text.startsWith(QLatin1Char('-')))
         text.remove(0, 1);
     return text;
@@ -41,13 +41,13 @@ void Editor::SatzLesen(SatzNr n)
     puffer = dateien_.satzLesen(global_.DateiNr, n);
     felder_.CtlDatum = puffer.Datum;
     const int vorzeichen = puffer.Betrag.vorzeichen();
-    felder_.CtlEin = vorzeichen > 0 ? ZahlTextGetrimmt(puffer.Betrag) : LeererBetrag;
+    felder_.CtlEin = vorzeichen > 0 ? zahlTextGetrimmt(puffer.Betrag) : LeererBetrag;
     felder_.CtlAus = vorzeichen < 0 ? betragsgroesseText(puffer.Betrag) : LeererBetrag;
     beschreibung_ = Beschreibungstext(puffer.Beschreibung);
     felder_.CtlBeschreibung = beschreibung_.feldText();
 }
 
-void Editor::SatzAufrufen(SatzNr n)
+void Editor::satzAufrufen(SatzNr n)
 {
     SatzLesen(n);
     global_.Satz = n;
@@ -57,12 +57,12 @@ Geld Editor::betragAusFeldern() const
 {
     const Geld bisher = global_.Puffer.Betrag;
     if (TextWert(felder_.CtlEin) > 0)
-        return GeldAusText(felder_.CtlEin);
+        return geldAusText(felder_.CtlEin);
     if (TextWert(felder_.CtlAus) > 0) {
         // An expense shown as loaded keeps the exact amount (see above).
         if (bisher.vorzeichen() < 0 && felder_.CtlAus == betragsgroesseText(bisher))
             return bisher;
-        return -GeldAusText(felder_.CtlAus);
+        return -geldAusText(felder_.CtlAus);
     }
     // No amount in either field: the record keeps the one it had.
     return bisher;
@@ -88,7 +88,7 @@ void Editor::SatzSchreiben(SatzNr n)
 
 void Editor::PositionZeigen()
 {
-    felder_.CtlSatzNr = ZahlTextGetrimmt(global_.Satz) + QStringLiteral(" /") + ZahlText(global_.Anzahl);
+    felder_.CtlSatzNr = zahlTextGetrimmt(global_.Satz) + QStringLiteral(" /") + ZahlText(global_.Anzahl);
 }
 
 void Editor::EditorLeeren()
@@ -128,7 +128,7 @@ void Editor::oeffnenUndZaehlen()
         felder_.TXT_Datei = global_.Dateiname;
         if (dateien_.nurLesend(global_.DateiNr))
             felder_.TXT_Datei += SchreibgeschuetztZusatz;
-        global_.Anzahl = ledgerSatzAnzahl(dateien_, global_.DateiNr);
+        global_.Anzahl = kassenbuchSatzAnzahl(dateien_, global_.DateiNr);
         global_.Satz = global_.Anzahl;
         if (global_.Anzahl == 0)
             global_.Satz = 1; // the first record to be entered
@@ -144,7 +144,7 @@ void Editor::oeffnenUndZaehlen()
 
 void Editor::start()
 {
-    global_.Dateiname = StandardDatei;
+    global_.Dateiname = StandardKassenbuch;
     oeffnenUndZaehlen();
     PositionZeigen();
     rollPositionSetzen(global_.Satz);
@@ -155,29 +155,29 @@ void Editor::herunterfahren()
     dateien_.alleSchliessen();
 }
 
-void Editor::ledgerOeffnen()
+void Editor::kassenbuchOeffnen()
 {
     EditorLeeren();
     dateien_.alleSchliessen();
-    global_.Dateiname = naechsterLedger();
+    global_.Dateiname = naechstesKassenbuch();
     oeffnenUndZaehlen();
     PositionZeigen();
 }
 
-QString Editor::naechsterLedger() const
+QString Editor::naechstesKassenbuch() const
 {
-    return global_.Dateiname.isEmpty() ? StandardDatei : global_.Dateiname;
+    return global_.Dateiname.isEmpty() ? StandardKassenbuch : global_.Dateiname;
 }
 
-QString Editor::offenerLedger() const
+QString Editor::offenesKassenbuch() const
 {
     return dateien_.istOffen(global_.DateiNr) ? dateien_.name(global_.DateiNr) : QString();
 }
 
-void Editor::ledgerNoetig() const
+void Editor::kassenbuchNoetig() const
 {
     if (!dateien_.istOffen(global_.DateiNr))
-        throw KeinLedgerFehler();
+        throw KeinKassenbuchFehler();
 }
 
 } // namespace selvar

@@ -20,7 +20,7 @@
 
 namespace selvar {
 
-inline const QString StandardDatei = QStringLiteral("SELVAR.SLV");
+inline const QString StandardKassenbuch = QStringLiteral("SELVAR.SLV");
 // After the file name of a ledger that is open for reading only.
 inline const QString SchreibgeschuetztZusatz = QStringLiteral(" (schreibgeschützt)");
 constexpr SatzNr AnhaengeGrenze = 10000;
@@ -52,7 +52,7 @@ public:
     // Satz ← n and SatzLesen(n), in the order that keeps them in step: a
     // load that fails leaves Satz on the record that the buffer and the
     // fields still hold, so that no later store writes them over record n.
-    void SatzAufrufen(SatzNr n);
+    void satzAufrufen(SatzNr n);
     // Stores the editor fields as record n. A field the user left as it was
     // loaded keeps the buffer's exact text, so an unedited record is written
     // back byte for byte. A store past Anzahl raises Anzahl to n.
@@ -75,15 +75,15 @@ public:
     // The OK of the open-ledger dialog: blanks the editor, closes all files
     // and opens Dateiname (the default name when it is empty) on its last
     // record. The scroll bar is left alone.
-    void ledgerOeffnen();
-    // The ledger that ledgerOeffnen() opens: Dateiname, or the default name
+    void kassenbuchOeffnen();
+    // The ledger that kassenbuchOeffnen() opens: Dateiname, or the default name
     // when it is empty.
-    QString naechsterLedger() const;
+    QString naechstesKassenbuch() const;
     // The name of the open ledger as it was opened; empty when none is.
-    QString offenerLedger() const;
+    QString offenesKassenbuch() const;
     // Every command that moves, evaluates or stores first makes sure that a
-    // ledger is open: KeinLedgerFehler otherwise, before anything changes.
-    void ledgerNoetig() const;
+    // ledger is open: KeinKassenbuchFehler otherwise, before anything changes.
+    void kassenbuchNoetig() const;
 
     // Navigation buttons.
     void pos1();

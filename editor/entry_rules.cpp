@@ -7,8 +7,10 @@ namespace selvar {
 namespace {
 
 const QString ZiffernUndPunkt = QStringLiteral("1234567890.");
+constexpr int Leerzeichen = 32;
 constexpr int Komma = 44;
 constexpr int Punkt = 46;
+constexpr int Tilde = 126;
 
 // One amount per record: leaving a field that holds a positive amount while
 // the other one holds one too clears the other one.
@@ -24,7 +26,7 @@ int ZifferFilter(QStringView text, int zeichenCode)
 {
     // Blank, control characters (Backspace, Enter, the clipboard keys) and
     // everything from "~" on pass untouched.
-    if (zeichenCode <= 32 || zeichenCode >= 126)
+    if (zeichenCode <= Leerzeichen || zeichenCode >= Tilde)
         return zeichenCode;
     const bool hatPunkt = text.contains(QLatin1Char('.'));
     if (zeichenCode == Komma)
@@ -36,7 +38,7 @@ int ZifferFilter(QStringView text, int zeichenCode)
     return zeichenCode;
 }
 
-QString ZiffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe)
+QString ziffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe)
 {
     QString eingefuegt;
     for (QChar zeichen : eingabe) {
@@ -76,7 +78,7 @@ void Editor::fokusWechsel(std::optional<Feld> von, std::optional<Feld> nach)
         datumBetreten();
 }
 
-std::optional<Feld> FokusZiel(Feld von, int tastenCode)
+std::optional<Feld> fokusZiel(Feld von, int tastenCode)
 {
     switch (tastenCode) {
     case TasteEnter:

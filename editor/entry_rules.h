@@ -20,7 +20,7 @@ int ZifferFilter(QStringView text, int zeichenCode);
 // first judged by the whole text of the field, each further one by the text
 // the field holds once those before it have replaced the selection
 // (bleibt: the field's text without it).
-QString ZiffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe);
+QString ziffernGefiltert(QStringView text, QStringView bleibt, QStringView eingabe);
 
 // Virtual-key codes of the focus keys.
 constexpr int TasteEnter = 13;
@@ -28,6 +28,6 @@ constexpr int TasteHoch = 38;
 constexpr int TasteRunter = 40;
 // The field that Enter, Up or Down moves the focus to; nullopt where the key
 // is not a focus key there (Enter in the description makes a new line).
-std::optional<Feld> FokusZiel(Feld von, int tastenCode);
+std::optional<Feld> fokusZiel(Feld von, int tastenCode);
 
 } // namespace selvar

@@ -15,14 +15,14 @@ void Editor::bewegen(SatzNr ziel)
 
 void Editor::gehenZu(SatzNr ziel)
 {
-    SatzAufrufen(ziel);
+    satzAufrufen(ziel);
     PositionZeigen();
     rollPositionSetzen(global_.Satz);
 }
 
 void Editor::pos1()
 {
-    ledgerNoetig();
+    kassenbuchNoetig();
     if (global_.Satz == 1)
         return;
     bewegen(1);
@@ -30,7 +30,7 @@ void Editor::pos1()
 
 void Editor::minus()
 {
-    ledgerNoetig();
+    kassenbuchNoetig();
     if (global_.Satz <= 1)
         return;
     bewegen(satzNr(global_.Satz - KleinerSchritt));
@@ -38,7 +38,7 @@ void Editor::minus()
 
 void Editor::minus10()
 {
-    ledgerNoetig();
+    kassenbuchNoetig();
     if (global_.Satz <= GrosserSchritt)
         return;
     bewegen(satzNr(global_.Satz - GrosserSchritt));
@@ -46,7 +46,7 @@ void Editor::minus10()
 
 void Editor::plus10()
 {
-    ledgerNoetig();
+    kassenbuchNoetig();
     const SatzNr ziel = satzNr(global_.Satz + GrosserSchritt);
     if (ziel > global_.Anzahl)
         return;
@@ -55,7 +55,7 @@ void Editor::plus10()
 
 void Editor::ende()
 {
-    ledgerNoetig();
+    kassenbuchNoetig();
     if (global_.Satz == global_.Anzahl)
         return;
     // The target is taken after the store: storing a new record past the
@@ -66,7 +66,7 @@ void Editor::ende()
 
 void Editor::plus()
 {
-    ledgerNoetig();
+    kassenbuchNoetig();
     if (TextWert(felder_.CtlEin) == 0 && TextWert(felder_.CtlAus) == 0)
         return; // a record without an amount cannot be left with "+"
     if (global_.Satz < global_.Anzahl) {
@@ -92,7 +92,7 @@ void Editor::plus()
 
 void Editor::rollGeaendert(int wert)
 {
-    ledgerNoetig();
+    kassenbuchNoetig();
     Rollbalken &roll = felder_.CtlRoll;
     const SatzNr vorher = roll.wert;
     const SatzNr neu = roll.begrenzt(wert);
@@ -131,7 +131,7 @@ void Editor::rollAenderungBehandeln(SatzNr gewuenscht)
     roll.wert = roll.begrenzt(gewuenscht);
     roll.grosserSchritt = GrosserSchritt;
     roll.kleinerSchritt = KleinerSchritt;
-    SatzAufrufen(roll.wert);
+    satzAufrufen(roll.wert);
     PositionZeigen();
 }
 

@@ -26,7 +26,7 @@ QString csvFeld(QStringView text);
 // The line of one record, without its line end.
 QString csvZeile(SatzNr nummer, const Datensatz &satz);
 
-// The whole ledger. Throws DateiFehler as LedgerLeser does.
-void csvSchreiben(DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe);
+// The whole ledger. Throws DateiFehler as KassenbuchLeser does.
+void csvSchreiben(DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe);
 
 } // namespace selvar

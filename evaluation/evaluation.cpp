@@ -47,9 +47,9 @@ QString Betragsformat(Geld betrag, const QLocale &locale)
     return text;
 }
 
-void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale)
+void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale)
 {
-    editor.ledgerNoetig();
+    editor.kassenbuchNoetig();
     Global &global = editor.global();
     anzeige.KomboEin.clear();
     anzeige.KomboAus.clear();
@@ -74,7 +74,7 @@ void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     // Satz stays with what the fields show.
     const auto stehenBleiben = [&] {
         if (geladen > 0) {
-            editor.SatzAufrufen(SatzNr(geladen));
+            editor.satzAufrufen(SatzNr(geladen));
             editor.PositionZeigen();
         }
     };
@@ -109,19 +109,19 @@ void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     anzeige.saldoFarbe = saldo.vorzeichen() < 0 ? SaldoFarbe::Rot : SaldoFarbe::Blau;
     anzeige.TXT_Saldo = Betragsformat(saldo, locale);
 
-    editor.SatzAufrufen(gemerkt);
+    editor.satzAufrufen(gemerkt);
     editor.PositionZeigen();
 }
 
 void ListenWahl(Editor &editor, const QString &eintrag)
 {
-    editor.ledgerNoetig();
+    editor.kassenbuchNoetig();
     Global &global = editor.global();
-    const SatzNr ziel = satzNrAusReal(TextWert(QStringView(eintrag).left(10)));
+    const SatzNr ziel = satzNrAusReal(TextWert(QStringView(eintrag).left(NummerZeichen)));
     if (ziel == global.Satz)
         return;
     editor.SatzSchreiben(global.Satz);
-    editor.SatzAufrufen(ziel);
+    editor.satzAufrufen(ziel);
     editor.PositionZeigen();
 }
 

@@ -34,7 +34,7 @@ QString Betragsformat(Geld betrag, const QLocale &locale);
 // The run. The editor ends on the record it started on. An error part way
 // leaves the display as far as it was set and the editor on the record
 // where the run stopped, loaded as the file holds it.
-void Auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale);
+void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale);
 
 // A picked list entry: stores the editor and moves to the entry's record,
 // unless it is the current one. The scroll bar is not moved.

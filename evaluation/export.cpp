@@ -12,14 +12,14 @@ constexpr std::size_t SaetzeJeBlock = 64;
 
 } // namespace
 
-LedgerLeser::LedgerLeser(DateiSystem &system, const QString &ledger)
+KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &kassenbuch)
     : dateien_(system), nummer_(dateien_.freieNummer())
 {
-    dateien_.oeffnen(ledger, nummer_, SatzLaenge, Zugang::NurLesen);
-    anzahl_ = ledgerSatzAnzahl(dateien_, nummer_);
+    dateien_.oeffnen(kassenbuch, nummer_, SatzLaenge, Zugang::NurLesen);
+    anzahl_ = kassenbuchSatzAnzahl(dateien_, nummer_);
 }
 
-void LedgerLeser::durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const
+void KassenbuchLeser::durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const
 {
     std::vector<char> block(SaetzeJeBlock * SatzLaenge);
     SatzBytes bytes;
@@ -57,7 +57,7 @@ QString ohneEndeLeerzeichen(QString text)
 QString betragsgroesse(Geld betrag, QChar dezimalzeichen, int mindestStellen)
 {
     // ZahlText is exact over the whole range, the lowest amount included.
-    QString text = ZahlTextGetrimmt(betrag);
+    QString text = zahlTextGetrimmt(betrag);
     if (text.startsWith(u'-'))
         text.remove(0, 1);
     qsizetype punkt = text.indexOf(u'.');

@@ -21,9 +21,9 @@ using Ausgabe = std::function<void(const QByteArray &)>;
 // A ledger opened for reading only, to be read whole. Opening it throws a
 // DateiFehler naming the file when it is missing, not a regular file or
 // too large; a read that fails throws one too.
-class LedgerLeser {
+class KassenbuchLeser {
 public:
-    LedgerLeser(DateiSystem &system, const QString &ledger);
+    KassenbuchLeser(DateiSystem &system, const QString &kassenbuch);
 
     // Visits the records in order, from record 1 to the count that the
     // ledger had when it was opened; the visitor returns false to stop.

@@ -141,9 +141,9 @@ QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool d
     return text + u'\n';
 }
 
-int journalSchreiben(DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe)
+int journalSchreiben(DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe)
 {
-    const LedgerLeser leser(system, ledger);
+    const KassenbuchLeser leser(system, kassenbuch);
 
     // The date that records before the first date take.
     QDate datum = OhneJedesDatum;

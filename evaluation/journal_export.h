@@ -51,7 +51,7 @@ QString journalEmpfaenger(QStringView ersteZeile);
 QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen);
 
 // The whole ledger; gives the number of records with an amount whose date
-// text is not a date. Throws DateiFehler as LedgerLeser does.
-int journalSchreiben(DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe);
+// text is not a date. Throws DateiFehler as KassenbuchLeser does.
+int journalSchreiben(DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe);
 
 } // namespace selvar

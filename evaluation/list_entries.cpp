@@ -12,8 +12,10 @@ constexpr int NummerSpalte = 25;
 constexpr int BetragSpalte = 35;
 constexpr std::size_t TextBlock = 64 * 1024;
 
-// Appends what Spalte(text, breite) gives, without a temporary string.
-void spalteAnhaengen(QString &ziel, QStringView text, int breite)
+// Appends a column of an entry: the text padded with blanks so that it is
+// breite characters long without its leading blanks; a longer text is cut
+// to its first breite characters.
+void Spalte(QString &ziel, QStringView text, int breite)
 {
     qsizetype fuehrend = 0;
     while (fuehrend < text.size() && text[fuehrend] == u' ')
@@ -84,8 +86,8 @@ QString Listeneintraege::at(qsizetype i) const
     const Zeile &zeile = d_->zeilen.at(std::size_t(i));
     QString eintrag;
     eintrag.reserve(NummerSpalte + 1 + BetragSpalte + 1 + beschreibungsBreite_);
-    spalteAnhaengen(eintrag, ZahlText(zeile.satz), NummerSpalte);
-    spalteAnhaengen(eintrag, ZahlText(Geld::ausZehntausendsteln(zeile.betrag)), BetragSpalte);
+    Spalte(eintrag, ZahlText(zeile.satz), NummerSpalte);
+    Spalte(eintrag, ZahlText(Geld::ausZehntausendsteln(zeile.betrag)), BetragSpalte);
     const std::vector<char> &block = d_->texte[zeile.textAb / TextBlock];
     eintrag += ausWindows1252(QByteArrayView(block.data() + zeile.textAb % TextBlock, zeile.textLaenge));
     eintrag.resize(eintrag.size() + (beschreibungsBreite_ - zeile.textLaenge), u' ');
@@ -96,13 +98,6 @@ bool Listeneintraege::operator==(const Listeneintraege &andere) const
 {
     return beschreibungsBreite_ == andere.beschreibungsBreite_
         && (d_ == andere.d_ || (d_->zeilen == andere.d_->zeilen && d_->texte == andere.d_->texte));
-}
-
-QString Spalte(QStringView text, int breite)
-{
-    QString ergebnis;
-    spalteAnhaengen(ergebnis, text, breite);
-    return ergebnis;
 }
 
 } // namespace selvar

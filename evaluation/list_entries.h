@@ -18,6 +18,10 @@ namespace selvar {
 // How much of the description an entry shows.
 enum class Listenart { Einnahmen, Ausgaben };
 
+// The first characters of an entry hold nothing but its record number and
+// blanks (a number of at most five digits behind one blank).
+constexpr int NummerZeichen = 10;
+
 class Listeneintraege {
 public:
     explicit Listeneintraege(Listenart art);
@@ -59,9 +63,5 @@ private:
     int beschreibungsBreite_;
     QSharedDataPointer<Daten> d_;
 };
-
-// A column of a list entry: the text padded with blanks so that it is
-// breite characters long without its leading blanks.
-QString Spalte(QStringView text, int breite);
 
 } // namespace selvar

@@ -14,7 +14,7 @@ UeberlaufFehler::UeberlaufFehler(const QString &was)
 {
 }
 
-KeinLedgerFehler::KeinLedgerFehler()
+KeinKassenbuchFehler::KeinKassenbuchFehler()
     : Fehler(QStringLiteral("Es ist keine Datei geöffnet. Im Menü „Datei“ lässt sich eine Datei öffnen "
                             "oder neu anlegen."))
 {

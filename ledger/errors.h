@@ -37,9 +37,9 @@ private:
 
 // A command that needs a ledger when none is open: a start-up or an open
 // that failed left the program without one.
-class KeinLedgerFehler : public Fehler {
+class KeinKassenbuchFehler : public Fehler {
 public:
-    KeinLedgerFehler();
+    KeinKassenbuchFehler();
 };
 
 // German text for an errno value ("Datei oder Verzeichnis nicht gefunden" …).

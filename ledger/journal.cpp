@@ -32,9 +32,9 @@ QByteArray pruefsumme(const char *daten)
 
 } // namespace
 
-QString journalPfad(const QString &ledgerPfad)
+QString journalPfad(const QString &kassenbuchPfad)
 {
-    return ledgerPfad + QStringLiteral("-journal");
+    return kassenbuchPfad + QStringLiteral("-journal");
 }
 
 QByteArray journalKodieren(const Vorzustand &vorzustand)

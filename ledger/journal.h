@@ -39,7 +39,7 @@ struct Vorzustand {
 
 constexpr int JournalLaenge = 1082;
 
-QString journalPfad(const QString &ledgerPfad);
+QString journalPfad(const QString &kassenbuchPfad);
 QByteArray journalKodieren(const Vorzustand &vorzustand);
 // nullopt for anything but a whole, intact journal of a store.
 std::optional<Vorzustand> journalDekodieren(const QByteArray &inhalt);

@@ -78,7 +78,7 @@ bool pseudoDateisystem(std::int64_t art)
     }
 }
 
-void ledgerSatzlaengePruefen(const QString &name, const QString &vorgang, int satzlaenge)
+void kassenbuchSatzlaengePruefen(const QString &name, const QString &vorgang, int satzlaenge)
 {
     if (satzlaenge != SatzLaenge)
         throw DateiFehler(name, vorgang,
@@ -335,7 +335,7 @@ std::size_t Dateien::bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel
 Datensatz Dateien::satzLesen(std::int16_t nummer, std::int32_t satz) const
 {
     const OffeneDatei &d = datei(nummer);
-    ledgerSatzlaengePruefen(d.name, gelesen, d.satzlaenge);
+    kassenbuchSatzlaengePruefen(d.name, gelesen, d.satzlaenge);
     const std::int64_t ab = satzAnfang(d.name, gelesen, satz, SatzLaenge);
 
     SatzBytes bytes;
@@ -348,7 +348,7 @@ Datensatz Dateien::satzLesen(std::int16_t nummer, std::int32_t satz) const
 void Dateien::satzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten)
 {
     OffeneDatei &d = datei(nummer);
-    ledgerSatzlaengePruefen(d.name, geschrieben, d.satzlaenge);
+    kassenbuchSatzlaengePruefen(d.name, geschrieben, d.satzlaenge);
     const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, SatzLaenge);
     const SatzBytes bytes = satzKodieren(daten);
     // Nothing changed: no write, no sync, and so neither a full disk nor a
@@ -531,7 +531,7 @@ QStringList Dateien::hinweiseAbholen()
     return std::exchange(hinweise_, {});
 }
 
-SatzNr ledgerSatzAnzahl(const Dateien &dateien, std::int16_t nummer)
+SatzNr kassenbuchSatzAnzahl(const Dateien &dateien, std::int16_t nummer)
 {
     try {
         return satzAnzahlAusLaenge(dateien.laenge(nummer));

@@ -33,9 +33,9 @@ constexpr int SatzLaenge = 1018;
 // width; each character stands for one byte of the file (Windows-1252), line
 // breaks as the file holds them (CR LF).
 struct Datensatz {
-    QString Datum = Leertext(DatumBreite);
+    QString Datum = leertext(DatumBreite);
     Geld Betrag;
-    QString Beschreibung = Leertext(BeschreibungBreite);
+    QString Beschreibung = leertext(BeschreibungBreite);
 
     bool operator==(const Datensatz &) const = default;
 };
@@ -178,6 +178,6 @@ private:
 
 // The record count of an open ledger, from its length. A file of 32 768
 // records or more is refused as a DateiFehler that says so.
-SatzNr ledgerSatzAnzahl(const Dateien &dateien, std::int16_t nummer);
+SatzNr kassenbuchSatzAnzahl(const Dateien &dateien, std::int16_t nummer);
 
 } // namespace selvar

@@ -151,8 +151,8 @@ SatzNr satzNrAusReal(double wert)
 
 QString ZahlText(std::int64_t zahl) { return zahlText(zahl, false); }
 QString ZahlText(Geld betrag) { return geldText(betrag, false); }
-QString ZahlTextGetrimmt(std::int64_t zahl) { return zahlText(zahl, true); }
-QString ZahlTextGetrimmt(Geld betrag) { return geldText(betrag, true); }
+QString zahlTextGetrimmt(std::int64_t zahl) { return zahlText(zahl, true); }
+QString zahlTextGetrimmt(Geld betrag) { return geldText(betrag, true); }
 
 double TextWert(QStringView text)
 {
@@ -170,19 +170,7 @@ double TextWert(QStringView text)
     return teile.negativ ? -wert : wert;
 }
 
-Geld GeldAusReal(double wert)
-{
-    // 2^63 is exact as a double; the range is [-2^63, 2^63).
-    constexpr double grenze = 9223372036854775808.0;
-    if (std::isnan(wert))
-        betragUeberlauf();
-    const double anzahl = ganzzahligGerade(wert * static_cast<double>(Geld::ProEinheit));
-    if (!(anzahl >= -grenze && anzahl < grenze))
-        betragUeberlauf();
-    return Geld::ausZehntausendsteln(static_cast<std::int64_t>(anzahl));
-}
-
-Geld GeldAusText(QStringView text)
+Geld geldAusText(QStringView text)
 {
     const ZahlTeile teile = zahlLesen(text);
     std::uint64_t anzahl = 0;
@@ -223,7 +211,7 @@ QString Festtext(QStringView s, int n)
     return s.toString().leftJustified(n, QLatin1Char(' '), true);
 }
 
-QString Leertext(int n)
+QString leertext(int n)
 {
     return QString(n, QLatin1Char(' '));
 }

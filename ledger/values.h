@@ -7,9 +7,9 @@
 //              (the amount times 10 000), so exactly four decimal places.
 //   Range:     -922 337 203 685 477.5808 … 922 337 203 685 477.5807.
 //   Sign:      positive is income, negative an expense, zero neither.
-//   Rounding:  only conversions round. From a real number: ×10 000, to the
-//              nearest whole count, halfway to even. From a text: the decimal
-//              digits exactly, a fifth and later decimal rounding the same way.
+//   Rounding:  only the conversion from a text rounds: the decimal digits
+//              exactly, a fifth and later decimal to the nearest count,
+//              halfway to even. No real number comes between.
 //   Overflow:  every sum, difference, negation or conversion that leaves the
 //              range throws UeberlaufFehler; nothing wraps or saturates.
 //
@@ -61,24 +61,22 @@ SatzNr satzNrAusReal(double wert);
 QString ZahlText(std::int64_t zahl);
 QString ZahlText(Geld betrag);
 // The same without its leading blank.
-QString ZahlTextGetrimmt(std::int64_t zahl);
-QString ZahlTextGetrimmt(Geld betrag);
+QString zahlTextGetrimmt(std::int64_t zahl);
+QString zahlTextGetrimmt(Geld betrag);
 
 // The value of the leading number of a text: blanks, tabs and line feeds
 // skipped anywhere, one optional sign, digits with at most one "."; 0 when
 // there are no digits. Never fails.
 double TextWert(QStringView text);
 
-// Geld from a real number (×10 000, halfway to even).
-Geld GeldAusReal(double wert);
 // Geld read exactly from the decimal digits of the number TextWert would
 // read, rounded to four places halfway to even. An amount shown by
-// ZahlTextGetrimmt reads back to the same Geld over the whole range.
-Geld GeldAusText(QStringView text);
+// zahlTextGetrimmt reads back to the same Geld over the whole range.
+Geld geldAusText(QStringView text);
 
 // The first n characters of s, or s padded with blanks to n characters.
 QString Festtext(QStringView s, int n);
-QString Leertext(int n);
+QString leertext(int n);
 
 // A date as dd.mm.yyyy, whatever the locale.
 QString HeuteText(QDate heute);

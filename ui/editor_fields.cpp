@@ -56,7 +56,7 @@ QString Betragsfeld::gefiltert(const QString &eingabe) const
     QString bleibt = text();
     if (hasSelectedText())
         bleibt.remove(selectionStart(), selectedText().size());
-    return ZiffernGefiltert(text(), bleibt, eingabe);
+    return ziffernGefiltert(text(), bleibt, eingabe);
 }
 
 void Betragsfeld::keyPressEvent(QKeyEvent *ereignis)

@@ -198,7 +198,7 @@ bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
         // KeyDown: the focus keys act before the field sees the key.
         if (!feld)
             break;
-        if (const auto ziel = FokusZiel(*feld, tastenCode(static_cast<QKeyEvent *>(ereignis)->key()))) {
+        if (const auto ziel = fokusZiel(*feld, tastenCode(static_cast<QKeyEvent *>(ereignis)->key()))) {
             QWidget *const felder[] = {CtlDatum, CtlEin, CtlAus, CtlBeschreibung};
             felder[static_cast<int>(*ziel)]->setFocus(Qt::OtherFocusReason);
             return true;
@@ -246,7 +246,7 @@ void Selvar::auswertungStarten()
         // the last run are let go before the new ones are made.
         listeLeeren(*KomboEin);
         listeLeeren(*KomboAus);
-        Auswerten(editor_, anzeige_, locale_);
+        auswerten(editor_, anzeige_, locale_);
     });
 }
 

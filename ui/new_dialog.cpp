@@ -64,7 +64,7 @@ Anlegen::Anlegen(Editor &editor, Meldungen &meldungen, QWidget *eltern)
     connect(befehl1, &QPushButton::clicked, this, &Anlegen::ok);
     connect(befehl2, &QPushButton::clicked, this, &Anlegen::reject);
 
-    text1_->setText(StandardDatei);
+    text1_->setText(StandardKassenbuch);
 }
 
 void Anlegen::ok()

@@ -18,7 +18,7 @@ namespace selvar {
 
 namespace {
 
-const QString LedgerMuster = QStringLiteral("*.SLV");
+const QString KassenbuchMuster = QStringLiteral("*.SLV");
 const QString Elternverzeichnis = QStringLiteral("..");
 
 // The root of the file system first, then every mounted volume that can be
@@ -44,7 +44,7 @@ Meldung oeffnenFehlgeschlagen(const Fehler &fehler, const QString &datei, const 
 
 } // namespace
 
-QString DateiPfad(const QString &verzeichnis, const QString &name)
+QString dateiPfad(const QString &verzeichnis, const QString &name)
 {
     if (verzeichnis.endsWith(QLatin1Char('/')))
         return verzeichnis + name;
@@ -125,36 +125,36 @@ bool DateiLaden::verzeichnisSetzen(const QString &pfad)
     if (!verzeichnis.isRoot()) {
         auto *hoch = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileDialogToParent),
                                          Elternverzeichnis, verzeichnis1_);
-        hoch->setData(Qt::UserRole, QDir::cleanPath(DateiPfad(pfad, Elternverzeichnis)));
+        hoch->setData(Qt::UserRole, QDir::cleanPath(dateiPfad(pfad, Elternverzeichnis)));
     }
     const QIcon ordner = style()->standardIcon(QStyle::SP_DirIcon);
     for (const QString &name : verzeichnis.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
                                                      QDir::Name | QDir::IgnoreCase)) {
         auto *unter = new QListWidgetItem(ordner, name, verzeichnis1_);
-        unter->setData(Qt::UserRole, DateiPfad(pfad, name));
+        unter->setData(Qt::UserRole, dateiPfad(pfad, name));
     }
 
     // QDir matches name filters without regard to case unless told otherwise.
     datei1_->clear();
     datei1_->addItems(
-        verzeichnis.entryList({LedgerMuster}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+        verzeichnis.entryList({KassenbuchMuster}, QDir::Files, QDir::Name | QDir::IgnoreCase));
     return true;
 }
 
 void DateiLaden::dateiGewaehlt(QListWidgetItem *eintrag)
 {
-    const QString pfad = DateiPfad(verzeichnis_, eintrag->text());
+    const QString pfad = dateiPfad(verzeichnis_, eintrag->text());
     editor_.global().Dateiname = pfad;
     bezeichnung2_->setText(pfad);
 }
 
 void DateiLaden::ok()
 {
-    const QString bisher = editor_.offenerLedger();
-    const QString gewaehlt = editor_.naechsterLedger();
+    const QString bisher = editor_.offenesKassenbuch();
+    const QString gewaehlt = editor_.naechstesKassenbuch();
     auswertungLeeren_();
     try {
-        editor_.ledgerOeffnen();
+        editor_.kassenbuchOeffnen();
     } catch (const Fehler &fehler) {
         // The program goes back to the ledger it had open, if it had one.
         const QString zusatz = bisher.isEmpty()
@@ -164,7 +164,7 @@ void DateiLaden::ok()
         if (!bisher.isEmpty()) {
             editor_.global().Dateiname = bisher;
             try {
-                editor_.ledgerOeffnen();
+                editor_.kassenbuchOeffnen();
             } catch (const Fehler &nochmals) {
                 meldungen_.zeigen(this, oeffnenFehlgeschlagen(nochmals, bisher, {}));
             }

@@ -19,7 +19,7 @@ class Meldungen;
 
 // The path of file name in directory, with one "/" between them (none added
 // where the directory already ends with one, as the root does).
-QString DateiPfad(const QString &verzeichnis, const QString &name);
+QString dateiPfad(const QString &verzeichnis, const QString &name);
 
 class DateiLaden : public QDialog {
     Q_OBJECT

@@ -25,12 +25,12 @@ public:
 
     // A ledger of records 1 … anzahl; record i is dated the i-th of January,
     // holds the income i and the description "Satz i".
-    static void ledgerSchreiben(const QString &name, int anzahl)
+    static void kassenbuchSchreiben(const QString &name, int anzahl)
     {
         QList<Datensatz> saetze;
         for (int i = 1; i <= anzahl; ++i)
             saetze.append(satz(i));
-        QVERIFY(selvar::ledgerSchreiben(name, saetze));
+        QVERIFY(selvar::kassenbuchSchreiben(name, saetze));
     }
 
     static Datensatz satz(int i) { return januarSatz(i, i); }
@@ -39,7 +39,7 @@ public:
     // The main window's start on SELVAR.SLV of anzahl records.
     void starten(int anzahl)
     {
-        ledgerSchreiben(StandardDatei, anzahl);
+        kassenbuchSchreiben(StandardKassenbuch, anzahl);
         editor.start();
     }
 

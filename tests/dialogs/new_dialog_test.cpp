@@ -54,8 +54,8 @@ void NewDialogTest::dateinameFolgtDemText()
     u.editor.global().Dateiname = "anders.SLV";
 
     auto dialog = zeigen(u);
-    QCOMPARE(element<QLineEdit>(*dialog, "Text1")->text(), StandardDatei);
-    QCOMPARE(u.editor.global().Dateiname, StandardDatei);
+    QCOMPARE(element<QLineEdit>(*dialog, "Text1")->text(), StandardKassenbuch);
+    QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
 
     tippen(*dialog, " kas");
     QCOMPARE(u.editor.global().Dateiname, " kas");
@@ -77,17 +77,17 @@ void NewDialogTest::ok_data()
     QTest::addColumn<QByteArray>("vorher");
     QTest::addColumn<QByteArray>("nachher");
 
-    QByteArray ledger;
+    QByteArray kassenbuch;
     for (int i = 1; i <= 2; ++i) {
         const SatzBytes satz = satzKodieren(DialogUmgebung::satz(i));
-        ledger.append(satz.data(), SatzLaenge);
+        kassenbuch.append(satz.data(), SatzLaenge);
     }
     QTest::newRow("fehlende Datei") << 2 << "neu.SLV" << false << QByteArray() << QByteArray(" ");
     QTest::newRow("leere Datei") << 2 << "leer.SLV" << true << QByteArray() << QByteArray(" ");
-    QTest::newRow("vorhandener Ledger") << 2 << "alt.SLV" << true << ledger << ledger;
+    QTest::newRow("vorhandenes Kassenbuch") << 2 << "alt.SLV" << true << kassenbuch << kassenbuch;
     QTest::newRow("ein Byte") << 2 << "x.SLV" << true << QByteArray("x") << QByteArray("x");
-    QTest::newRow("der leere Ledger in Gebrauch")
-        << 0 << StandardDatei << true << QByteArray() << QByteArray(" ");
+    QTest::newRow("das leere Kassenbuch in Gebrauch")
+        << 0 << StandardKassenbuch << true << QByteArray() << QByteArray(" ");
 }
 
 void NewDialogTest::ok()
@@ -100,7 +100,7 @@ void NewDialogTest::ok()
 
     DialogUmgebung u;
     u.starten(offeneSaetze);
-    if (vorhanden && name != StandardDatei) {
+    if (vorhanden && name != StandardKassenbuch) {
         QFile datei(name);
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.write(vorher);
@@ -125,7 +125,7 @@ void NewDialogTest::ok()
     QVERIFY(u.dateien.istOffen(u.editor.global().DateiNr));
     QCOMPARE(u.editor.global().Anzahl, globalVorher.Anzahl);
     QCOMPARE(u.editor.felder().CtlBeschreibung, felderVorher.CtlBeschreibung);
-    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
 }
 
 void NewDialogTest::okOhneDatei_data()

@@ -20,7 +20,7 @@ std::unique_ptr<DateiLaden> zeigen(DialogUmgebung &u)
     return dialog;
 }
 
-QString Bezeichnung2(QDialog &dialog) { return element<QLabel>(dialog, "Bezeichnung2")->text(); }
+QString bezeichnung2Text(QDialog &dialog) { return element<QLabel>(dialog, "Bezeichnung2")->text(); }
 
 } // namespace
 
@@ -31,14 +31,14 @@ private slots:
     void dateiPfad();
     void doppelklickImUnterverzeichnis();
     void laufwerkWechsel();
-    void okOhneDoppelklickOeffnetDenLedgerNeu();
+    void okOhneDoppelklickOeffnetDasKassenbuchNeu();
     void okMitLeeremDateinamen();
-    void oeffnetGewaehltenLedger_data();
-    void oeffnetGewaehltenLedger();
+    void oeffnetGewaehltesKassenbuch_data();
+    void oeffnetGewaehltesKassenbuch();
     void nichtZuOeffnen_data();
     void nichtZuOeffnen();
     void abbrechenNachDoppelklick();
-    void plusUeberDemRollbereichDesVorigenLedgers();
+    void plusUeberDemRollbereichDesVorigenKassenbuchs();
     void aufbau();
 };
 
@@ -54,16 +54,16 @@ void OpenDialogTest::dateiPfad()
 {
     QFETCH(QString, verzeichnis);
     QFETCH(QString, pfad);
-    QCOMPARE(DateiPfad(verzeichnis, "kasse.slv"), pfad);
+    QCOMPARE(selvar::dateiPfad(verzeichnis, "kasse.slv"), pfad);
 }
 
 void OpenDialogTest::doppelklickImUnterverzeichnis()
 {
     DialogUmgebung u;
     QVERIFY(QDir().mkpath("Buch/Archiv"));
-    DialogUmgebung::ledgerSchreiben("Buch/kasse.slv", 2);
-    DialogUmgebung::ledgerSchreiben("Buch/ALT.SLV", 1);
-    DialogUmgebung::ledgerSchreiben("Buch/notiz.txt", 1);
+    DialogUmgebung::kassenbuchSchreiben("Buch/kasse.slv", 2);
+    DialogUmgebung::kassenbuchSchreiben("Buch/ALT.SLV", 1);
+    DialogUmgebung::kassenbuchSchreiben("Buch/notiz.txt", 1);
     u.starten(1);
     auto dialog = zeigen(u);
     auto *verzeichnisse = element<QListWidget>(*dialog, "Verzeichnis1");
@@ -79,13 +79,13 @@ void OpenDialogTest::doppelklickImUnterverzeichnis()
 
     QTest::mouseClick(dateien->viewport(), Qt::LeftButton, {},
                       dateien->visualItemRect(dateien->item(1)).center());
-    QCOMPARE(u.editor.global().Dateiname, StandardDatei);
-    QCOMPARE(Bezeichnung2(*dialog), QString());
+    QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
+    QCOMPARE(bezeichnung2Text(*dialog), QString());
 
     QVERIFY(doppelklicken(*dateien, "kasse.slv"));
     const QString erwartet = u.wurzel + "/Buch/kasse.slv";
     QCOMPARE(u.editor.global().Dateiname, erwartet);
-    QCOMPARE(Bezeichnung2(*dialog), erwartet);
+    QCOMPARE(bezeichnung2Text(*dialog), erwartet);
 
     QVERIFY(doppelklicken(*verzeichnisse, ".."));
     QCOMPARE(eintraege(*dateien), QStringList{"SELVAR.SLV"});
@@ -116,11 +116,11 @@ void OpenDialogTest::laufwerkWechsel()
     QCOMPARE(eintraege(*verzeichnisse), wurzelVerzeichnisse);
 }
 
-void OpenDialogTest::okOhneDoppelklickOeffnetDenLedgerNeu()
+void OpenDialogTest::okOhneDoppelklickOeffnetDasKassenbuchNeu()
 {
     DialogUmgebung u;
     u.starten(3);
-    const QByteArray vorher = DialogUmgebung::inhalt(StandardDatei);
+    const QByteArray vorher = DialogUmgebung::inhalt(StandardKassenbuch);
     u.editor.felder().CtlEin = "99";
     u.editor.felder().CtlBeschreibung = "nicht gespeichert";
 
@@ -129,11 +129,11 @@ void OpenDialogTest::okOhneDoppelklickOeffnetDenLedgerNeu()
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(u.auswertungGeleert, 1);
-    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
     QCOMPARE(u.editor.felder().CtlEin, "3");
     QCOMPARE(u.editor.felder().CtlBeschreibung, DialogUmgebung::satz(3).Beschreibung);
-    QCOMPARE(DialogUmgebung::inhalt(StandardDatei), vorher);
+    QCOMPARE(DialogUmgebung::inhalt(StandardKassenbuch), vorher);
     QVERIFY(u.meldungen.gezeigt.isEmpty());
 }
 
@@ -141,23 +141,23 @@ void OpenDialogTest::okMitLeeremDateinamen()
 {
     DialogUmgebung u;
     QVERIFY(QDir().mkdir("Buch"));
-    DialogUmgebung::ledgerSchreiben("Buch/kasse.SLV", 2);
+    DialogUmgebung::kassenbuchSchreiben("Buch/kasse.SLV", 2);
     u.starten(0);
     u.editor.global().Dateiname = "Buch/kasse.SLV";
     klicken(*zeigen(u), "Befehl1");
     QCOMPARE(u.editor.felder().TXT_Datei, "Buch/kasse.SLV");
-    QVERIFY(QFile::remove(StandardDatei));
+    QVERIFY(QFile::remove(StandardKassenbuch));
 
     u.editor.global().Dateiname.clear();
     klicken(*zeigen(u), "Befehl1");
 
-    QCOMPARE(u.editor.global().Dateiname, StandardDatei);
-    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "1 / 0");
-    QVERIFY(QFile::exists(StandardDatei));
+    QVERIFY(QFile::exists(StandardKassenbuch));
 }
 
-void OpenDialogTest::oeffnetGewaehltenLedger_data()
+void OpenDialogTest::oeffnetGewaehltesKassenbuch_data()
 {
     QTest::addColumn<QByteArray>("vorhanden"); // bytes before the records
     QTest::addColumn<int>("saetze");
@@ -165,7 +165,7 @@ void OpenDialogTest::oeffnetGewaehltenLedger_data()
     QTest::addColumn<QString>("datum");
     QTest::addColumn<QString>("ein");
     QTest::addColumn<QString>("beschreibung");
-    const QString leer = Leertext(BeschreibungBreite);
+    const QString leer = leertext(BeschreibungBreite);
     QTest::newRow("leere Datei") << QByteArray() << 0 << "1 / 0" << "05.03.2024" << "0.00" << leer;
     QTest::newRow("ein Leerzeichen") << QByteArray(" ") << 0 << "1 / 0" << "05.03.2024" << "0.00"
                                      << leer;
@@ -173,7 +173,7 @@ void OpenDialogTest::oeffnetGewaehltenLedger_data()
                               << DialogUmgebung::satz(12).Beschreibung;
 }
 
-void OpenDialogTest::oeffnetGewaehltenLedger()
+void OpenDialogTest::oeffnetGewaehltesKassenbuch()
 {
     QFETCH(QByteArray, vorhanden);
     QFETCH(int, saetze);
@@ -183,7 +183,7 @@ void OpenDialogTest::oeffnetGewaehltenLedger()
     QFETCH(QString, beschreibung);
 
     DialogUmgebung u;
-    DialogUmgebung::ledgerSchreiben("kasse.SLV", saetze);
+    DialogUmgebung::kassenbuchSchreiben("kasse.SLV", saetze);
     if (!vorhanden.isEmpty()) {
         QFile datei("kasse.SLV");
         QVERIFY(datei.open(QIODevice::WriteOnly));
@@ -205,7 +205,7 @@ void OpenDialogTest::oeffnetGewaehltenLedger()
     QCOMPARE(felder.CtlBeschreibung, beschreibung);
     QCOMPARE(u.editor.global().Anzahl, saetze);
     QCOMPARE(u.auswertungGeleert, 1);
-    QCOMPARE(DialogUmgebung::inhalt(StandardDatei).size(), 3 * SatzLaenge);
+    QCOMPARE(DialogUmgebung::inhalt(StandardKassenbuch).size(), 3 * SatzLaenge);
 }
 
 void OpenDialogTest::nichtZuOeffnen_data()
@@ -228,8 +228,8 @@ void OpenDialogTest::nichtZuOeffnen()
 
     DialogUmgebung u;
     QVERIFY(QDir().mkdir("ordner.SLV"));
-    DialogUmgebung::ledgerSchreiben("datei.SLV", 1);
-    DialogUmgebung::ledgerSchreiben("gesperrt.SLV", 1);
+    DialogUmgebung::kassenbuchSchreiben("datei.SLV", 1);
+    DialogUmgebung::kassenbuchSchreiben("gesperrt.SLV", 1);
     QVERIFY(QFile::setPermissions("gesperrt.SLV", QFile::ReadOwner));
     QFile riesig("riesig.SLV");
     QVERIFY(riesig.open(QIODevice::WriteOnly) && riesig.resize(32768LL * SatzLaenge));
@@ -249,19 +249,19 @@ void OpenDialogTest::nichtZuOeffnen()
     QVERIFY2(warnung.text.contains(grund), qPrintable(warnung.text));
 
     // The ledger in use is open again, as after an OK on it.
-    QCOMPARE(u.editor.global().Dateiname, StandardDatei);
-    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
     QCOMPARE(u.editor.felder().CtlBeschreibung, DialogUmgebung::satz(3).Beschreibung);
     QVERIFY(u.dateien.istOffen(u.editor.global().DateiNr));
     u.editor.SatzSchreiben(3);
-    QCOMPARE(DialogUmgebung::inhalt(StandardDatei).size(), 3 * SatzLaenge);
+    QCOMPARE(DialogUmgebung::inhalt(StandardKassenbuch).size(), 3 * SatzLaenge);
 }
 
 void OpenDialogTest::abbrechenNachDoppelklick()
 {
     DialogUmgebung u;
-    DialogUmgebung::ledgerSchreiben("kasse.SLV", 5);
+    DialogUmgebung::kassenbuchSchreiben("kasse.SLV", 5);
     u.starten(3);
     u.editor.felder().CtlBeschreibung = "nicht gespeichert";
     const EditorFelder felderVorher = u.editor.felder();
@@ -277,14 +277,14 @@ void OpenDialogTest::abbrechenNachDoppelklick()
     QCOMPARE(u.editor.global().Dateiname, gewaehlt);
     QCOMPARE(u.editor.felder().CtlBeschreibung, felderVorher.CtlBeschreibung);
     QCOMPARE(u.editor.felder().CtlSatzNr, felderVorher.CtlSatzNr);
-    QCOMPARE(u.editor.felder().TXT_Datei, StandardDatei);
+    QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.global().DateiNr, globalVorher.DateiNr);
     QCOMPARE(u.editor.global().Puffer, globalVorher.Puffer);
     QCOMPARE(u.auswertungGeleert, 0);
 
     // The next showing starts afresh, yet its OK opens the file picked before.
     auto naechster = zeigen(u);
-    QCOMPARE(Bezeichnung2(*naechster), QString());
+    QCOMPARE(bezeichnung2Text(*naechster), QString());
     klicken(*naechster, "Befehl1");
     QCOMPARE(u.editor.felder().TXT_Datei, gewaehlt);
     QCOMPARE(u.editor.felder().CtlSatzNr, "5 / 5");
@@ -294,15 +294,15 @@ void OpenDialogTest::abbrechenNachDoppelklick()
 // records its maximum cannot grow by one: "+" on the last record of the
 // ledger opened then fails before it changes anything, and the next move
 // stores that record where it belongs.
-void OpenDialogTest::plusUeberDemRollbereichDesVorigenLedgers()
+void OpenDialogTest::plusUeberDemRollbereichDesVorigenKassenbuchs()
 {
     DialogUmgebung u;
-    QFile gross(StandardDatei);
+    QFile gross(StandardKassenbuch);
     QVERIFY(gross.open(QIODevice::WriteOnly) && gross.resize(32767LL * SatzLaenge));
     gross.close();
     u.editor.start();
     QCOMPARE(u.editor.felder().CtlRoll.maximum, 32767);
-    DialogUmgebung::ledgerSchreiben("kasse.SLV", 5);
+    DialogUmgebung::kassenbuchSchreiben("kasse.SLV", 5);
     auto dialog = zeigen(u);
     QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Datei1"), "kasse.SLV"));
     klicken(*dialog, "Befehl1");

@@ -64,7 +64,7 @@ EditorUmgebung::~EditorUmgebung()
 
 QString EditorUmgebung::pfad() const
 {
-    return verzeichnis.filePath(StandardDatei);
+    return verzeichnis.filePath(StandardKassenbuch);
 }
 
 void EditorUmgebung::schreibenRoh(const QByteArray &bytes) const
@@ -74,7 +74,7 @@ void EditorUmgebung::schreibenRoh(const QByteArray &bytes) const
 
 void EditorUmgebung::schreiben(const QList<Datensatz> &saetze) const
 {
-    QVERIFY(ledgerSchreiben(pfad(), saetze));
+    QVERIFY(kassenbuchSchreiben(pfad(), saetze));
 }
 
 void EditorUmgebung::schreibenLeer(int anzahl) const

@@ -87,7 +87,7 @@ void EntryRulesTest::tippfolgen()
     QFETCH(QString, vorher);
     QFETCH(QString, bleibt);
     QFETCH(QString, tasten);
-    QTEST(ZiffernGefiltert(vorher, bleibt, tasten), "eingefuegt");
+    QTEST(ziffernGefiltert(vorher, bleibt, tasten), "eingefuegt");
 }
 
 void EntryRulesTest::einBetragJeSatz_data()
@@ -152,7 +152,7 @@ void EntryRulesTest::fokusZiel()
 {
     QFETCH(Feld, von);
     QFETCH(int, taste);
-    QTEST(FokusZiel(von, taste), "ziel");
+    QTEST(selvar::fokusZiel(von, taste), "ziel");
 }
 
 void EntryRulesTest::datumFuellen_data()
@@ -160,7 +160,7 @@ void EntryRulesTest::datumFuellen_data()
     QTest::addColumn<int>("satz");
     QTest::addColumn<int>("anzahl");
     QTest::addColumn<QString>("datum");
-    QTest::newRow("neuer Satz eines leeren Ledgers") << 1 << 0 << "05.03.2024";
+    QTest::newRow("neuer Satz eines leeren Kassenbuchs") << 1 << 0 << "05.03.2024";
     QTest::newRow("Satz hinter der Anzahl") << 7 << 6 << "05.03.2024";
     QTest::newRow("angehaengter Satz") << 7 << 7 << "01.01.2024";
     QTest::newRow("gespeicherter Satz") << 3 << 7 << "01.01.2024";

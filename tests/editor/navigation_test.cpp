@@ -32,7 +32,7 @@ void druecken(EditorUmgebung &u, const QString &beschriftung)
 }
 
 // Copies a numbered ledger of n records beside the default one.
-void ledgerDaneben(EditorUmgebung &u, const QString &name, int anzahl)
+void kassenbuchDaneben(EditorUmgebung &u, const QString &name, int anzahl)
 {
     QFile datei(u.verzeichnis.filePath(name));
     QVERIFY(datei.open(QIODevice::WriteOnly));
@@ -59,11 +59,11 @@ private slots:
     void erstesRollenKlemmtOhneZweiteBehandlung_data();
     void erstesRollenKlemmtOhneZweiteBehandlung();
     void rollenAusserhalbDesBereichs();
-    void bereichEinesFrueherenLedgers();
+    void bereichEinesFrueherenKassenbuchs();
     void rollFehlerSetztPositionZurueck();
 
-    void plusAufLeeremLedger();
-    void endeAufLeeremLedger();
+    void plusAufLeeremKassenbuch();
+    void endeAufLeeremKassenbuch();
     void anhaengenZurueckAnhaengen();
     void zufaelligeFolgen_data();
     void zufaelligeFolgen();
@@ -129,7 +129,7 @@ void NavigationTest::bewegungen()
         QCOMPARE(u.f().CtlBeschreibung, nummerierterSatz(satz).Beschreibung.replace("\r\n", "\n"));
     } else {
         QCOMPARE(u.f().CtlDatum, FestesDatumText);
-        QCOMPARE(u.f().CtlBeschreibung, Leertext(BeschreibungBreite));
+        QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
         QCOMPARE(u.f().CtlRoll.maximum, 13);
     }
 }
@@ -166,7 +166,7 @@ void NavigationTest::plusOhneBetragTutNichts_data()
     QTest::addColumn<QString>("aus");
     QTest::newRow("mitten") << 12 << 5 << "0.00" << "0.00";
     QTest::newRow("am Ende") << 12 << 12 << "abc" << "";
-    QTest::newRow("leerer Ledger") << 0 << 1 << "0.00" << "0.00";
+    QTest::newRow("leeres Kassenbuch") << 0 << 1 << "0.00" << "0.00";
 }
 
 void NavigationTest::plusOhneBetragTutNichts()
@@ -286,7 +286,7 @@ void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung_data()
     QTest::addColumn<int>("anzahl");
     QTest::addColumn<QList<int>>("geschrieben");
     QTest::newRow("ein Satz") << 1 << QList<int>{}; // stored unchanged
-    QTest::newRow("leerer Ledger") << 0 << QList<int>{1};
+    QTest::newRow("leeres Kassenbuch") << 0 << QList<int>{1};
 }
 
 // After a start on one record or none the range is still 1 … 10000; the
@@ -322,16 +322,16 @@ void NavigationTest::rollenAusserhalbDesBereichs()
 
 // After the open-ledger dialog the range can still belong to the ledger
 // opened before.
-void NavigationTest::bereichEinesFrueherenLedgers()
+void NavigationTest::bereichEinesFrueherenKassenbuchs()
 {
     EditorUmgebung u;
     u.startenMit(12);
     u.editor.rollGeaendert(5);
-    ledgerDaneben(u, QStringLiteral("gross.slv"), 20);
-    ledgerDaneben(u, QStringLiteral("klein.slv"), 3);
+    kassenbuchDaneben(u, QStringLiteral("gross.slv"), 20);
+    kassenbuchDaneben(u, QStringLiteral("klein.slv"), 3);
 
     u.g().Dateiname = QStringLiteral("gross.slv");
-    u.editor.ledgerOeffnen();
+    u.editor.kassenbuchOeffnen();
     QCOMPARE(u.f().CtlRoll.maximum, 12);
     u.geschriebeneSaetze();
     // A move asks for a position beyond the old range: still one move.
@@ -342,7 +342,7 @@ void NavigationTest::bereichEinesFrueherenLedgers()
     QVERIFY(u.geschriebeneSaetze().isEmpty());
 
     u.g().Dateiname = QStringLiteral("klein.slv");
-    u.editor.ledgerOeffnen();
+    u.editor.kassenbuchOeffnen();
     u.editor.rollGeaendert(10); // beyond the three records
     QCOMPARE(u.g().Satz, 3);
     QCOMPARE(u.f().CtlRoll.wert, 3);
@@ -366,7 +366,7 @@ void NavigationTest::rollFehlerSetztPositionZurueck()
     QCOMPARE(u.g().Satz, 12);
 }
 
-void NavigationTest::plusAufLeeremLedger()
+void NavigationTest::plusAufLeeremKassenbuch()
 {
     EditorUmgebung u;
     u.editor.start();
@@ -383,7 +383,7 @@ void NavigationTest::plusAufLeeremLedger()
     QCOMPARE(u.f().CtlRoll.wert, 1);
 }
 
-void NavigationTest::endeAufLeeremLedger()
+void NavigationTest::endeAufLeeremKassenbuch()
 {
     EditorUmgebung u;
     u.editor.start();
@@ -479,7 +479,7 @@ void NavigationTest::zufaelligeFolgen()
         }
         case 4:
             if (zufall.bounded(10) == 0) {
-                u.editor.ledgerOeffnen();
+                u.editor.kassenbuchOeffnen();
                 aktion = QStringLiteral("Oeffnen");
                 break;
             }

@@ -52,8 +52,8 @@ class RecordTransferTest : public QObject {
 
 private slots:
     void startOhneDatei();
-    void startAufLedger_data();
-    void startAufLedger();
+    void startAufKassenbuch_data();
+    void startAufKassenbuch();
     void startFehlerSchliesstAlles_data();
     void startFehlerSchliesstAlles();
 
@@ -75,9 +75,9 @@ private slots:
     void positionstext();
     void editorLeeren();
 
-    void ledgerOeffnen_data();
-    void ledgerOeffnen();
-    void ledgerOeffnenFehler();
+    void kassenbuchOeffnen_data();
+    void kassenbuchOeffnen();
+    void kassenbuchOeffnenFehler();
     void herunterfahrenSpeichertNicht();
 };
 
@@ -87,11 +87,11 @@ void RecordTransferTest::startOhneDatei()
     u.editor.start();
     QVERIFY(QFileInfo::exists(u.pfad()));
     QCOMPARE(u.groesse(), 0);
-    QCOMPARE(u.g().Dateiname, StandardDatei);
+    QCOMPARE(u.g().Dateiname, StandardKassenbuch);
     QCOMPARE(u.g().Satz, 1);
     QCOMPARE(u.g().Anzahl, 0);
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("1 / 0"));
-    QCOMPARE(u.f().TXT_Datei, StandardDatei);
+    QCOMPARE(u.f().TXT_Datei, StandardKassenbuch);
     // The editor keeps the texts the window was created with.
     QCOMPARE(u.f().CtlDatum, QString());
     QCOMPARE(u.f().CtlEin, LeererBetrag);
@@ -102,7 +102,7 @@ void RecordTransferTest::startOhneDatei()
     QVERIFY(u.geschriebeneSaetze().isEmpty());
 }
 
-void RecordTransferTest::startAufLedger_data()
+void RecordTransferTest::startAufKassenbuch_data()
 {
     QTest::addColumn<int>("anzahl");
     QTest::addColumn<QString>("position");
@@ -116,7 +116,7 @@ void RecordTransferTest::startAufLedger_data()
     QTest::newRow("3 Saetze") << 3 << "3 / 3" << 3 << 10 << QList<int>{};
 }
 
-void RecordTransferTest::startAufLedger()
+void RecordTransferTest::startAufKassenbuch()
 {
     QFETCH(int, anzahl);
     EditorUmgebung u;
@@ -152,7 +152,7 @@ void RecordTransferTest::startFehlerSchliesstAlles()
     QFETCH(bool, verzeichnis);
     EditorUmgebung u;
     if (verzeichnis)
-        QVERIFY(QDir(u.verzeichnis.path()).mkdir(StandardDatei));
+        QVERIFY(QDir(u.verzeichnis.path()).mkdir(StandardKassenbuch));
     else
         u.schreibenLeer(32768);
 
@@ -426,14 +426,14 @@ void RecordTransferTest::editorLeeren()
     QCOMPARE(u.f().CtlDatum, FestesDatumText);
     QCOMPARE(u.f().CtlEin, LeererBetrag);
     QCOMPARE(u.f().CtlAus, LeererBetrag);
-    QCOMPARE(u.f().CtlBeschreibung, Leertext(BeschreibungBreite));
+    QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
     QCOMPARE(u.g().Puffer, Datensatz{});
     QCOMPARE(u.g().Satz, 3);
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("3 / 3"));
     QVERIFY(u.geschriebeneSaetze().isEmpty());
 }
 
-void RecordTransferTest::ledgerOeffnen_data()
+void RecordTransferTest::kassenbuchOeffnen_data()
 {
     QTest::addColumn<QString>("name");     // Dateiname at "OK"
     QTest::addColumn<int>("anzahl");       // records of the file "andere.slv"
@@ -442,11 +442,11 @@ void RecordTransferTest::ledgerOeffnen_data()
     QTest::addColumn<QString>("datei");
     QTest::newRow("12 Saetze") << "andere.slv" << 12 << "12 / 12" << nummerierterSatz(12).Datum << "andere.slv";
     QTest::newRow("leer") << "andere.slv" << 0 << "1 / 0" << FestesDatumText << "andere.slv";
-    QTest::newRow("kein Name") << "" << 0 << "3 / 3" << nummerierterSatz(3).Datum << StandardDatei;
+    QTest::newRow("kein Name") << "" << 0 << "3 / 3" << nummerierterSatz(3).Datum << StandardKassenbuch;
     QTest::newRow("neu angelegt") << "neu.slv" << 0 << "1 / 0" << FestesDatumText << "neu.slv";
 }
 
-void RecordTransferTest::ledgerOeffnen()
+void RecordTransferTest::kassenbuchOeffnen()
 {
     QFETCH(QString, name);
     QFETCH(int, anzahl);
@@ -465,7 +465,7 @@ void RecordTransferTest::ledgerOeffnen()
 
     u.f().CtlBeschreibung = QStringLiteral("nicht gespeichert");
     u.g().Dateiname = name;
-    u.editor.ledgerOeffnen();
+    u.editor.kassenbuchOeffnen();
 
     QTEST(u.f().CtlSatzNr, "position");
     QTEST(u.f().CtlDatum, "datum");
@@ -474,7 +474,7 @@ void RecordTransferTest::ledgerOeffnen()
     QVERIFY(u.f().CtlBeschreibung != QStringLiteral("nicht gespeichert"));
     if (u.g().Anzahl == 0) {
         QCOMPARE(u.f().CtlEin, LeererBetrag);
-        QCOMPARE(u.f().CtlBeschreibung, Leertext(BeschreibungBreite));
+        QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
     }
     // The scroll bar stays as the ledger before left it.
     QCOMPARE(u.f().CtlRoll.wert, 3);
@@ -484,13 +484,13 @@ void RecordTransferTest::ledgerOeffnen()
     QVERIFY(QFileInfo::exists(u.verzeichnis.filePath(u.f().TXT_Datei)));
 }
 
-void RecordTransferTest::ledgerOeffnenFehler()
+void RecordTransferTest::kassenbuchOeffnenFehler()
 {
     EditorUmgebung u;
     u.startenMit(3);
     QVERIFY(QDir(u.verzeichnis.path()).mkdir(QStringLiteral("ordner.slv")));
     u.g().Dateiname = QStringLiteral("ordner.slv");
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.ledgerOeffnen());
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.kassenbuchOeffnen());
     QVERIFY(!u.dateien.istOffen(u.g().DateiNr));
     QCOMPARE(u.f().CtlDatum, FestesDatumText); // blanked before the open
 }

@@ -21,10 +21,10 @@ inline Datensatz rohSatz(QByteArrayView datum, qint64 zehntausendstel, QByteArra
 class ExportOrdner {
 public:
     // The path of a ledger of these records.
-    QString ledger(const QList<Datensatz> &saetze, const QString &name = QStringLiteral("K.SLV")) const
+    QString kassenbuch(const QList<Datensatz> &saetze, const QString &name = QStringLiteral("K.SLV")) const
     {
         const QString pfad = ordner_.filePath(name);
-        if (!ledgerSchreiben(pfad, saetze))
+        if (!kassenbuchSchreiben(pfad, saetze))
             qFatal("cannot write %s", qPrintable(pfad));
         return pfad;
     }

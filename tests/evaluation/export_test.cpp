@@ -36,11 +36,11 @@ private:
 
 using Exportieren = std::function<void(DateiSystem &, const QString &, const Ausgabe &)>;
 
-const Exportieren AlsCsv = [](DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe) {
-    csvSchreiben(system, ledger, ausgabe);
+const Exportieren AlsCsv = [](DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe) {
+    csvSchreiben(system, kassenbuch, ausgabe);
 };
-const Exportieren AlsJournal = [](DateiSystem &system, const QString &ledger, const Ausgabe &ausgabe) {
-    journalSchreiben(system, ledger, ausgabe);
+const Exportieren AlsJournal = [](DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe) {
+    journalSchreiben(system, kassenbuch, ausgabe);
 };
 
 QStringList ordnerInhalt(const QString &pfad)
@@ -301,7 +301,7 @@ void ExportTest::datumOhneGueltigesDatum()
     ExportOrdner ordner;
     Gesammelt journal;
 
-    const int ohneDatum = journalSchreiben(posixDateiSystem(), ordner.ledger(saetze), journal.ausgabe());
+    const int ohneDatum = journalSchreiben(posixDateiSystem(), ordner.kassenbuch(saetze), journal.ausgabe());
 
     QStringList kopfzeilen;
     for (const QString &zeile : QString::fromUtf8(journal.text).split(u'\n')) {
@@ -389,7 +389,7 @@ void ExportTest::lesefehlerMittendrin()
     for (int i = 1; i <= 200; ++i)
         saetze.append(januarSatz(i % 28 + 1, i));
     ExportOrdner ordner;
-    const QString pfad = ordner.ledger(saetze);
+    const QString pfad = ordner.kassenbuch(saetze);
     LesefehlerNach system(1);
     Gesammelt ausgabe;
 
@@ -413,7 +413,7 @@ void ExportTest::liestNurUndLegtNichtsAn()
 {
     QFETCH(Exportieren, exportieren);
     ExportOrdner ordner;
-    const QString pfad = ordner.ledger({januarSatz(1, 10), januarSatz(2, -20), januarSatz(3, 0)});
+    const QString pfad = ordner.kassenbuch({januarSatz(1, 10), januarSatz(2, -20), januarSatz(3, 0)});
     Dateien editorDateien;
     editorDateien.oeffnen(pfad, 1, SatzLaenge);
     QVERIFY(QFile::setPermissions(pfad, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));

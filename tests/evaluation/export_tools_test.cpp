@@ -165,7 +165,7 @@ void ExportToolsTest::initTestCase()
     for (const CsvFall &fall : csvFaelle())
         saetze.append(rohSatz(fall.datum, fall.betrag, fall.beschreibung));
     Gesammelt csv;
-    csvSchreiben(posixDateiSystem(), ordner_.ledger(saetze), csv.ausgabe());
+    csvSchreiben(posixDateiSystem(), ordner_.kassenbuch(saetze), csv.ausgabe());
     const QString datei = ordner_.pfad(u"K.csv"_qs);
     QVERIFY(dateiSchreiben(datei, csv.text));
     csvGelesen_ = alsCsvGelesen(datei);
@@ -229,9 +229,9 @@ void ExportToolsTest::journalSummen()
     QFETCH(QString, programm);
     QFETCH(QList<Datensatz>, saetze);
     QFETCH(bool, auswertbar);
-    const QString ledger = ordner_.ledger(saetze, u"J.SLV"_qs);
+    const QString kassenbuch = ordner_.kassenbuch(saetze, u"J.SLV"_qs);
     Gesammelt journal;
-    journalSchreiben(posixDateiSystem(), ledger, journal.ausgabe());
+    journalSchreiben(posixDateiSystem(), kassenbuch, journal.ausgabe());
     const QString datei = ordner_.pfad(u"J.journal"_qs);
     QVERIFY(dateiSchreiben(datei, journal.text));
 
@@ -252,17 +252,17 @@ void ExportToolsTest::journalSummen()
     Editor editor(dateien, [] { return QDate(2024, 3, 5); });
     {
         ImVerzeichnis hier(ordner_.pfad({}));
-        QFile::remove(ordner_.pfad(StandardDatei));
-        QVERIFY(QFile::copy(ledger, ordner_.pfad(StandardDatei)));
+        QFile::remove(ordner_.pfad(StandardKassenbuch));
+        QVERIFY(QFile::copy(kassenbuch, ordner_.pfad(StandardKassenbuch)));
         editor.start();
     }
     Auswertungsanzeige anzeige;
     const QLocale deutsch(QLocale::German, QLocale::Germany);
-    Auswerten(editor, anzeige, deutsch);
+    auswerten(editor, anzeige, deutsch);
     editor.herunterfahren();
-    QCOMPARE(Betragsformat(-GeldAusText(staende.value(u"Einnahmen"_qs)), deutsch), anzeige.Txt_Ein);
-    QCOMPARE(Betragsformat(GeldAusText(staende.value(u"Ausgaben"_qs)), deutsch), anzeige.TXT_Aus);
-    QCOMPARE(Betragsformat(GeldAusText(staende.value(u"Kasse"_qs)), deutsch), anzeige.TXT_Saldo);
+    QCOMPARE(Betragsformat(-geldAusText(staende.value(u"Einnahmen"_qs)), deutsch), anzeige.Txt_Ein);
+    QCOMPARE(Betragsformat(geldAusText(staende.value(u"Ausgaben"_qs)), deutsch), anzeige.TXT_Aus);
+    QCOMPARE(Betragsformat(geldAusText(staende.value(u"Kasse"_qs)), deutsch), anzeige.TXT_Saldo);
 }
 
 void ExportToolsTest::journalBuchungenGelesen_data()
@@ -278,7 +278,7 @@ void ExportToolsTest::journalBuchungenGelesen_data()
 void ExportToolsTest::journalBuchungenGelesen()
 {
     QFETCH(QString, programm);
-    const QString ledger = ordner_.ledger(
+    const QString kassenbuch = ordner_.kassenbuch(
         {rohSatz("03.01.2024", 1, "*Honorar; Januar | Kunde\r\n[2024-02-02]\r\nSumme:: 5+"),
          rohSatz("kein", -1, "(Geb\xfchr\r\n[=2024-01-05]\r\nPayee: X\ndate:2024-13-45"),
          rohSatz("04.01.2024", 0, "Notiz"),
@@ -286,7 +286,7 @@ void ExportToolsTest::journalBuchungenGelesen()
          rohSatz("06.01.2024", 1, "")},
         u"B.SLV"_qs);
     Gesammelt journal;
-    journalSchreiben(posixDateiSystem(), ledger, journal.ausgabe());
+    journalSchreiben(posixDateiSystem(), kassenbuch, journal.ausgabe());
     const QString datei = ordner_.pfad(u"B.journal"_qs);
     QVERIFY(dateiSchreiben(datei, journal.text));
 

@@ -1,6 +1,7 @@
 // The money display form and the list columns.
 
 #include "evaluation/evaluation.h"
+#include "list_column.h"
 
 #include <QTest>
 #include <limits>

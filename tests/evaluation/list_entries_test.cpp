@@ -4,6 +4,7 @@
 
 #include "evaluation/evaluation.h"
 #include "ledger/windows1252.h"
+#include "list_column.h"
 #include "test_ledger.h"
 
 #include <QTest>
@@ -106,7 +107,7 @@ void ListEntriesTest::eintrag()
     TestKassenbuch kassenbuch(SatzNr(nummer), satzMit(zehntausendstel, beschreibung));
     Auswertungsanzeige anzeige;
 
-    Auswerten(kassenbuch.editor, anzeige, locale);
+    auswerten(kassenbuch.editor, anzeige, locale);
 
     const bool einnahme = zehntausendstel > 0;
     const Listeneintraege &liste = einnahme ? anzeige.KomboEin : anzeige.KomboAus;
@@ -128,7 +129,7 @@ void ListEntriesTest::alleSaetzeUeberBlockgrenzen()
     TestKassenbuch kassenbuch(saetze);
     Auswertungsanzeige anzeige;
 
-    Auswerten(kassenbuch.editor, anzeige, Deutsch);
+    auswerten(kassenbuch.editor, anzeige, Deutsch);
 
     QStringList erwartetEin;
     QStringList erwartetAus;
@@ -160,7 +161,7 @@ void ListEntriesTest::saetzeHinterDemDateiendeZaehlenOhneEintrag()
     QVERIFY(QFile::resize(kassenbuch.pfad(), gekuerzt));
     Auswertungsanzeige anzeige;
 
-    Auswerten(editor, anzeige, Deutsch);
+    auswerten(editor, anzeige, Deutsch);
 
     QCOMPARE(anzeige.TXT_SatzNr, u" 200"_qs);
     QCOMPARE(anzeige.KomboEin.size(), 150);
@@ -176,7 +177,7 @@ void ListEntriesTest::eintraegeSindEinAbbildDesLaufs()
     TestKassenbuch kassenbuch(QList<Datensatz>{satzMit(10 * Euro, u"alt"_qs), satzMit(-20 * Euro, u"auch alt"_qs)});
     Editor &editor = kassenbuch.editor;
     Auswertungsanzeige anzeige;
-    Auswerten(editor, anzeige, Deutsch);
+    auswerten(editor, anzeige, Deutsch);
     const QString einVorher = anzeige.KomboEin.at(0);
     const Listeneintraege kopie = anzeige.KomboEin;
 
@@ -187,7 +188,7 @@ void ListEntriesTest::eintraegeSindEinAbbildDesLaufs()
     QCOMPARE(kassenbuch.gespeichert(1).Betrag, betrag(99 * Euro));
     QCOMPARE(anzeige.KomboEin.at(0), einVorher);
 
-    Auswerten(editor, anzeige, Deutsch);
+    auswerten(editor, anzeige, Deutsch);
     QVERIFY(anzeige.KomboEin.at(0).startsWith(u" 1"_qs + QString(24, u' ') + u" 99 "_qs));
     QVERIFY(!(anzeige.KomboEin == kopie));
     QCOMPARE(kopie.at(0), einVorher);

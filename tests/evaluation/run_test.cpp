@@ -81,7 +81,7 @@ void RunTest::zahlen()
 
     // A second run replaces everything the first one showed.
     for (int lauf = 0; lauf < 2; ++lauf) {
-        Auswerten(kassenbuch.editor, anzeige, locale);
+        auswerten(kassenbuch.editor, anzeige, locale);
         QTEST(anzeige.TXT_SatzNr, "anzahl");
         QTEST(anzeige.Txt_Ein, "einnahmen");
         QTEST(anzeige.TXT_Aus, "ausgaben");
@@ -105,7 +105,7 @@ void RunTest::kehrtZumAusgangssatzZurueck()
     editor.PositionZeigen();
     Auswertungsanzeige anzeige;
 
-    Auswerten(editor, anzeige, Deutsch);
+    auswerten(editor, anzeige, Deutsch);
 
     QCOMPARE(editor.global().Satz, SatzNr(3));
     QCOMPARE(editor.felder().CtlSatzNr, u"3 / 10"_qs);
@@ -142,11 +142,11 @@ void RunTest::getipptesWirdGespeichertUndGezaehlt()
     editor.felder().CtlAus = ausgabe.replace(u',', u'.');
     Auswertungsanzeige anzeige;
 
-    Auswerten(editor, anzeige, Deutsch);
+    auswerten(editor, anzeige, Deutsch);
 
     QTEST(anzeige.TXT_SatzNr, "anzahl");
     QTEST(anzeige.TXT_Aus, "ausgaben");
-    QCOMPARE(kassenbuch.gespeichert(satz).Betrag, -GeldAusText(ausgabe));
+    QCOMPARE(kassenbuch.gespeichert(satz).Betrag, -geldAusText(ausgabe));
     QCOMPARE(editor.felder().CtlAus, ausgabe);
 }
 
@@ -156,7 +156,7 @@ void RunTest::ausgabeBleibtImKassenbuchNegativ()
     const QByteArray vorher = kassenbuch.inhalt();
     Auswertungsanzeige anzeige;
 
-    Auswerten(kassenbuch.editor, anzeige, Deutsch);
+    auswerten(kassenbuch.editor, anzeige, Deutsch);
 
     QCOMPARE(kassenbuch.inhalt(), vorher);
     QCOMPARE(kassenbuch.gespeichert(1).Betrag, betrag(-150 * Euro));
@@ -169,7 +169,7 @@ void RunTest::listenWahlAufAktuellenSatzTutNichts()
     TestKassenbuch kassenbuch(QList<qint64>{Euro, 2 * Euro, 3 * Euro});
     Editor &editor = kassenbuch.editor;
     Auswertungsanzeige anzeige;
-    Auswerten(editor, anzeige, Deutsch);
+    auswerten(editor, anzeige, Deutsch);
     const QByteArray vorher = kassenbuch.inhalt();
     editor.felder().CtlEin = u"99"_qs;
 
@@ -185,7 +185,7 @@ void RunTest::listenWahlSpeichertUndSpringt()
     TestKassenbuch kassenbuch(QList<qint64>{Euro, -2 * Euro, 3 * Euro});
     Editor &editor = kassenbuch.editor;
     Auswertungsanzeige anzeige;
-    Auswerten(editor, anzeige, Deutsch);
+    auswerten(editor, anzeige, Deutsch);
     const SatzNr rollVorher = editor.felder().CtlRoll.wert;
     editor.felder().CtlEin = u"99"_qs;
 
@@ -256,9 +256,9 @@ void RunTest::fehlerBeendetDenLauf()
         system.lesenScheitertAb(off_t(lesefehlerAb - 1) * SatzLaenge);
 
     if (lesefehlerAb > 0)
-        QVERIFY_THROWS_EXCEPTION(DateiFehler, Auswerten(kassenbuch.editor, anzeige, Deutsch));
+        QVERIFY_THROWS_EXCEPTION(DateiFehler, auswerten(kassenbuch.editor, anzeige, Deutsch));
     else
-        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, Auswerten(kassenbuch.editor, anzeige, Deutsch));
+        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, auswerten(kassenbuch.editor, anzeige, Deutsch));
 
     const Editor &editor = kassenbuch.editor;
     QTEST(int(anzeige.KomboEin.size()), "einEintraege");
@@ -268,7 +268,7 @@ void RunTest::fehlerBeendetDenLauf()
     QTEST(editor.felder().CtlEin, "ein");
     QTEST(editor.felder().CtlAus, "aus");
     QTEST(qint64(editor.global().Puffer.Betrag.zehntausendstel()), "puffer");
-    QCOMPARE(editor.felder().CtlBeschreibung, Leertext(BeschreibungBreite));
+    QCOMPARE(editor.felder().CtlBeschreibung, leertext(BeschreibungBreite));
     QVERIFY(anzeige.TXT_SatzNr.isEmpty());
     QVERIFY(anzeige.TXT_Saldo.isEmpty());
     QCOMPARE(anzeige.saldoFarbe, SaldoFarbe::Anfang);
@@ -288,7 +288,7 @@ void RunTest::ueberlaufLaesstKeinGedrehtesVorzeichen()
     const QByteArray vorher = kassenbuch.inhalt();
     Editor &editor = kassenbuch.editor;
     Auswertungsanzeige anzeige;
-    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, Auswerten(editor, anzeige, Deutsch));
+    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, auswerten(editor, anzeige, Deutsch));
 
     editor.felder().CtlAus = u"0"_qs;
     editor.pos1();

@@ -56,7 +56,7 @@ public:
     ~TestKassenbuch() { editor.herunterfahren(); }
 
     QByteArray inhalt() const { return dateiInhalt(pfad()); }
-    QString pfad() const { return verzeichnis_.filePath(StandardDatei); }
+    QString pfad() const { return verzeichnis_.filePath(StandardKassenbuch); }
     Datensatz gespeichert(SatzNr nummer) const { return gespeicherterSatz(pfad(), nummer); }
 
     Dateien dateien;

@@ -123,7 +123,7 @@ void Stoerfaelle::schlechteDatei()
     QFETCH(int, anzahl);
 
     QTemporaryDir verzeichnis;
-    const QString pfad = verzeichnis.filePath(StandardDatei);
+    const QString pfad = verzeichnis.filePath(StandardKassenbuch);
     QVERIFY(selvar::dateiSchreiben(pfad, inhalt));
     if (duennBis > 0)
         QVERIFY(QFile::resize(pfad, duennBis));
@@ -153,10 +153,10 @@ void Stoerfaelle::schlechteDatei()
     // Neither the ledger nor its folder changed: not a byte, not the
     // modification time, no journal left.
     QCOMPARE(abdruck(pfad), vorher);
-    QCOMPARE(QDir(verzeichnis.path()).entryList(QDir::Files | QDir::Hidden), QStringList{StandardDatei});
+    QCOMPARE(QDir(verzeichnis.path()).entryList(QDir::Files | QDir::Hidden), QStringList{StandardKassenbuch});
 }
 
-void Stoerfaelle::keinLedger_data()
+void Stoerfaelle::keinKassenbuch_data()
 {
     QTest::addColumn<QString>("art");
     QTest::newRow("Verzeichnis") << "Verzeichnis";
@@ -171,11 +171,11 @@ void Stoerfaelle::keinLedger_data()
 // Things named like a ledger that are none: refused with a file error
 // before a read could block, and left as they were. Run in a child so that
 // a blocking open shows as a timeout rather than a hung test.
-void Stoerfaelle::keinLedger()
+void Stoerfaelle::keinKassenbuch()
 {
     QFETCH(QString, art);
     QTemporaryDir verzeichnis;
-    const QString pfad = verzeichnis.filePath(art == u"durch Datei" ? QStringLiteral("datei/SELVAR.SLV") : StandardDatei);
+    const QString pfad = verzeichnis.filePath(art == u"durch Datei" ? QStringLiteral("datei/SELVAR.SLV") : StandardKassenbuch);
     const QByteArray p = pfad.toLocal8Bit();
     mode_t typ = S_IFREG;
     if (art == u"Verzeichnis") {
@@ -256,32 +256,32 @@ void Stoerfaelle::fensterStart()
     QFETCH(QString, art);
     QTemporaryDir verzeichnis;
     const ImVerzeichnis hier(verzeichnis.path());
-    QVERIFY(unoeffenbarAnlegen(art, StandardDatei));
-    const QByteArray vorher = abdruck(StandardDatei);
+    QVERIFY(unoeffenbarAnlegen(art, StandardKassenbuch));
+    const QByteArray vorher = abdruck(StandardKassenbuch);
 
     AntwortendeMeldungen meldungen;
     Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), uhr()});
     QCOMPARE(meldungen.gezeigt.size(), 1);
-    pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, StandardDatei);
+    pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, StandardKassenbuch);
 
     // Every command that needs a ledger says that none is open and where to
     // get one, and changes nothing.
     fenster.editor().felder().CtlEin = QStringLiteral("5");
     const QString standVorher = stand(fenster.editor());
-    const auto pruefeKeinLedger = [&](const char *befehl, const std::function<void()> &ausloesen) {
+    const auto pruefeKeinKassenbuch = [&](const char *befehl, const std::function<void()> &ausloesen) {
         const qsizetype gezeigt = meldungen.gezeigt.size();
         ausloesen();
         QVERIFY2(meldungen.gezeigt.size() == gezeigt + 1, befehl);
-        QCOMPARE(meldungen.gezeigt.last().text, KeinLedgerFehler().meldung());
+        QCOMPARE(meldungen.gezeigt.last().text, KeinKassenbuchFehler().meldung());
         QVERIFY(meldungen.gezeigt.last().text.contains(u"„Datei“"));
         QCOMPARE(stand(fenster.editor()), standVorher);
     };
     for (const char *knopf : {"CtlPlus", "CtlEnde", "CtlPos1", "CtlMinus", "CtlMinus10", "CtlPlus10", "CtlStatistik"})
-        pruefeKeinLedger(knopf, [&] { fenster.findChild<QPushButton *>(QLatin1String(knopf))->click(); });
-    pruefeKeinLedger("CtlRoll", [&] { fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5); });
-    QCOMPARE(abdruck(StandardDatei), vorher);
+        pruefeKeinKassenbuch(knopf, [&] { fenster.findChild<QPushButton *>(QLatin1String(knopf))->click(); });
+    pruefeKeinKassenbuch("CtlRoll", [&] { fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5); });
+    QCOMPARE(abdruck(StandardKassenbuch), vorher);
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{StandardDatei});
+             QStringList{StandardKassenbuch});
 
     const QString gut = verzeichnis.filePath(QStringLiteral("GUT.SLV"));
     QVERIFY(selvar::dateiSchreiben(gut, modell::verketten(dreiSaetze())));
@@ -292,7 +292,7 @@ void Stoerfaelle::fensterStart()
     QCOMPARE(meldungen.gezeigt.size(), gezeigt);
     QCOMPARE(fenster.editor().global().Anzahl, SatzNr(3));
     QCOMPARE(fenster.editor().global().Satz, SatzNr(3));
-    QCOMPARE(abdruck(StandardDatei), vorher);
+    QCOMPARE(abdruck(StandardKassenbuch), vorher);
     QCOMPARE(selvar::dateiInhalt(gut), modell::verketten(dreiSaetze()));
 }
 

@@ -73,7 +73,7 @@ inline void pruefeMeldung(const DateiFehler &fehler, const QString &pfad, int er
 inline void oeffnen(Editor &e, const QString &pfad)
 {
     e.global().Dateiname = pfad;
-    e.ledgerOeffnen();
+    e.kassenbuchOeffnen();
 }
 
 // Modification time, size and checksum of a ledger; for files too large to
@@ -107,7 +107,7 @@ inline void durchblaettern(Editor &e, SatzNr anzahl)
     auto &g = e.global();
     try {
         Auswertungsanzeige anzeige;
-        Auswerten(e, anzeige, QLocale::c());
+        auswerten(e, anzeige, QLocale::c());
     } catch (const UeberlaufFehler &) {
         // a sum out of range ends the run where it is
     }

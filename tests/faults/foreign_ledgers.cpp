@@ -45,12 +45,12 @@ QString dateiAnzeige(Selvar &fenster)
 void nurLesbarPruefen(const QString &verzeichnis)
 {
     const ImVerzeichnis hier(verzeichnis);
-    const QByteArray vorher = abdruck(StandardDatei);
+    const QByteArray vorher = abdruck(StandardKassenbuch);
     {
         AntwortendeMeldungen meldungen;
         Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), uhr()});
         QVERIFY2(meldungen.gezeigt.isEmpty(), qPrintable(meldungen.gezeigt.value(0).text));
-        QCOMPARE(dateiAnzeige(fenster), StandardDatei + SchreibgeschuetztZusatz);
+        QCOMPARE(dateiAnzeige(fenster), StandardKassenbuch + SchreibgeschuetztZusatz);
         Editor &e = fenster.editor();
         durchblaettern(e, 3);
         if (QTest::currentTestFailed())
@@ -59,13 +59,13 @@ void nurLesbarPruefen(const QString &verzeichnis)
         const QString standVorher = stand(e);
         knopf(fenster, "CtlMinus")->click();
         QCOMPARE(meldungen.gezeigt.size(), 1);
-        QVERIFY2(meldungen.gezeigt.first().text.contains(StandardDatei)
+        QVERIFY2(meldungen.gezeigt.first().text.contains(StandardKassenbuch)
                      && meldungen.gezeigt.first().text.contains(u"schreibgeschützt"),
                  qPrintable(meldungen.gezeigt.first().text));
         QCOMPARE(stand(e), standVorher);
     }
-    QCOMPARE(abdruck(StandardDatei), vorher);
-    QVERIFY(!QFileInfo::exists(journalPfad(StandardDatei)));
+    QCOMPARE(abdruck(StandardKassenbuch), vorher);
+    QVERIFY(!QFileInfo::exists(journalPfad(StandardKassenbuch)));
 
     Dateien dateien;
     Editor e(dateien, uhr());
@@ -89,7 +89,7 @@ void nurLesbarPruefen(const QString &verzeichnis)
 void Stoerfaelle::ohneSchreibrecht()
 {
     QTemporaryDir verzeichnis;
-    const QString pfad = verzeichnis.filePath(StandardDatei);
+    const QString pfad = verzeichnis.filePath(StandardKassenbuch);
     const QString schreibbar = verzeichnis.filePath(Schreibbar);
     QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(dreiSaetze())));
     QVERIFY(selvar::dateiSchreiben(schreibbar, modell::verketten(dreiSaetze())));
@@ -143,19 +143,19 @@ void Stoerfaelle::gesperrt()
 {
     QTemporaryDir verzeichnis;
     const ImVerzeichnis hier(verzeichnis.path());
-    QVERIFY(selvar::dateiSchreiben(StandardDatei, modell::verketten(dreiSaetze())));
+    QVERIFY(selvar::dateiSchreiben(StandardKassenbuch, modell::verketten(dreiSaetze())));
     Dateien erste;
     Editor erster(erste, uhr());
     erster.start();
     eintippen(erster);
     erster.minus();
-    const QByteArray gespeichert = selvar::dateiInhalt(StandardDatei);
+    const QByteArray gespeichert = selvar::dateiInhalt(StandardKassenbuch);
     {
         AntwortendeMeldungen meldungen;
         Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), uhr()});
         QCOMPARE(meldungen.gezeigt.size(), 1);
         QVERIFY2(meldungen.gezeigt.first().text.contains(u"anderen Programm"), qPrintable(meldungen.gezeigt.first().text));
-        QCOMPARE(dateiAnzeige(fenster), StandardDatei + SchreibgeschuetztZusatz);
+        QCOMPARE(dateiAnzeige(fenster), StandardKassenbuch + SchreibgeschuetztZusatz);
         for (const char *name : {"CtlPos1", "CtlStatistik", "CtlEnde", "CtlMinus"})
             knopf(fenster, name)->click();
         QCOMPARE(meldungen.gezeigt.size(), 1);
@@ -169,10 +169,10 @@ void Stoerfaelle::gesperrt()
                  qPrintable(meldungen.gezeigt.last().text));
         QCOMPARE(stand(fenster.editor()), standVorher);
     }
-    QCOMPARE(selvar::dateiInhalt(StandardDatei), gespeichert);
+    QCOMPARE(selvar::dateiInhalt(StandardKassenbuch), gespeichert);
     erster.felder().CtlEin = QStringLiteral("12");
     erster.pos1();
-    QCOMPARE(gespeicherterSatz(StandardDatei, 2).Betrag, Geld::ausZehntausendsteln(120000));
+    QCOMPARE(gespeicherterSatz(StandardKassenbuch, 2).Betrag, Geld::ausZehntausendsteln(120000));
 }
 
 // The lock goes with the program that holds it: while another process
@@ -243,29 +243,29 @@ void Stoerfaelle::ersetztOderGeloescht()
     QTemporaryDir anderes;
     std::optional<ImVerzeichnis> hier(std::in_place, verzeichnis.path());
     const QByteArray drei = modell::verketten(dreiSaetze());
-    QVERIFY(selvar::dateiSchreiben(StandardDatei, drei));
+    QVERIFY(selvar::dateiSchreiben(StandardKassenbuch, drei));
     Dateien dateien;
     Editor e(dateien, uhr());
     e.start();
     e.minus();
 
     if (was == u"ersetzt") {
-        QVERIFY(QFile::copy(StandardDatei, QStringLiteral("kopie")));
+        QVERIFY(QFile::copy(StandardKassenbuch, QStringLiteral("kopie")));
         QCOMPARE(std::rename("kopie", "SELVAR.SLV"), 0);
     } else if (was == u"geloescht") {
-        QVERIFY(QFile::remove(StandardDatei));
+        QVERIFY(QFile::remove(StandardKassenbuch));
     } else {
         hier.emplace(anderes.path());
-        QVERIFY(selvar::dateiSchreiben(StandardDatei, "ein anderes Ledger"));
+        QVERIFY(selvar::dateiSchreiben(StandardKassenbuch, "ein anderes Kassenbuch"));
     }
     e.pos1();
     e.ende();
     eintippen(e);
     if (was == u"gewechselt") {
         e.minus();
-        QCOMPARE(selvar::dateiInhalt(verzeichnis.filePath(StandardDatei)),
+        QCOMPARE(selvar::dateiInhalt(verzeichnis.filePath(StandardKassenbuch)),
                  modell::verketten({dreiSaetze()[0], dreiSaetze()[1], Eingetippt}));
-        QCOMPARE(selvar::dateiInhalt(StandardDatei), QByteArray("ein anderes Ledger"));
+        QCOMPARE(selvar::dateiInhalt(StandardKassenbuch), QByteArray("ein anderes Kassenbuch"));
         return;
     }
     const QString standVorher = stand(e);
@@ -273,10 +273,10 @@ void Stoerfaelle::ersetztOderGeloescht()
         e.minus();
         QFAIL("a record was stored into a file no longer at its path");
     } catch (const DateiFehler &fehler) {
-        QVERIFY2(fehler.meldung().contains(StandardDatei)
+        QVERIFY2(fehler.meldung().contains(StandardKassenbuch)
                      && fehler.meldung().contains(u"gelöscht oder durch eine andere Datei ersetzt"),
                  qPrintable(fehler.meldung()));
     }
     QCOMPARE(stand(e), standVorher);
-    QCOMPARE(selvar::dateiInhalt(StandardDatei), was == u"ersetzt" ? drei : QByteArray());
+    QCOMPARE(selvar::dateiInhalt(StandardKassenbuch), was == u"ersetzt" ? drei : QByteArray());
 }

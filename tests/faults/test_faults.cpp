@@ -44,7 +44,7 @@ void bedienen(Editor &e, const QString &bedienung)
         e.rollGeaendert(2);
     else if (bedienung == u"Auswertung") {
         Auswertungsanzeige anzeige;
-        Auswerten(e, anzeige, QLocale::c());
+        auswerten(e, anzeige, QLocale::c());
     } else
         qFatal("unknown operation");
 }
@@ -74,10 +74,10 @@ void Stoerfaelle::schreibFehler_data()
     }
     QTest::newRow("neuen Satz 4 anhaengen, Rollbalken: halber Satz, dann voll")
         << "anhaengen" << "Rollbalken" << int(Stoerung::KurzDannVoll) << ENOSPC << 2 << 4;
-    QTest::newRow("leeres Ledger, Ende: Platte voll") << "leer" << "Ende" << int(Stoerung::PlatzVoll) << ENOSPC << 1 << 1;
-    QTest::newRow("leeres Ledger, Ende: halber Satz, dann voll")
+    QTest::newRow("leeres Kassenbuch, Ende: Platte voll") << "leer" << "Ende" << int(Stoerung::PlatzVoll) << ENOSPC << 1 << 1;
+    QTest::newRow("leeres Kassenbuch, Ende: halber Satz, dann voll")
         << "leer" << "Ende" << int(Stoerung::KurzDannVoll) << ENOSPC << 1 << 1;
-    QTest::newRow("leeres Ledger, Auswertung: Sichern scheitert")
+    QTest::newRow("leeres Kassenbuch, Auswertung: Sichern scheitert")
         << "leer" << "Auswertung" << int(Stoerung::SichernEA) << EIO << 1 << 1;
 }
 

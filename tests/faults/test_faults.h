@@ -19,8 +19,8 @@ private slots:
     void absturz();
     void schlechteDatei_data();
     void schlechteDatei();
-    void keinLedger_data();
-    void keinLedger();
+    void keinKassenbuch_data();
+    void keinKassenbuch();
     void ohneSchreibrecht();
     void nurLesbar();
     void gesperrt();

@@ -33,15 +33,15 @@ void betragstext(QStringView text)
     const double wert = TextWert(text);
     Geld betrag;
     try {
-        betrag = GeldAusText(text);
+        betrag = geldAusText(text);
     } catch (const UeberlaufFehler &) {
         pruefen(!(std::fabs(wert) < 9.2e14), "an amount within range was refused");
         return;
     }
     const double gelesen = static_cast<double>(betrag.zehntausendstel()) / Geld::ProEinheit;
     pruefen(std::fabs(wert - gelesen) <= 0.00005 + std::fabs(wert) * 1e-15,
-            "TextWert and GeldAusText read different numbers");
-    pruefen(GeldAusText(ZahlTextGetrimmt(betrag)) == betrag, "amount text does not read back");
+            "TextWert and geldAusText read different numbers");
+    pruefen(geldAusText(zahlTextGetrimmt(betrag)) == betrag, "amount text does not read back");
 }
 
 // A record: decoding and encoding give back every byte, and its amount
@@ -57,7 +57,7 @@ void satz(const std::uint8_t *daten, std::size_t laenge)
     pruefen(satzKodieren(gelesen) == bytes, "record does not encode back byte for byte");
     const QString text = ZahlText(gelesen.Betrag);
     pruefen(text.startsWith(u' ') || text.startsWith(u'-'), "number text without its sign place");
-    pruefen(GeldAusText(ZahlTextGetrimmt(gelesen.Betrag)) == gelesen.Betrag, "stored amount does not read back");
+    pruefen(geldAusText(zahlTextGetrimmt(gelesen.Betrag)) == gelesen.Betrag, "stored amount does not read back");
 }
 
 } // namespace

@@ -113,9 +113,9 @@ void AbsturzTest::absturzpunkte_data()
     QTest::newRow("Satz 2 von 3 ueberschreiben") << true << drei << 0 << 2;
     QTest::newRow("an 3 Saetze anhaengen") << true << drei << 0 << 4;
     QTest::newRow("hinter einem angebrochenen Satz anhaengen") << true << drei.left(2 * SatzLaenge + 700) << 0 << 3;
-    QTest::newRow("ins leere Ledger") << true << QByteArray() << 0 << 1;
-    QTest::newRow("ins neue Ledger eines Leerzeichens") << true << QByteArray(" ") << 0 << 1;
-    QTest::newRow("fehlendes Ledger, beim Oeffnen angelegt") << false << QByteArray() << 0 << 1;
+    QTest::newRow("ins leere Kassenbuch") << true << QByteArray() << 0 << 1;
+    QTest::newRow("ins neue Kassenbuch eines Leerzeichens") << true << QByteArray(" ") << 0 << 1;
+    QTest::newRow("fehlendes Kassenbuch, beim Oeffnen angelegt") << false << QByteArray() << 0 << 1;
     QTest::newRow("zweite Speicherung, das Journal besteht") << true << drei << 1 << 3;
     QTest::newRow("zweite Speicherung desselben Satzes") << true << drei << 3 << 3;
 }

@@ -209,7 +209,7 @@ void FilesTest::nurLesendGeoeffnet()
     QVERIFY(!dateien.istOffen(1));
 
     const QString name = pfad(QStringLiteral("A.SLV"));
-    QVERIFY(ledgerSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
     QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray vorher = dateiInhalt(name);
     dateien.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
@@ -393,12 +393,12 @@ void FilesTest::schreibfehler_data()
 
     const QString voll = QStringLiteral("kein Platz mehr auf dem Datenträger");
     const QString ea = QStringLiteral("Ein-/Ausgabefehler des Geräts");
-    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << Z::Ledger << 1 << 0 << 3 << voll << true;
-    QTest::newRow("append, sync fails") << S::SichernEA << Z::Ledger << 1 << 0 << 3 << ea << true;
-    QTest::newRow("append after a partial record") << S::KurzDannVoll << Z::Ledger << 1 << 0 << 4 << voll << true;
-    QTest::newRow("overwrite, sync fails") << S::SichernEA << Z::Ledger << 1 << 0 << 1 << ea << true;
+    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << true;
+    QTest::newRow("append, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 3 << ea << true;
+    QTest::newRow("append after a partial record") << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 4 << voll << true;
+    QTest::newRow("overwrite, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 1 << ea << true;
     QTest::newRow("overwrite, half written, the device keeps failing")
-        << S::KurzDannVoll << Z::Ledger << 0 << 0 << 1 << voll << false;
+        << S::KurzDannVoll << Z::Kassenbuch << 0 << 0 << 1 << voll << false;
     QTest::newRow("journal, disk full") << S::PlatzVoll << Z::Journal << 0 << 0 << 1 << voll << true;
     QTest::newRow("journal, half written then disk full") << S::KurzDannVoll << Z::Journal << 0 << 0 << 3 << voll << true;
     QTest::newRow("journal, sync fails") << S::SichernEA << Z::Journal << 0 << 0 << 3 << ea << true;
@@ -533,7 +533,7 @@ void FilesTest::schreibgeschuetzt()
 {
     QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
     const QString name = pfad(QStringLiteral("A.SLV"));
-    QVERIFY(ledgerSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
     const QByteArray vorher = dateiInhalt(name);
 
     StoerendesDateiSystem system;
@@ -564,7 +564,7 @@ void FilesTest::schreibgeschuetzt()
 void FilesTest::gesperrt()
 {
     const QString name = pfad(QStringLiteral("A.SLV"));
-    QVERIFY(ledgerSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
     Dateien erstes;
     erstes.oeffnen(name, 1, SatzLaenge);
     QVERIFY(!erstes.nurLesend(1));
@@ -601,7 +601,7 @@ void FilesTest::gesperrt()
 void FilesTest::journalUnmoeglich()
 {
     const QString name = pfad(QStringLiteral("A.SLV"));
-    QVERIFY(ledgerSchreiben(name, {beispielSatz(1)}));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1)}));
     StoerendesDateiSystem system;
     system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
     Dateien dateien(system);

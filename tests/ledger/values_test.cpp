@@ -16,6 +16,18 @@ constexpr qint64 niedrigste = std::numeric_limits<qint64>::min();
 
 Geld geld(qint64 anzahl) { return Geld::ausZehntausendsteln(anzahl); }
 
+// Geld from a real number by the rule of the amount fields: ×10 000, to the
+// nearest count, halfway to even (nearbyint in the default rounding mode).
+// The program reads an amount exactly from its digits; this oracle is the
+// reading through a real number, with which it must agree below 10^11.
+Geld geldUeberReal(double wert)
+{
+    const double anzahl = std::nearbyint(wert * double(Geld::ProEinheit));
+    if (!(anzahl >= -0x1p63 && anzahl < 0x1p63))
+        throw UeberlaufFehler(QStringLiteral("Betrag"));
+    return Geld::ausZehntausendsteln(qint64(anzahl));
+}
+
 // Restores the default locale after a test that changes it.
 struct LocaleWechsel {
     explicit LocaleWechsel(const QLocale &neu) { QLocale::setDefault(neu); }
@@ -153,7 +165,7 @@ void ValuesTest::zahlTextGanz()
     QFETCH(QString, text);
 
     QCOMPARE(ZahlText(zahl), text);
-    QCOMPARE(ZahlTextGetrimmt(zahl), text.startsWith(u' ') ? text.mid(1) : text);
+    QCOMPARE(zahlTextGetrimmt(zahl), text.startsWith(u' ') ? text.mid(1) : text);
 }
 
 void ValuesTest::zahlTextGeld_data()
@@ -181,7 +193,7 @@ void ValuesTest::zahlTextGeld()
     QFETCH(QString, text);
 
     QCOMPARE(ZahlText(geld(anzahl)), text);
-    QCOMPARE(ZahlTextGetrimmt(geld(anzahl)), text.startsWith(u' ') ? text.mid(1) : text);
+    QCOMPARE(zahlTextGetrimmt(geld(anzahl)), text.startsWith(u' ') ? text.mid(1) : text);
 }
 
 void ValuesTest::textWert_data()
@@ -254,9 +266,9 @@ void ValuesTest::geldAusReal()
     QFETCH(qint64, anzahl);
 
     if (ueberlauf)
-        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, GeldAusReal(wert));
+        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, geldUeberReal(wert));
     else
-        QCOMPARE(GeldAusReal(wert).zehntausendstel(), anzahl);
+        QCOMPARE(geldUeberReal(wert).zehntausendstel(), anzahl);
 }
 
 void ValuesTest::geldAusText_data()
@@ -294,9 +306,9 @@ void ValuesTest::geldAusText()
     QFETCH(qint64, anzahl);
 
     if (ueberlauf)
-        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, GeldAusText(text));
+        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, selvar::geldAusText(text));
     else
-        QCOMPARE(GeldAusText(text).zehntausendstel(), anzahl);
+        QCOMPARE(selvar::geldAusText(text).zehntausendstel(), anzahl);
 }
 
 void ValuesTest::rueckwegUeberTextAnDenGrenzen_data()
@@ -315,8 +327,8 @@ void ValuesTest::rueckwegUeberTextAnDenGrenzen()
 {
     QFETCH(qint64, anzahl);
 
-    QCOMPARE(GeldAusText(ZahlTextGetrimmt(geld(anzahl))).zehntausendstel(), anzahl);
-    QCOMPARE(GeldAusText(ZahlText(geld(anzahl))).zehntausendstel(), anzahl);
+    QCOMPARE(selvar::geldAusText(zahlTextGetrimmt(geld(anzahl))).zehntausendstel(), anzahl);
+    QCOMPARE(selvar::geldAusText(ZahlText(geld(anzahl))).zehntausendstel(), anzahl);
 }
 
 // Exact through the digits over the whole range; through a real number
@@ -328,10 +340,10 @@ void ValuesTest::rueckwegUeberTextZufaellig()
     for (int i = 0; i < 100000; ++i) {
         // Every magnitude from a few digits to the full 64 bits.
         const auto anzahl = static_cast<qint64>(zufall.generate64()) >> zufall.bounded(64);
-        const QString text = ZahlTextGetrimmt(geld(anzahl));
-        QCOMPARE(GeldAusText(text).zehntausendstel(), anzahl);
+        const QString text = zahlTextGetrimmt(geld(anzahl));
+        QCOMPARE(selvar::geldAusText(text).zehntausendstel(), anzahl);
         if (std::abs(static_cast<double>(anzahl)) < 1e15)
-            QCOMPARE(GeldAusReal(TextWert(text)).zehntausendstel(), anzahl);
+            QCOMPARE(geldUeberReal(TextWert(text)).zehntausendstel(), anzahl);
     }
 }
 
@@ -354,7 +366,7 @@ void ValuesTest::festtext()
     QFETCH(QString, ergebnis);
 
     QCOMPARE(Festtext(text, breite), ergebnis);
-    QCOMPARE(Leertext(breite), QString(breite, u' '));
+    QCOMPARE(leertext(breite), QString(breite, u' '));
 }
 
 void ValuesTest::heuteText_data()

@@ -93,7 +93,7 @@ void Sitzung::bewegen(int ziel)
     laden(satz);
 }
 
-void Sitzung::ledgerOeffnen(const QString &name)
+void Sitzung::kassenbuchOeffnen(const QString &name)
 {
     dateiname = name;
     offen = name;
@@ -106,7 +106,7 @@ void Sitzung::ledgerOeffnen(const QString &name)
 
 void Sitzung::starten()
 {
-    ledgerOeffnen(QStringLiteral("SELVAR.SLV"));
+    kassenbuchOeffnen(QStringLiteral("SELVAR.SLV"));
     fokus = Fokus::Anderes;
     fokusNach(Fokus::Datum);
 }
@@ -269,10 +269,10 @@ void Sitzung::oeffnen()
     listeAus.clear();
     if (!kannAnlegen(name) && !dateien.contains(name)) {
         ++meldungen; // cannot be opened: the ledger opened before comes back
-        ledgerOeffnen(offen);
+        kassenbuchOeffnen(offen);
         return;
     }
-    ledgerOeffnen(name);
+    kassenbuchOeffnen(name);
 }
 
 } // namespace modell

@@ -61,7 +61,7 @@ private:
     void laden(int n);
     void leeren();
     void bewegen(int ziel);
-    void ledgerOeffnen(const QString &name);
+    void kassenbuchOeffnen(const QString &name);
     int satzAnzahl() const;
 
     QByteArray puffer_;

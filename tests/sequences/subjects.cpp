@@ -29,7 +29,7 @@ QDate heute()
 
 int satzNummer(const QString &eintrag)
 {
-    return eintrag.left(10).trimmed().toInt();
+    return eintrag.left(NummerZeichen).trimmed().toInt();
 }
 
 QList<int> satzNummern(const Listeneintraege &eintraege)
@@ -154,7 +154,7 @@ void EditorPruefling::bedienen(const Aktion &a, int ziel)
                        : fokus_ == Fokus::Aus   ? Feld::Aus
                                                 : Feld::Beschreibung;
         const int code = a.taste == Qt::Key_Up ? TasteHoch : a.taste == Qt::Key_Down ? TasteRunter : TasteEnter;
-        if (const auto nach = FokusZiel(von, code))
+        if (const auto nach = fokusZiel(von, code))
             fokusNach(Fokus(int(*nach)));
         break;
     }
@@ -162,9 +162,9 @@ void EditorPruefling::bedienen(const Aktion &a, int ziel)
         fokusNach(Fokus::Anderes);
         editor_.rollGeaendert(ziel);
         break;
-    case Aktion::Art::Auswerten:
+    case Aktion::Art::auswerten:
         fokusNach(Fokus::Anderes);
-        Auswerten(editor_, anzeige_, QLocale::c());
+        auswerten(editor_, anzeige_, QLocale::c());
         break;
     case Aktion::Art::ListenWahl:
         fokusNach(Fokus::Anderes);
@@ -262,7 +262,7 @@ void FensterPruefling::ausfuehren(const Aktion &a, int)
             roll->triggerAction(a.rollAktion);
         break;
     }
-    case Aktion::Art::Auswerten: {
+    case Aktion::Art::auswerten: {
         auto *k = kind<QPushButton>("CtlStatistik");
         k->setFocus(Qt::MouseFocusReason);
         k->click();

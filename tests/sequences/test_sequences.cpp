@@ -34,7 +34,7 @@ void anwenden(Sitzung &s, const Aktion &a, int rollVorher, int rollZiel)
     case Aktion::Art::Tippen: s.tippen(a.feld, a.text); break;
     case Aktion::Art::FokusTaste: s.fokusTaste(a.taste); break;
     case Aktion::Art::Rollen: s.rollen(rollVorher, rollZiel); break;
-    case Aktion::Art::Auswerten: s.auswerten(); break;
+    case Aktion::Art::auswerten: s.auswerten(); break;
     case Aktion::Art::ListenWahl: s.listenWahl(a.einnahmen, a.index); break;
     case Aktion::Art::Anlegen: s.anlegen(a.text, a.ok); break;
     case Aktion::Art::Oeffnen: s.oeffnen(); break;
@@ -83,9 +83,9 @@ QString vergleichen(const Sitzung &s, const Beobachtung &b)
         if (!u.isEmpty())
             abweichungen << u;
     }
-    const qsizetype imLedger = selvar::dateiInhalt(s.offen).size() / modell::SatzBytes;
-    if (b.anzahl < imLedger)
-        abweichungen << QStringLiteral("Anzahl %1 hinter der Datei mit %2 Sätzen").arg(b.anzahl).arg(imLedger);
+    const qsizetype imKassenbuch = selvar::dateiInhalt(s.offen).size() / modell::SatzBytes;
+    if (b.anzahl < imKassenbuch)
+        abweichungen << QStringLiteral("Anzahl %1 hinter der Datei mit %2 Sätzen").arg(b.anzahl).arg(imKassenbuch);
     if (b.satz != s.satz || b.anzahl != s.anzahl)
         abweichungen << QStringLiteral("Satz/Anzahl %1/%2 statt %3/%4").arg(b.satz).arg(b.anzahl).arg(s.satz).arg(s.anzahl);
     const auto feld = [&](const char *name, const QString &ist, const QString &soll) {

@@ -82,7 +82,7 @@ QByteArray zufallsSatz(QRandomGenerator &zufall)
     return modell::satz(datumsTasten(zufall), betrag, beschreibungsTasten(zufall));
 }
 
-QByteArray zufallsLedger(QRandomGenerator &zufall, int hoechstens)
+QByteArray zufallsKassenbuch(QRandomGenerator &zufall, int hoechstens)
 {
     QByteArray inhalt;
     for (int n = zufall.bounded(1, hoechstens + 1); n > 0; --n)
@@ -106,7 +106,7 @@ QString Aktion::beschreiben() const
     case Art::Rollen:
         return rollAktion == QAbstractSlider::SliderNoAction ? QStringLiteral("Rollbalken auf %1").arg(wert)
                                                              : QStringLiteral("Rollbalken Aktion %1").arg(int(rollAktion));
-    case Art::Auswerten:
+    case Art::auswerten:
         return QStringLiteral("Auswertung");
     case Art::ListenWahl:
         return QStringLiteral("%1 Eintrag %2").arg(einnahmen ? "KomboEin" : "KomboAus").arg(index);
@@ -170,7 +170,7 @@ Aktion zufaelligeAktion(QRandomGenerator &zufall, const modell::Sitzung &sitzung
         a.rollAktion = art < 2 ? QAbstractSlider::SliderNoAction : QAbstractSlider::SliderAction(art - 1);
         a.wert = zufall.bounded(-2, sitzung.anzahl + 4);
     } else if (wurf < 87) {
-        a.art = Aktion::Art::Auswerten;
+        a.art = Aktion::Art::auswerten;
     } else if (wurf < 94 && !(sitzung.listeEin.isEmpty() && sitzung.listeAus.isEmpty())) {
         a.art = Aktion::Art::ListenWahl;
         a.einnahmen = sitzung.listeAus.isEmpty() || (!sitzung.listeEin.isEmpty() && zufall.bounded(2));
@@ -198,9 +198,9 @@ QMap<QString, QByteArray> zufaelligeDateien(QRandomGenerator &zufall)
         dateien.insert(QStringLiteral("SELVAR.SLV"), QByteArray(" "));
         break;
     default:
-        dateien.insert(QStringLiteral("SELVAR.SLV"), zufallsLedger(zufall, 25));
+        dateien.insert(QStringLiteral("SELVAR.SLV"), zufallsKassenbuch(zufall, 25));
     }
     if (zufall.bounded(2))
-        dateien.insert(QStringLiteral("B.SLV"), zufallsLedger(zufall, 5));
+        dateien.insert(QStringLiteral("B.SLV"), zufallsKassenbuch(zufall, 5));
     return dateien;
 }

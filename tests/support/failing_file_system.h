@@ -22,7 +22,7 @@ public:
     enum class Stoerung {
         Keine, PlatzVoll, KurzDannVoll, SichernEA, Unterbrechen, Haeppchen, KeinSchreibrecht, NurLesbarEingehaengt
     };
-    enum class Ziel { Alle, Ledger, Journal };
+    enum class Ziel { Alle, Kassenbuch, Journal };
 
     // nach: calls the fault lets pass first; mal: the number of failing
     // calls after which it is gone (0 keeps it until the next setzen()).

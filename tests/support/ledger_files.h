@@ -34,7 +34,7 @@ inline bool dateiSchreiben(const QString &pfad, const QByteArray &bytes)
 }
 
 // A ledger of exactly these records, one after the other.
-inline bool ledgerSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
+inline bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
 {
     QByteArray bytes;
     bytes.reserve(saetze.size() * SatzLaenge);

@@ -55,8 +55,8 @@ private slots:
 void FensterBefehleTest::startOhneDatei()
 {
     Fensterprobe probe;
-    QVERIFY(QFile::exists(StandardDatei));
-    QCOMPARE(QFileInfo(StandardDatei).size(), 0);
+    QVERIFY(QFile::exists(StandardKassenbuch));
+    QCOMPARE(QFileInfo(StandardKassenbuch).size(), 0);
     QVERIFY(probe.zeigen());
     QCOMPARE(QApplication::focusWidget(), probe.kind("CtlDatum"));
     QCOMPARE(probe.kind<QLineEdit>("CtlDatum")->text(), QStringLiteral("05.03.2024"));
@@ -76,7 +76,7 @@ void FensterBefehleTest::startMitDreiSaetzen()
     QCOMPARE(probe.kind<QLineEdit>("CtlAus")->text(), QStringLiteral("0.00"));
     QCOMPARE(probe.kind<QPlainTextEdit>("CtlBeschreibung")->toPlainText(), testSatz(3).Beschreibung);
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
-    QCOMPARE(probe.kind<QLabel>("TXT_Datei")->text(), StandardDatei);
+    QCOMPARE(probe.kind<QLabel>("TXT_Datei")->text(), StandardKassenbuch);
     const auto *roll = probe.kind<QScrollBar>("CtlRoll");
     QCOMPARE(roll->value(), 3);
     QCOMPARE(roll->minimum(), 1);
@@ -94,7 +94,7 @@ void FensterBefehleTest::startfehlerWirdGemeldet()
     QTemporaryDir ordner;
     const QString vorher = QDir::currentPath();
     QDir::setCurrent(ordner.path());
-    QVERIFY(QDir().mkdir(StandardDatei));
+    QVERIFY(QDir().mkdir(StandardKassenbuch));
     AntwortendeMeldungen meldungen;
     {
         Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), [] { return Stichtag; }});
@@ -102,7 +102,7 @@ void FensterBefehleTest::startfehlerWirdGemeldet()
         const Meldung &m = meldungen.gezeigt.first();
         QCOMPARE(m.symbol, Meldung::Symbol::Warnung);
         QCOMPARE(m.knoepfe, Meldung::Knoepfe::Ok);
-        QVERIFY2(m.text.contains(StandardDatei), qPrintable(m.text));
+        QVERIFY2(m.text.contains(StandardKassenbuch), qPrintable(m.text));
         fenster.show();
         QVERIFY(fenster.isVisible());
     }

@@ -156,7 +156,7 @@ void FensterEingabeTest::einBetragVorDemKlick()
     QCOMPARE(feld(probe, "CtlAus")->text(), QStringLiteral("0.00"));
     QCOMPARE(feld(probe, "CtlDatum")->text(), QStringLiteral("05.03.2024"));
     Dateien dateien;
-    dateien.oeffnen(StandardDatei, 1, SatzLaenge);
+    dateien.oeffnen(StandardKassenbuch, 1, SatzLaenge);
     QCOMPARE(dateien.satzLesen(1, 2).Betrag, Geld::ausZehntausendsteln(-75000));
 }
 
@@ -277,7 +277,7 @@ void FensterEingabeTest::vonDerMenueleisteZumKnopf()
     QTRY_COMPARE(QApplication::focusWidget(), probe.fenster->menuBar());
     QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
-    QCOMPARE(gespeicherterSatz(StandardDatei, 2).Betrag, Geld::ausZehntausendsteln(-30000));
+    QCOMPARE(gespeicherterSatz(StandardKassenbuch, 2).Betrag, Geld::ausZehntausendsteln(-30000));
 }
 
 // A click in the trough moves at once; the program's own setting of the

@@ -61,7 +61,7 @@ public:
         return fenster->findChild<W *>(QLatin1String(name));
     }
 
-    static QByteArray dateiInhalt() { return selvar::dateiInhalt(StandardDatei); }
+    static QByteArray dateiInhalt() { return selvar::dateiInhalt(StandardKassenbuch); }
 
     AntwortendeMeldungen meldungen;
     std::unique_ptr<Selvar> fenster;
@@ -69,7 +69,7 @@ public:
 private:
     static void anlegen(const QList<Datensatz> &saetze)
     {
-        if (!ledgerSchreiben(StandardDatei, saetze))
+        if (!kassenbuchSchreiben(StandardKassenbuch, saetze))
             qFatal("SELVAR.SLV kann nicht angelegt werden");
     }
     void starten(QLocale locale)

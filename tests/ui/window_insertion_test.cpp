@@ -373,7 +373,7 @@ void FensterEinfuegenTest::einzelneZeilenumbrueche()
     QTest::keyClick(beschreibung, Qt::Key_Delete);
     QTest::keyClicks(beschreibung, QStringLiteral("Z"));
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
-    QCOMPARE(gespeicherterSatz(StandardDatei, 1).Beschreibung, u'Z' + zeilen.mid(1));
+    QCOMPARE(gespeicherterSatz(StandardKassenbuch, 1).Beschreibung, u'Z' + zeilen.mid(1));
 }
 
 void FensterEinfuegenTest::rueckgaengigHaeltDieGrenze_data()
@@ -415,7 +415,7 @@ void FensterEinfuegenTest::rueckgaengigHaeltDieGrenze()
     QCOMPARE(beschreibung->toPlainText(), ohneUmbruch);
     QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, ohneUmbruch);
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
-    QCOMPARE(ohneLeerzeichenAmEnde(gespeicherterSatz(StandardDatei, 1).Beschreibung), ohneUmbruch);
+    QCOMPARE(ohneLeerzeichenAmEnde(gespeicherterSatz(StandardKassenbuch, 1).Beschreibung), ohneUmbruch);
 }
 
 QTEST_MAIN(FensterEinfuegenTest)
