@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <cerrno>
 #include <cstdio>
 
@@ -86,9 +87,10 @@ int befehlszeileAusfuehren(int argc, char *argv[])
 
     try {
         if (!csvKassenbuch.isEmpty()) {
-            csvSchreiben(posixDateiSystem(), csvKassenbuch.first(), aufStandardausgabe);
+            csvSchreiben(posixDateiSystem(), QDir::currentPath(), csvKassenbuch.first(), aufStandardausgabe);
         } else {
-            const int ohneDatum = journalSchreiben(posixDateiSystem(), journalKassenbuch.first(), aufStandardausgabe);
+            const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), journalKassenbuch.first(),
+                                                 aufStandardausgabe);
             if (ohneDatum > 0)
                 aufStandardfehler(QStringLiteral("selvar: Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
                                                  "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "

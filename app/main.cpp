@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 
 int main(int argc, char *argv[])
 {
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
     selvar::qtUebersetzungLaden(app);
 
     selvar::Meldungen meldungen;
-    const selvar::Umgebung umgebung{selvar::posixDateiSystem(), meldungen, QLocale::system(),
+    const selvar::Umgebung umgebung{selvar::posixDateiSystem(), QDir::currentPath(), meldungen, QLocale::system(),
                                     [] { return QDate::currentDate(); }};
     selvar::Selvar fenster(umgebung);
     fenster.show();

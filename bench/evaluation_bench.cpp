@@ -8,7 +8,7 @@
 #include "bench/plain_reference.h"
 #include "bench/sample_ledger.h"
 #include "evaluation/evaluation.h"
-#include "tests/support/answering_messages.h"
+#include "harness/answering_messages.h"
 #include "ui/main_window.h"
 #include "ui/record_list.h"
 
@@ -81,9 +81,9 @@ QPushButton &statistikKnopf(Selvar &fenster)
     return *knopf;
 }
 
-// The main window on SELVAR.SLV of the working directory, shown and idle.
+// The main window on SELVAR.SLV of a folder, shown and idle.
 struct Fenster {
-    Fenster() : selvar(Umgebung{posixDateiSystem(), meldungen, Deutsch, festerTag})
+    explicit Fenster(const QString &ordner) : selvar(Umgebung{posixDateiSystem(), ordner, meldungen, Deutsch, festerTag})
     {
         selvar.show();
         bisRuhig();
@@ -103,11 +103,12 @@ struct Fenster {
     Selvar selvar;
 };
 
-// Another accounting program's balance of the journal, from its start until
-// it has ended.
-double fremdeBilanz(const QString &programm)
+// Another accounting program's balance of the journal in a folder, from its
+// start until it has ended.
+double fremdeBilanz(const QString &programm, const QString &ordner)
 {
     QProcess prozess;
+    prozess.setWorkingDirectory(ordner);
     prozess.setStandardOutputFile(QProcess::nullDevice());
     prozess.setStandardErrorFile(QProcess::nullDevice());
     const double zeit = millisekunden([&] {
@@ -129,9 +130,9 @@ struct Zeiten {
 
 // The measurements of one ledger in turn, round after round, so that a
 // change of the machine's load falls on all of them alike.
-Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
+Zeiten messen(const QString &ordner, int anzahl, const QString &ledger, const QString &hledger)
 {
-    const QByteArray pfad = StandardKassenbuch.toLocal8Bit();
+    const QByteArray pfad = QDir(ordner).filePath(StandardKassenbuch).toLocal8Bit();
     std::vector<double> referenz, editorZeiten, fenster, ledgerZeiten, hledgerZeiten;
     for (int runde = 0; runde < Wiederholungen; ++runde) {
         Referenzergebnis r;
@@ -140,8 +141,7 @@ Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
             qFatal("the reference found no entries");
 
         {
-            Dateien dateien;
-            Editor editor(dateien, festerTag);
+            Editor editor(posixDateiSystem(), ordner, festerTag);
             editor.start();
             Auswertungsanzeige anzeige;
             editorZeiten.push_back(millisekunden([&] { auswerten(editor, anzeige, Deutsch); }));
@@ -151,13 +151,13 @@ Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
             editor.herunterfahren();
         }
 
-        Fenster f;
+        Fenster f(ordner);
         fenster.push_back(millisekunden([&] { f.auswerten(anzahl); }));
 
         if (!ledger.isEmpty())
-            ledgerZeiten.push_back(fremdeBilanz(ledger));
+            ledgerZeiten.push_back(fremdeBilanz(ledger, ordner));
         if (!hledger.isEmpty())
-            hledgerZeiten.push_back(fremdeBilanz(hledger));
+            hledgerZeiten.push_back(fremdeBilanz(hledger, ordner));
     }
     Zeiten z{median(referenz), median(editorZeiten), median(fenster), {}, {}};
     if (!ledgerZeiten.empty())
@@ -172,7 +172,7 @@ Zeiten messen(int anzahl, const QString &ledger, const QString &hledger)
 // SELVAR.SLV in the working directory, after it, and after four more.
 int speicherMessen(int anzahl)
 {
-    Fenster f;
+    Fenster f(QDir::currentPath());
     const double vorher = residentMB();
     f.auswerten(anzahl);
     const double nachher = residentMB();
@@ -202,15 +202,15 @@ Speicher speicherImEigenenProzess(const QString &verzeichnis, int anzahl)
 
 // Opening the window's income list, filled from a run over a ledger whose
 // records are all income; each opening follows a fresh fill.
-double listeOeffnenMs(int anzahl)
+double listeOeffnenMs(const QString &ordner, int anzahl)
 {
     QList<Datensatz> saetze = beispielSaetze(anzahl);
     for (Datensatz &satz : saetze)
         if (satz.Betrag.vorzeichen() < 0)
             satz.Betrag = -satz.Betrag;
-    if (!kassenbuchSchreiben(StandardKassenbuch, saetze))
+    if (!kassenbuchSchreiben(QDir(ordner).filePath(StandardKassenbuch), saetze))
         qFatal("cannot write the ledger");
-    Fenster f;
+    Fenster f(ordner);
     f.auswerten(anzahl);
     auto *liste = f.selvar.findChild<QComboBox *>(QStringLiteral("KomboEin"));
     if (!liste || liste->count() != anzahl)
@@ -248,7 +248,6 @@ int main(int argc, char *argv[])
 
     const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
     const QString hledger = QStandardPaths::findExecutable(QStringLiteral("hledger"));
-    const QString vorher = QDir::currentPath();
 
     std::printf("Median of %d rounds, milliseconds; the same entries for all columns.\n", Wiederholungen);
     std::printf("(r) plain C++: the file read with pread in blocks of 128 records, the sums and a compact row\n"
@@ -264,11 +263,11 @@ int main(int argc, char *argv[])
     for (const int anzahl : groessen) {
         auto *verzeichnis = new QTemporaryDir;
         verzeichnisse.append(verzeichnis);
-        QDir::setCurrent(verzeichnis->path());
-        const QList<Datensatz> saetze = beispielSaetze(anzahl);
-        if (!kassenbuchSchreiben(StandardKassenbuch, saetze) || !journalDateiSchreiben(StandardKassenbuch, JournalDatei))
+        const QString kassenbuch = verzeichnis->filePath(StandardKassenbuch);
+        if (!kassenbuchSchreiben(kassenbuch, beispielSaetze(anzahl))
+            || !journalDateiSchreiben(kassenbuch, verzeichnis->filePath(JournalDatei)))
             qFatal("cannot write the ledger or the journal");
-        const Zeiten z = messen(anzahl, ledger, hledger);
+        const Zeiten z = messen(verzeichnis->path(), anzahl, ledger, hledger);
         const std::optional<double> anteil = z.ledger ? std::optional(z.fenster / *z.ledger) : std::nullopt;
         std::printf("%7d %8.2f %8.2f %8.2f %6.2f %6.2f %9s %9s %9s\n", anzahl, z.referenz, z.auswerten, z.fenster,
                     z.auswerten / z.referenz, z.fenster / z.referenz, qPrintable(mitLeerzeichen(z.ledger, "%.2f")),
@@ -295,16 +294,12 @@ int main(int argc, char *argv[])
                     s.nachWiederholungen - s.vorher - leerZuwachsNachWiederholungen);
     }
     std::printf("target at 32767 records: at most 3 MB over the empty ledger\n\n");
-    QDir::setCurrent(vorher);
     qDeleteAll(verzeichnisse);
 
     QTemporaryDir kleines;
-    QDir::setCurrent(kleines.path());
-    const double wenige = listeOeffnenMs(100);
+    const double wenige = listeOeffnenMs(kleines.path(), 100);
     QTemporaryDir grosses;
-    QDir::setCurrent(grosses.path());
-    const double viele = listeOeffnenMs(32767);
-    QDir::setCurrent(vorher);
+    const double viele = listeOeffnenMs(grosses.path(), 32767);
     std::printf("Opening KomboEin after a fill: 100 entries %.2f ms, 32767 entries %.2f ms, ratio %.2f"
                 " (target <= 3)\n",
                 wenige, viele, viele / wenige);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -116,7 +117,7 @@ bool journalDateiSchreiben(const QString &kassenbuch, const QString &journal)
     if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     bool geschrieben = true;
-    journalSchreiben(posixDateiSystem(), kassenbuch,
+    journalSchreiben(posixDateiSystem(), QFileInfo(kassenbuch).path(), kassenbuch,
                      [&](const QByteArray &text) { geschrieben = geschrieben && datei.write(text) == text.size(); });
     return geschrieben;
 }

@@ -56,7 +56,7 @@ int main()
     const QString kassenbuch = verzeichnis.filePath(QStringLiteral("BENCH.SLV"));
     const QByteArray roh = verzeichnis.filePath(QStringLiteral("roh")).toLocal8Bit();
 
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), verzeichnis.path());
     dateien.oeffnen(kassenbuch, 1, SatzLaenge);
     for (int i = 1; i <= SaetzeImKassenbuch; ++i)
         dateien.satzSchreiben(1, i, satz(i));

@@ -26,7 +26,10 @@ QString betragsgroesseText(Geld betrag)
 
 } // namespace
 
-Editor::Editor(Dateien &dateien, Uhr heute) : dateien_(dateien), heute_(std::move(heute)) {}
+Editor::Editor(DateiSystem &system, QString ordner, Uhr heute)
+    : dateien_(system, std::move(ordner)), heute_(std::move(heute))
+{
+}
 
 QString Editor::heuteText() const
 {

@@ -38,13 +38,19 @@ class Editor {
 public:
     using Uhr = std::function<QDate()>;
 
-    Editor(Dateien &dateien, Uhr heute);
+    // Its ledgers are opened on system; ordner is the folder, as an absolute
+    // path, in which a relative ledger name means a file (the program's
+    // working directory).
+    Editor(DateiSystem &system, QString ordner, Uhr heute);
+    Editor(const Editor &) = delete;
+    Editor &operator=(const Editor &) = delete;
 
     Global &global() { return global_; }
     const Global &global() const { return global_; }
     EditorFelder &felder() { return felder_; }
     const EditorFelder &felder() const { return felder_; }
     Dateien &dateien() { return dateien_; }
+    const Dateien &dateien() const { return dateien_; }
     QString heuteText() const;
 
     // Record transfer; both do nothing for record number 0.
@@ -124,7 +130,7 @@ private:
     // The description as the field shows it now.
     Beschreibungstext beschreibungImFeld() const;
 
-    Dateien &dateien_;
+    Dateien dateien_;
     Uhr heute_;
     Global global_;
     EditorFelder felder_;

@@ -48,10 +48,10 @@ QString csvZeile(SatzNr nummer, const Datensatz &satz)
     return zeile;
 }
 
-void csvSchreiben(DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe)
+void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe)
 {
     // Opened first: a ledger that cannot be read leaves not even the header.
-    const KassenbuchLeser leser(system, kassenbuch);
+    const KassenbuchLeser leser(system, ordner, kassenbuch);
     ausgabe(CsvKopf.toUtf8() + Zeilenende);
     leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
         ausgabe(csvZeile(nummer, satz).toUtf8() + Zeilenende);

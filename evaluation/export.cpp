@@ -12,8 +12,8 @@ constexpr std::size_t SaetzeJeBlock = 64;
 
 } // namespace
 
-KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &kassenbuch)
-    : dateien_(system), nummer_(dateien_.freieNummer())
+KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch)
+    : dateien_(system, ordner), nummer_(dateien_.freieNummer())
 {
     dateien_.oeffnen(kassenbuch, nummer_, SatzLaenge, Zugang::NurLesen);
     anzahl_ = kassenbuchSatzAnzahl(dateien_, nummer_);

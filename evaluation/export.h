@@ -20,10 +20,11 @@ using Ausgabe = std::function<void(const QByteArray &)>;
 
 // A ledger opened for reading only, to be read whole. Opening it throws a
 // DateiFehler naming the file when it is missing, not a regular file or
-// too large; a read that fails throws one too.
+// too large; a read that fails throws one too. A relative name means the
+// file in ordner.
 class KassenbuchLeser {
 public:
-    KassenbuchLeser(DateiSystem &system, const QString &kassenbuch);
+    KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch);
 
     // Visits the records in order, from record 1 to the count that the
     // ledger had when it was opened; the visitor returns false to stop.

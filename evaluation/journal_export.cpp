@@ -141,9 +141,9 @@ QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool d
     return text + u'\n';
 }
 
-int journalSchreiben(DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe)
+int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe)
 {
-    const KassenbuchLeser leser(system, kassenbuch);
+    const KassenbuchLeser leser(system, ordner, kassenbuch);
 
     // The date that records before the first date take.
     QDate datum = OhneJedesDatum;

@@ -118,7 +118,7 @@ SatzNr satzAnzahlAusLaenge(std::int64_t laengeInBytes)
     return satzNr(laengeInBytes / SatzLaenge);
 }
 
-Dateien::Dateien(DateiSystem &system) : system_(system) {}
+Dateien::Dateien(DateiSystem &system, QString ordner) : system_(system), ordner_(std::move(ordner)) {}
 
 Dateien::~Dateien()
 {
@@ -184,10 +184,10 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
     if (satzlaenge < 1)
         throw DateiFehler(name, geoeffnet, QStringLiteral("ungültige Satzlänge %1").arg(satzlaenge));
 
-    // Later changes of the working directory do not change which file this is.
+    // The file is known by its absolute path from here on.
     const QString pfad = name.isEmpty() || !QDir::isRelativePath(name)
                              ? name
-                             : QDir::currentPath() + QLatin1Char('/') + name;
+                             : ordner_ + QLatin1Char('/') + name;
     Schreibschutz schutz = zugang == Zugang::NurLesen ? Schreibschutz::Verlangt : Schreibschutz::Keiner;
     bool neu = false;
     const int fd = dateiOeffnen(name, pfad, schutz, neu);

@@ -80,7 +80,9 @@ enum class Schreibschutz { Keiner, Verlangt, OhneSchreibrecht, Gesperrt };
 // one byte) are neither locked nor journalled.
 class Dateien {
 public:
-    explicit Dateien(DateiSystem &system = posixDateiSystem());
+    // ordner: the folder, as an absolute path, in which a relative name
+    // means a file (the program's working directory).
+    Dateien(DateiSystem &system, QString ordner);
     ~Dateien();
     Dateien(const Dateien &) = delete;
     Dateien &operator=(const Dateien &) = delete;
@@ -92,8 +94,8 @@ public:
     // written (no permission, a read-only mount) or is locked is opened for
     // reading only; an existing one keeps its contents either way.
     // Directories, FIFOs, devices and files of pseudo file systems such as
-    // /proc are refused before any read. A relative name keeps meaning the
-    // file in the working directory of the open.
+    // /proc are refused before any read. A relative name means the file in
+    // the folder given at construction.
     void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge,
                  Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
@@ -125,6 +127,7 @@ public:
     void bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByteArray &bytes);
 
     QString name(std::int16_t nummer) const;
+    const QString &ordner() const { return ordner_; }
     bool istOffen(std::int16_t nummer) const;
     void schliessen(std::int16_t nummer);
     void alleSchliessen();
@@ -172,6 +175,7 @@ private:
     void abschliessen(OffeneDatei &d);
 
     DateiSystem &system_;
+    QString ordner_;
     std::map<std::int16_t, OffeneDatei> offen_;
     QStringList hinweise_;
 };

@@ -88,8 +88,7 @@ int tastenCode(int qtTaste)
 
 Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     : QMainWindow(eltern),
-      dateien_(umgebung.dateiSystem),
-      editor_(dateien_, umgebung.heute),
+      editor_(umgebung.dateiSystem, umgebung.ordner, umgebung.heute),
       meldungen_(umgebung.meldungen),
       locale_(umgebung.locale)
 {
@@ -142,7 +141,7 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
-    for (const QString &hinweis : dateien_.hinweiseAbholen())
+    for (const QString &hinweis : editor_.dateien().hinweiseAbholen())
         meldungen_.zeigen(this, {QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
     if (fehler)
         meldungen_.zeigen(this, *fehler);

@@ -26,10 +26,12 @@ class DateiSystem;
 class Meldungen;
 struct Meldung;
 
-// What the window takes from outside: the file system, the message boxes,
-// the locale of the money figures and today's date.
+// What the window takes from outside: the file system and the folder in
+// which a relative ledger name means a file (the working directory), the
+// message boxes, the locale of the money figures and today's date.
 struct Umgebung {
     DateiSystem &dateiSystem;
+    QString ordner;
     Meldungen &meldungen;
     QLocale locale;
     Editor::Uhr heute;
@@ -77,7 +79,6 @@ private:
     // nullopt for another one.
     void fokusAngekommen(std::optional<Feld> feld);
 
-    Dateien dateien_;
     Editor editor_;
     Auswertungsanzeige anzeige_;
     Meldungen &meldungen_;

@@ -87,7 +87,7 @@ DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
     setTabOrder(befehl1, befehl2);
     laufwerk1_->setFocus();
 
-    const QString arbeitsverzeichnis = QDir::currentPath();
+    const QString arbeitsverzeichnis = editor_.dateien().ordner();
     laufwerk1_->addItems(laufwerke());
     const QString eigenesLaufwerk = QStorageInfo(arbeitsverzeichnis).rootPath();
     if (laufwerk1_->findText(eigenesLaufwerk) < 0)

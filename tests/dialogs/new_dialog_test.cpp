@@ -1,4 +1,5 @@
-#include "tests/dialogs/dialog_fixture.h"
+#include "dialog_gestures.h"
+#include "tests/support/window_fixture.h"
 #include "ui/new_dialog.h"
 #include "ui/open_dialog.h"
 
@@ -10,7 +11,7 @@ using namespace selvar;
 
 namespace {
 
-std::unique_ptr<Anlegen> zeigen(DialogUmgebung &u)
+std::unique_ptr<Anlegen> zeigen(Dialogprobe &u)
 {
     auto dialog = std::make_unique<Anlegen>(u.editor, u.meldungen);
     dialog->show();
@@ -28,9 +29,10 @@ void tippen(QDialog &dialog, const QString &name)
         QTest::keyClicks(text1, name);
 }
 
-QStringList eintraegeImArbeitsverzeichnis()
+// Everything in the dialog's working folder.
+QStringList eintraegeImOrdner(const Dialogprobe &u)
 {
-    return QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    return QDir(u.ordner.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 } // namespace
@@ -49,8 +51,8 @@ private slots:
 
 void NewDialogTest::dateinameFolgtDemText()
 {
-    DialogUmgebung u;
-    u.starten(1);
+    Dialogprobe u;
+    QVERIFY(u.startenMit(1));
     u.editor.global().Dateiname = "anders.SLV";
 
     auto dialog = zeigen(u);
@@ -62,11 +64,11 @@ void NewDialogTest::dateinameFolgtDemText()
     QTest::keyClicks(element(*dialog, "Text1"), "se ");
     QCOMPARE(u.editor.global().Dateiname, " kasse ");
 
-    const QStringList vorher = eintraegeImArbeitsverzeichnis();
+    const QStringList vorher = eintraegeImOrdner(u);
     klicken(*dialog, "Befehl2");
     QVERIFY(!dialog->isVisible());
     QCOMPARE(u.editor.global().Dateiname, " kasse ");
-    QCOMPARE(eintraegeImArbeitsverzeichnis(), vorher);
+    QCOMPARE(eintraegeImOrdner(u), vorher);
 }
 
 void NewDialogTest::ok_data()
@@ -79,7 +81,7 @@ void NewDialogTest::ok_data()
 
     QByteArray kassenbuch;
     for (int i = 1; i <= 2; ++i) {
-        const SatzBytes satz = satzKodieren(DialogUmgebung::satz(i));
+        const SatzBytes satz = satzKodieren(Dialogprobe::satz(i));
         kassenbuch.append(satz.data(), SatzLaenge);
     }
     QTest::newRow("fehlende Datei") << 2 << "neu.SLV" << false << QByteArray() << QByteArray(" ");
@@ -98,31 +100,28 @@ void NewDialogTest::ok()
     QFETCH(QByteArray, vorher);
     QFETCH(QByteArray, nachher);
 
-    DialogUmgebung u;
-    u.starten(offeneSaetze);
-    if (vorhanden && name != StandardKassenbuch) {
-        QFile datei(name);
-        QVERIFY(datei.open(QIODevice::WriteOnly));
-        datei.write(vorher);
-    }
+    Dialogprobe u;
+    QVERIFY(u.startenMit(offeneSaetze));
+    if (vorhanden && name != StandardKassenbuch)
+        QVERIFY(u.schreibenRoh(vorher, name));
     u.editor.felder().CtlBeschreibung = "in Arbeit";
     const EditorFelder felderVorher = u.editor.felder();
     const Global globalVorher = u.editor.global();
-    const std::int16_t freiVorher = u.dateien.freieNummer();
+    const std::int16_t freiVorher = u.editor.dateien().freieNummer();
 
     auto dialog = zeigen(u);
     tippen(*dialog, name);
     klicken(*dialog, "Befehl1");
 
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(DialogUmgebung::inhalt(name), nachher);
+    QCOMPARE(u.inhalt(name), nachher);
     QVERIFY(u.meldungen.gezeigt.isEmpty());
     QCOMPARE(u.editor.global().Dateiname, name);
 
     // The main window goes on with its ledger; the dialog's own handle is closed.
-    QCOMPARE(u.dateien.freieNummer(), freiVorher);
+    QCOMPARE(u.editor.dateien().freieNummer(), freiVorher);
     QCOMPARE(u.editor.global().DateiNr, globalVorher.DateiNr);
-    QVERIFY(u.dateien.istOffen(u.editor.global().DateiNr));
+    QVERIFY(u.editor.dateien().istOffen(u.editor.global().DateiNr));
     QCOMPARE(u.editor.global().Anzahl, globalVorher.Anzahl);
     QCOMPARE(u.editor.felder().CtlBeschreibung, felderVorher.CtlBeschreibung);
     QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
@@ -142,34 +141,34 @@ void NewDialogTest::okOhneDatei()
     QFETCH(QString, name);
     QFETCH(QString, text);
 
-    DialogUmgebung u;
-    u.starten(2);
-    const QStringList vorher = eintraegeImArbeitsverzeichnis();
-    const std::int16_t freiVorher = u.dateien.freieNummer();
+    Dialogprobe u;
+    QVERIFY(u.startenMit(2));
+    const QStringList vorher = eintraegeImOrdner(u);
+    const std::int16_t freiVorher = u.editor.dateien().freieNummer();
 
     auto dialog = zeigen(u);
     tippen(*dialog, name);
     klicken(*dialog, "Befehl1");
 
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(eintraegeImArbeitsverzeichnis(), vorher);
+    QCOMPARE(eintraegeImOrdner(u), vorher);
     QCOMPARE(u.meldungen.gezeigt.size(), 1);
     QCOMPARE(u.meldungen.gezeigt.first().symbol, Meldung::Symbol::Warnung);
     QVERIFY2(u.meldungen.gezeigt.first().text.contains(text),
              qPrintable(u.meldungen.gezeigt.first().text));
-    QCOMPARE(u.dateien.freieNummer(), freiVorher);
-    QVERIFY(u.dateien.istOffen(u.editor.global().DateiNr));
+    QCOMPARE(u.editor.dateien().freieNummer(), freiVorher);
+    QVERIFY(u.editor.dateien().istOffen(u.editor.global().DateiNr));
 }
 
 void NewDialogTest::nameOhneEndungWirdUeberDateinameGeoeffnet()
 {
-    DialogUmgebung u;
-    u.starten(2);
+    Dialogprobe u;
+    QVERIFY(u.startenMit(2));
 
     auto anlegen = zeigen(u);
     tippen(*anlegen, "kasse.dat");
     klicken(*anlegen, "Befehl1");
-    QCOMPARE(DialogUmgebung::inhalt("kasse.dat"), QByteArray(" "));
+    QCOMPARE(u.inhalt("kasse.dat"), QByteArray(" "));
     QCOMPARE(u.editor.felder().CtlSatzNr, "2 / 2");
 
     DateiLaden oeffnen(u.editor, u.meldungen, [] {});
@@ -184,8 +183,8 @@ void NewDialogTest::nameOhneEndungWirdUeberDateinameGeoeffnet()
 
 void NewDialogTest::aufbau()
 {
-    DialogUmgebung u;
-    u.starten(0);
+    Dialogprobe u;
+    QVERIFY(u.startenMit(0));
     auto dialog = zeigen(u);
 
     QCOMPARE(dialog->windowTitle(), "Lw:\\Pfad\\Dateiname der anzulegenden Datei");

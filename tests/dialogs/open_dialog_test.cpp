@@ -1,4 +1,5 @@
-#include "tests/dialogs/dialog_fixture.h"
+#include "dialog_gestures.h"
+#include "tests/support/window_fixture.h"
 #include "ui/open_dialog.h"
 
 #include <QComboBox>
@@ -12,7 +13,7 @@ using namespace selvar;
 
 namespace {
 
-std::unique_ptr<DateiLaden> zeigen(DialogUmgebung &u)
+std::unique_ptr<DateiLaden> zeigen(Dialogprobe &u)
 {
     auto dialog = std::make_unique<DateiLaden>(u.editor, u.meldungen,
                                                 [&u] { ++u.auswertungGeleert; });
@@ -59,12 +60,12 @@ void OpenDialogTest::dateiPfad()
 
 void OpenDialogTest::doppelklickImUnterverzeichnis()
 {
-    DialogUmgebung u;
-    QVERIFY(QDir().mkpath("Buch/Archiv"));
-    DialogUmgebung::kassenbuchSchreiben("Buch/kasse.slv", 2);
-    DialogUmgebung::kassenbuchSchreiben("Buch/ALT.SLV", 1);
-    DialogUmgebung::kassenbuchSchreiben("Buch/notiz.txt", 1);
-    u.starten(1);
+    Dialogprobe u;
+    QVERIFY(QDir(u.ordner.path()).mkpath("Buch/Archiv"));
+    QVERIFY(u.schreiben(ersteSaetze(2, Dialogprobe::satz), "Buch/kasse.slv"));
+    QVERIFY(u.schreiben(ersteSaetze(1, Dialogprobe::satz), "Buch/ALT.SLV"));
+    QVERIFY(u.schreiben(ersteSaetze(1, Dialogprobe::satz), "Buch/notiz.txt"));
+    QVERIFY(u.startenMit(1));
     auto dialog = zeigen(u);
     auto *verzeichnisse = element<QListWidget>(*dialog, "Verzeichnis1");
     auto *dateien = element<QListWidget>(*dialog, "Datei1");
@@ -83,7 +84,7 @@ void OpenDialogTest::doppelklickImUnterverzeichnis()
     QCOMPARE(bezeichnung2Text(*dialog), QString());
 
     QVERIFY(doppelklicken(*dateien, "kasse.slv"));
-    const QString erwartet = u.wurzel + "/Buch/kasse.slv";
+    const QString erwartet = u.ordner.path() + "/Buch/kasse.slv";
     QCOMPARE(u.editor.global().Dateiname, erwartet);
     QCOMPARE(bezeichnung2Text(*dialog), erwartet);
 
@@ -94,15 +95,15 @@ void OpenDialogTest::doppelklickImUnterverzeichnis()
 
 void OpenDialogTest::laufwerkWechsel()
 {
-    DialogUmgebung u;
-    u.starten(0);
+    Dialogprobe u;
+    QVERIFY(u.startenMit(0));
     auto dialog = zeigen(u);
     auto *laufwerke = element<QComboBox>(*dialog, "Laufwerk1");
     auto *verzeichnisse = element<QListWidget>(*dialog, "Verzeichnis1");
     const QStringList amAnfang = eintraege(*verzeichnisse);
 
     QVERIFY(laufwerke->findText("/") >= 0);
-    QCOMPARE(laufwerke->currentText(), QStorageInfo(u.wurzel).rootPath());
+    QCOMPARE(laufwerke->currentText(), QStorageInfo(u.ordner.path()).rootPath());
 
     // A drive that is not ready shows in the list; the other lists stay.
     laufwerke->addItem("/nicht/bereit");
@@ -118,9 +119,9 @@ void OpenDialogTest::laufwerkWechsel()
 
 void OpenDialogTest::okOhneDoppelklickOeffnetDasKassenbuchNeu()
 {
-    DialogUmgebung u;
-    u.starten(3);
-    const QByteArray vorher = DialogUmgebung::inhalt(StandardKassenbuch);
+    Dialogprobe u;
+    QVERIFY(u.startenMit(3));
+    const QByteArray vorher = u.inhalt();
     u.editor.felder().CtlEin = "99";
     u.editor.felder().CtlBeschreibung = "nicht gespeichert";
 
@@ -132,21 +133,21 @@ void OpenDialogTest::okOhneDoppelklickOeffnetDasKassenbuchNeu()
     QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
     QCOMPARE(u.editor.felder().CtlEin, "3");
-    QCOMPARE(u.editor.felder().CtlBeschreibung, DialogUmgebung::satz(3).Beschreibung);
-    QCOMPARE(DialogUmgebung::inhalt(StandardKassenbuch), vorher);
+    QCOMPARE(u.editor.felder().CtlBeschreibung, Dialogprobe::satz(3).Beschreibung);
+    QCOMPARE(u.inhalt(), vorher);
     QVERIFY(u.meldungen.gezeigt.isEmpty());
 }
 
 void OpenDialogTest::okMitLeeremDateinamen()
 {
-    DialogUmgebung u;
-    QVERIFY(QDir().mkdir("Buch"));
-    DialogUmgebung::kassenbuchSchreiben("Buch/kasse.SLV", 2);
-    u.starten(0);
+    Dialogprobe u;
+    QVERIFY(QDir(u.ordner.path()).mkdir("Buch"));
+    QVERIFY(u.schreiben(ersteSaetze(2, Dialogprobe::satz), "Buch/kasse.SLV"));
+    QVERIFY(u.startenMit(0));
     u.editor.global().Dateiname = "Buch/kasse.SLV";
     klicken(*zeigen(u), "Befehl1");
     QCOMPARE(u.editor.felder().TXT_Datei, "Buch/kasse.SLV");
-    QVERIFY(QFile::remove(StandardKassenbuch));
+    QVERIFY(QFile::remove(u.pfad()));
 
     u.editor.global().Dateiname.clear();
     klicken(*zeigen(u), "Befehl1");
@@ -154,7 +155,7 @@ void OpenDialogTest::okMitLeeremDateinamen()
     QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
     QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "1 / 0");
-    QVERIFY(QFile::exists(StandardKassenbuch));
+    QVERIFY(QFile::exists(u.pfad()));
 }
 
 void OpenDialogTest::oeffnetGewaehltesKassenbuch_data()
@@ -170,7 +171,7 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch_data()
     QTest::newRow("ein Leerzeichen") << QByteArray(" ") << 0 << "1 / 0" << "05.03.2024" << "0.00"
                                      << leer;
     QTest::newRow("12 Sätze") << QByteArray() << 12 << "12 / 12" << "12.01.2024" << "12"
-                              << DialogUmgebung::satz(12).Beschreibung;
+                              << Dialogprobe::satz(12).Beschreibung;
 }
 
 void OpenDialogTest::oeffnetGewaehltesKassenbuch()
@@ -182,14 +183,11 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch()
     QFETCH(QString, ein);
     QFETCH(QString, beschreibung);
 
-    DialogUmgebung u;
-    DialogUmgebung::kassenbuchSchreiben("kasse.SLV", saetze);
-    if (!vorhanden.isEmpty()) {
-        QFile datei("kasse.SLV");
-        QVERIFY(datei.open(QIODevice::WriteOnly));
-        datei.write(vorhanden);
-    }
-    u.starten(3);
+    Dialogprobe u;
+    QVERIFY(u.schreiben(ersteSaetze(saetze, Dialogprobe::satz), "kasse.SLV"));
+    if (!vorhanden.isEmpty())
+        QVERIFY(u.schreibenRoh(vorhanden, "kasse.SLV"));
+    QVERIFY(u.startenMit(3));
     u.editor.felder().CtlBeschreibung = "nicht gespeichert";
 
     auto dialog = zeigen(u);
@@ -197,7 +195,7 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch()
     klicken(*dialog, "Befehl1");
 
     const EditorFelder &felder = u.editor.felder();
-    QCOMPARE(felder.TXT_Datei, u.wurzel + "/kasse.SLV");
+    QCOMPARE(felder.TXT_Datei, u.ordner.path() + "/kasse.SLV");
     QCOMPARE(felder.CtlSatzNr, position);
     QCOMPARE(felder.CtlDatum, datum);
     QCOMPARE(felder.CtlEin, ein);
@@ -205,7 +203,7 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch()
     QCOMPARE(felder.CtlBeschreibung, beschreibung);
     QCOMPARE(u.editor.global().Anzahl, saetze);
     QCOMPARE(u.auswertungGeleert, 1);
-    QCOMPARE(DialogUmgebung::inhalt(StandardKassenbuch).size(), 3 * SatzLaenge);
+    QCOMPARE(u.inhalt().size(), 3 * SatzLaenge);
 }
 
 void OpenDialogTest::nichtZuOeffnen_data()
@@ -226,15 +224,13 @@ void OpenDialogTest::nichtZuOeffnen()
     if (name == "gesperrt.SLV" && geteuid() == 0)
         QSKIP("root may write any file");
 
-    DialogUmgebung u;
-    QVERIFY(QDir().mkdir("ordner.SLV"));
-    DialogUmgebung::kassenbuchSchreiben("datei.SLV", 1);
-    DialogUmgebung::kassenbuchSchreiben("gesperrt.SLV", 1);
-    QVERIFY(QFile::setPermissions("gesperrt.SLV", QFile::ReadOwner));
-    QFile riesig("riesig.SLV");
-    QVERIFY(riesig.open(QIODevice::WriteOnly) && riesig.resize(32768LL * SatzLaenge));
-    riesig.close();
-    u.starten(3);
+    Dialogprobe u;
+    QVERIFY(QDir(u.ordner.path()).mkdir("ordner.SLV"));
+    QVERIFY(u.schreiben(ersteSaetze(1, Dialogprobe::satz), "datei.SLV"));
+    QVERIFY(u.schreiben(ersteSaetze(1, Dialogprobe::satz), "gesperrt.SLV"));
+    QVERIFY(QFile::setPermissions(u.pfad("gesperrt.SLV"), QFile::ReadOwner));
+    QVERIFY(u.schreibenLeer(32768, "riesig.SLV"));
+    QVERIFY(u.startenMit(3));
     u.editor.felder().CtlBeschreibung = "nicht gespeichert";
     u.editor.global().Dateiname = name;
 
@@ -252,17 +248,17 @@ void OpenDialogTest::nichtZuOeffnen()
     QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
     QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
-    QCOMPARE(u.editor.felder().CtlBeschreibung, DialogUmgebung::satz(3).Beschreibung);
-    QVERIFY(u.dateien.istOffen(u.editor.global().DateiNr));
+    QCOMPARE(u.editor.felder().CtlBeschreibung, Dialogprobe::satz(3).Beschreibung);
+    QVERIFY(u.editor.dateien().istOffen(u.editor.global().DateiNr));
     u.editor.SatzSchreiben(3);
-    QCOMPARE(DialogUmgebung::inhalt(StandardKassenbuch).size(), 3 * SatzLaenge);
+    QCOMPARE(u.inhalt().size(), 3 * SatzLaenge);
 }
 
 void OpenDialogTest::abbrechenNachDoppelklick()
 {
-    DialogUmgebung u;
-    DialogUmgebung::kassenbuchSchreiben("kasse.SLV", 5);
-    u.starten(3);
+    Dialogprobe u;
+    QVERIFY(u.schreiben(ersteSaetze(5, Dialogprobe::satz), "kasse.SLV"));
+    QVERIFY(u.startenMit(3));
     u.editor.felder().CtlBeschreibung = "nicht gespeichert";
     const EditorFelder felderVorher = u.editor.felder();
     const Global globalVorher = u.editor.global();
@@ -273,7 +269,7 @@ void OpenDialogTest::abbrechenNachDoppelklick()
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    const QString gewaehlt = u.wurzel + "/kasse.SLV";
+    const QString gewaehlt = u.ordner.path() + "/kasse.SLV";
     QCOMPARE(u.editor.global().Dateiname, gewaehlt);
     QCOMPARE(u.editor.felder().CtlBeschreibung, felderVorher.CtlBeschreibung);
     QCOMPARE(u.editor.felder().CtlSatzNr, felderVorher.CtlSatzNr);
@@ -296,13 +292,11 @@ void OpenDialogTest::abbrechenNachDoppelklick()
 // stores that record where it belongs.
 void OpenDialogTest::plusUeberDemRollbereichDesVorigenKassenbuchs()
 {
-    DialogUmgebung u;
-    QFile gross(StandardKassenbuch);
-    QVERIFY(gross.open(QIODevice::WriteOnly) && gross.resize(32767LL * SatzLaenge));
-    gross.close();
+    Dialogprobe u;
+    QVERIFY(u.schreibenLeer(32767));
     u.editor.start();
     QCOMPARE(u.editor.felder().CtlRoll.maximum, 32767);
-    DialogUmgebung::kassenbuchSchreiben("kasse.SLV", 5);
+    QVERIFY(u.schreiben(ersteSaetze(5, Dialogprobe::satz), "kasse.SLV"));
     auto dialog = zeigen(u);
     QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Datei1"), "kasse.SLV"));
     klicken(*dialog, "Befehl1");
@@ -310,7 +304,7 @@ void OpenDialogTest::plusUeberDemRollbereichDesVorigenKassenbuchs()
 
     u.editor.felder().CtlEin = "7";
     const EditorFelder felder = u.editor.felder();
-    const QByteArray datei = DialogUmgebung::inhalt("kasse.SLV");
+    const QByteArray datei = u.inhalt("kasse.SLV");
     QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, u.editor.plus());
     QCOMPARE(u.editor.global().Satz, 5);
     QCOMPARE(u.editor.global().Anzahl, 5);
@@ -319,18 +313,18 @@ void OpenDialogTest::plusUeberDemRollbereichDesVorigenKassenbuchs()
     QCOMPARE(u.editor.felder().CtlBeschreibung, felder.CtlBeschreibung);
     QCOMPARE(u.editor.felder().CtlSatzNr, felder.CtlSatzNr);
     QVERIFY(u.editor.felder().CtlRoll == felder.CtlRoll);
-    QCOMPARE(DialogUmgebung::inhalt("kasse.SLV"), datei);
+    QCOMPARE(u.inhalt("kasse.SLV"), datei);
 
     u.editor.minus();
     QCOMPARE(u.editor.felder().CtlSatzNr, "4 / 5");
-    QCOMPARE(DialogUmgebung::inhalt("kasse.SLV").size(), 5 * SatzLaenge);
-    QCOMPARE(gespeicherterSatz("kasse.SLV", 5).Betrag, Geld::ausZehntausendsteln(7 * Geld::ProEinheit));
+    QCOMPARE(u.inhalt("kasse.SLV").size(), 5 * SatzLaenge);
+    QCOMPARE(u.gespeichert(5, "kasse.SLV").Betrag, Geld::ausZehntausendsteln(7 * Geld::ProEinheit));
 }
 
 void OpenDialogTest::aufbau()
 {
-    DialogUmgebung u;
-    u.starten(0);
+    Dialogprobe u;
+    QVERIFY(u.startenMit(0));
     auto dialog = zeigen(u);
 
     QCOMPARE(dialog->windowTitle(), "Datei öffnen...");

@@ -1,8 +1,8 @@
 // The amount key filter, the one-amount rule, the focus keys and the date
 // fill of a record the count does not include yet.
 
-#include "editor/editor_state.h"
 #include "editor/entry_rules.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QTest>
 
@@ -109,8 +109,8 @@ void EntryRulesTest::einBetragJeSatz_data()
 
 void EntryRulesTest::einBetragJeSatz()
 {
-    Dateien dateien;
-    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
+    Editorprobe probe;
+    Editor &editor = probe.editor;
     QFETCH(QString, ein);
     QFETCH(QString, aus);
     QFETCH(bool, einVerlassen);
@@ -168,8 +168,8 @@ void EntryRulesTest::datumFuellen_data()
 
 void EntryRulesTest::datumFuellen()
 {
-    Dateien dateien;
-    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
+    Editorprobe probe;
+    Editor &editor = probe.editor;
     QFETCH(int, satz);
     QFETCH(int, anzahl);
     editor.global().Satz = SatzNr(satz);
@@ -213,8 +213,8 @@ void EntryRulesTest::fokusWechsel()
 {
     QFETCH(std::optional<Feld>, von);
     QFETCH(std::optional<Feld>, nach);
-    Dateien dateien;
-    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
+    Editorprobe probe;
+    Editor &editor = probe.editor;
     editor.global().Satz = 1;
     editor.global().Anzahl = 0;
     editor.felder().CtlDatum = QStringLiteral("01.01.2024");

@@ -1,7 +1,7 @@
 // The navigation buttons, "+" with its append and limit, the scroll bar's
 // change handling, and that no sequence of actions overwrites a stored record.
 
-#include "editor_umgebung.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,6 @@
 #include <QTest>
 
 using namespace selvar;
-using namespace selvar::test;
 
 namespace {
 
@@ -26,18 +25,9 @@ Knopf knopf(const QString &beschriftung)
     return knoepfe.value(beschriftung);
 }
 
-void druecken(EditorUmgebung &u, const QString &beschriftung)
+void druecken(Editorprobe &u, const QString &beschriftung)
 {
     (u.editor.*knopf(beschriftung))();
-}
-
-// Copies a numbered ledger of n records beside the default one.
-void kassenbuchDaneben(EditorUmgebung &u, const QString &name, int anzahl)
-{
-    QFile datei(u.verzeichnis.filePath(name));
-    QVERIFY(datei.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= anzahl; ++i)
-        datei.write(satzKodieren(nummerierterSatz(i)).data(), SatzLaenge);
 }
 
 } // namespace
@@ -100,11 +90,9 @@ void NavigationTest::bewegungen()
     QFETCH(QString, knopf);
     QFETCH(int, satz);
     QFETCH(QList<int>, geschrieben);
-    EditorUmgebung u;
-    u.startenMit(12);
-    QList<Datensatz> saetze;
-    for (int i = 1; i <= 12; ++i)
-        saetze.append(nummerierterSatz(i));
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(12, nummerierterSatz)));
+    QList<Datensatz> saetze = ersteSaetze(12, nummerierterSatz);
     u.editor.rollGeaendert(start);
     QCOMPARE(u.g().Satz, start);
     u.geschriebeneSaetze();
@@ -128,7 +116,7 @@ void NavigationTest::bewegungen()
         QCOMPARE(u.f().CtlDatum, nummerierterSatz(satz).Datum);
         QCOMPARE(u.f().CtlBeschreibung, nummerierterSatz(satz).Beschreibung.replace("\r\n", "\n"));
     } else {
-        QCOMPARE(u.f().CtlDatum, FestesDatumText);
+        QCOMPARE(u.f().CtlDatum, FesterTagText);
         QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
         QCOMPARE(u.f().CtlRoll.maximum, 13);
     }
@@ -136,8 +124,8 @@ void NavigationTest::bewegungen()
 
 void NavigationTest::nachDemAnhaengen()
 {
-    EditorUmgebung u;
-    u.startenMit(12);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(12, nummerierterSatz)));
     u.editor.plus();
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("13 / 13"));
     QCOMPARE(u.groesse(), 12 * SatzLaenge);
@@ -154,7 +142,7 @@ void NavigationTest::nachDemAnhaengen()
     u.editor.minus();
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("12 / 13"));
     QCOMPARE(u.groesse(), 13 * SatzLaenge);
-    QCOMPARE(u.gespeichert(13), satz(FestesDatumText, -40000, QString()));
+    QCOMPARE(u.gespeichert(13), datensatz(FesterTagText, -40000, QString()));
     QCOMPARE(u.geschriebeneSaetze(), QList<int>{13}); // the position was 12 already
 }
 
@@ -173,8 +161,8 @@ void NavigationTest::plusOhneBetragTutNichts()
 {
     QFETCH(int, anzahl);
     QFETCH(int, start);
-    EditorUmgebung u;
-    u.startenMit(anzahl);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(anzahl, nummerierterSatz)));
     u.editor.rollGeaendert(start);
     QFETCH(QString, ein);
     QFETCH(QString, aus);
@@ -212,8 +200,8 @@ void NavigationTest::anhaengeGrenze()
     QFETCH(int, anzahl);
     QFETCH(int, start);
     QFETCH(int, nachPlus);
-    EditorUmgebung u;
-    u.schreibenLeer(anzahl);
+    Editorprobe u;
+    QVERIFY(u.schreibenLeer(anzahl));
     u.editor.start();
     QCOMPARE(u.g().Satz, anzahl); // also beyond the scroll bar's first maximum
     u.editor.rollGeaendert(start);
@@ -244,8 +232,8 @@ void NavigationTest::anhaengeGrenze()
 
 void NavigationTest::plus10Ueberlauf()
 {
-    EditorUmgebung u;
-    u.schreibenLeer(32767);
+    Editorprobe u;
+    QVERIFY(u.schreibenLeer(32767));
     u.editor.start();
     u.editor.rollGeaendert(32757);
     u.editor.plus10();
@@ -262,8 +250,8 @@ void NavigationTest::plus10Ueberlauf()
 
 void NavigationTest::benutzerRollt()
 {
-    EditorUmgebung u;
-    u.startenMit(12);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(12, nummerierterSatz)));
     u.editor.rollGeaendert(3);
     u.f().CtlEin = QStringLiteral("33");
     u.geschriebeneSaetze();
@@ -294,8 +282,8 @@ void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung_data()
 void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung()
 {
     QFETCH(int, anzahl);
-    EditorUmgebung u;
-    u.startenMit(anzahl);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(anzahl, nummerierterSatz)));
     QCOMPARE(u.f().CtlRoll.maximum, 10000);
 
     u.editor.rollGeaendert(5000);
@@ -310,8 +298,8 @@ void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung()
 
 void NavigationTest::rollenAusserhalbDesBereichs()
 {
-    EditorUmgebung u;
-    u.startenMit(12);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(12, nummerierterSatz)));
     u.editor.rollGeaendert(20000); // clamps to 12, the position it has
     QVERIFY(u.geschriebeneSaetze().isEmpty());
     u.editor.rollGeaendert(-5);
@@ -324,11 +312,11 @@ void NavigationTest::rollenAusserhalbDesBereichs()
 // opened before.
 void NavigationTest::bereichEinesFrueherenKassenbuchs()
 {
-    EditorUmgebung u;
-    u.startenMit(12);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(12, nummerierterSatz)));
     u.editor.rollGeaendert(5);
-    kassenbuchDaneben(u, QStringLiteral("gross.slv"), 20);
-    kassenbuchDaneben(u, QStringLiteral("klein.slv"), 3);
+    QVERIFY(u.schreiben(ersteSaetze(20, nummerierterSatz), QStringLiteral("gross.slv")));
+    QVERIFY(u.schreiben(ersteSaetze(3, nummerierterSatz), QStringLiteral("klein.slv")));
 
     u.g().Dateiname = QStringLiteral("gross.slv");
     u.editor.kassenbuchOeffnen();
@@ -352,14 +340,14 @@ void NavigationTest::bereichEinesFrueherenKassenbuchs()
 
 void NavigationTest::rollFehlerSetztPositionZurueck()
 {
-    EditorUmgebung u;
-    u.startenMit(12);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(12, nummerierterSatz)));
     u.f().CtlEin = QStringLiteral("922337203685477.5808");
     QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, u.editor.rollGeaendert(4));
     QCOMPARE(u.f().CtlRoll.wert, 12);
     QCOMPARE(u.g().Satz, 12);
 
-    u.system.schreibenScheitert = true;
+    u.system.setzen(StoerendesDateiSystem::Stoerung::PlatzVoll);
     u.f().CtlEin = QStringLiteral("1");
     QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.rollGeaendert(4));
     QCOMPARE(u.f().CtlRoll.wert, 12);
@@ -368,7 +356,7 @@ void NavigationTest::rollFehlerSetztPositionZurueck()
 
 void NavigationTest::plusAufLeeremKassenbuch()
 {
-    EditorUmgebung u;
+    Editorprobe u;
     u.editor.start();
     u.f().CtlDatum = QStringLiteral("01.01.2024");
     u.f().CtlEin = QStringLiteral("5");
@@ -376,16 +364,16 @@ void NavigationTest::plusAufLeeremKassenbuch()
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("2 / 2"));
     QCOMPARE(u.g().Satz, 2);
     QCOMPARE(u.g().Anzahl, 2);
-    QCOMPARE(u.gespeichert(1), satz(QStringLiteral("01.01.2024"), 50000, QStringLiteral("keine")));
+    QCOMPARE(u.gespeichert(1), datensatz(QStringLiteral("01.01.2024"), 50000, QStringLiteral("keine")));
     QCOMPARE(u.groesse(), SatzLaenge);
-    QCOMPARE(u.f().CtlDatum, FestesDatumText);
+    QCOMPARE(u.f().CtlDatum, FesterTagText);
     QCOMPARE(u.f().CtlRoll.maximum, 10001);
     QCOMPARE(u.f().CtlRoll.wert, 1);
 }
 
 void NavigationTest::endeAufLeeremKassenbuch()
 {
-    EditorUmgebung u;
+    Editorprobe u;
     u.editor.start();
     u.f().CtlDatum = QStringLiteral("x");
     u.f().CtlAus = QStringLiteral("3");
@@ -399,7 +387,7 @@ void NavigationTest::endeAufLeeremKassenbuch()
 
 void NavigationTest::anhaengenZurueckAnhaengen()
 {
-    EditorUmgebung u;
+    Editorprobe u;
     u.editor.start();
     const auto tippen = [&u](const QString &was) {
         u.f().CtlEin = QStringLiteral("1");
@@ -446,8 +434,8 @@ void NavigationTest::zufaelligeFolgen()
     QFETCH(int, anfangsSaetze);
     qInfo("Saat %u", saat);
     QRandomGenerator zufall(saat);
-    EditorUmgebung u;
-    u.startenMit(anfangsSaetze);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(anfangsSaetze, nummerierterSatz)));
 
     QHash<int, int> stand; // record → 0 blank, 1 as at the start, n ≥ 2 typed text n
     int naechsterText = 2;

@@ -1,13 +1,12 @@
 // Loading a record into the editor fields and storing it back, the position
 // text, blanking, start-up, opening another ledger and shut-down.
 
-#include "editor_umgebung.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QDir>
 #include <QTest>
 
 using namespace selvar;
-using namespace selvar::test;
 
 Q_DECLARE_METATYPE(selvar::Geld)
 
@@ -16,14 +15,6 @@ namespace {
 const QString Keine = QStringLiteral("keine");
 constexpr std::int64_t GroessterBetrag = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t KleinsterBetrag = std::numeric_limits<std::int64_t>::min();
-
-QByteArray rohSatz(QByteArray datum, std::int64_t betrag, QByteArray beschreibung)
-{
-    QByteArray bytes = datum.leftJustified(DatumBreite, ' ', true);
-    for (int i = 0; i < 8; ++i)
-        bytes.append(char(quint64(betrag) >> (8 * i)));
-    return bytes + beschreibung.leftJustified(BeschreibungBreite, ' ', true);
-}
 
 // One edit of the description field: at stelle, entfernt characters
 // replaced by neu.
@@ -83,7 +74,7 @@ private slots:
 
 void RecordTransferTest::startOhneDatei()
 {
-    EditorUmgebung u;
+    Editorprobe u;
     u.editor.start();
     QVERIFY(QFileInfo::exists(u.pfad()));
     QCOMPARE(u.groesse(), 0);
@@ -119,11 +110,8 @@ void RecordTransferTest::startAufKassenbuch_data()
 void RecordTransferTest::startAufKassenbuch()
 {
     QFETCH(int, anzahl);
-    EditorUmgebung u;
-    QList<Datensatz> saetze;
-    for (int i = 1; i <= anzahl; ++i)
-        saetze.append(nummerierterSatz(i));
-    u.schreiben(saetze);
+    Editorprobe u;
+    QVERIFY(u.schreiben(ersteSaetze(anzahl, nummerierterSatz)));
     const QByteArray vorher = u.inhalt();
 
     u.editor.start();
@@ -150,14 +138,14 @@ void RecordTransferTest::startFehlerSchliesstAlles_data()
 void RecordTransferTest::startFehlerSchliesstAlles()
 {
     QFETCH(bool, verzeichnis);
-    EditorUmgebung u;
+    Editorprobe u;
     if (verzeichnis)
-        QVERIFY(QDir(u.verzeichnis.path()).mkdir(StandardKassenbuch));
+        QVERIFY(QDir(u.ordner.path()).mkdir(StandardKassenbuch));
     else
-        u.schreibenLeer(32768);
+        QVERIFY(u.schreibenLeer(32768));
 
     QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.start());
-    QVERIFY(!u.dateien.istOffen(u.g().DateiNr));
+    QVERIFY(!u.editor.dateien().istOffen(u.g().DateiNr));
     // With no file open a later store fails instead of writing somewhere.
     QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.SatzSchreiben(1));
 }
@@ -178,8 +166,8 @@ void RecordTransferTest::laden_data()
 void RecordTransferTest::laden()
 {
     QFETCH(std::int64_t, betrag);
-    EditorUmgebung u;
-    u.schreiben({satz(QStringLiteral("1.2.2024"), betrag, QStringLiteral("erste\r\nzweite"))});
+    Editorprobe u;
+    QVERIFY(u.schreiben({datensatz(QStringLiteral("1.2.2024"), betrag, QStringLiteral("erste\r\nzweite"))}));
     u.editor.start();
     QTEST(u.f().CtlEin, "ein");
     QTEST(u.f().CtlAus, "aus");
@@ -208,8 +196,8 @@ void RecordTransferTest::speichernBetrag()
 {
     QFETCH(QString, ein);
     QFETCH(QString, aus);
-    EditorUmgebung u;
-    u.schreiben({satz(QStringLiteral("01.01.2024"), 30000, QStringLiteral("x"))});
+    Editorprobe u;
+    QVERIFY(u.schreiben({datensatz(QStringLiteral("01.01.2024"), 30000, QStringLiteral("x"))}));
     u.editor.start();
     u.f().CtlEin = ein;
     u.f().CtlAus = aus;
@@ -238,8 +226,8 @@ void RecordTransferTest::speichernTexte()
     QFETCH(QString, beschreibung);
     QFETCH(QString, gespeichertesDatum);
     QFETCH(QString, gespeicherteBeschreibung);
-    EditorUmgebung u;
-    u.schreiben({nummerierterSatz(1)});
+    Editorprobe u;
+    QVERIFY(u.schreiben({nummerierterSatz(1)}));
     u.editor.start();
     u.f().CtlDatum = datum;
     u.f().CtlBeschreibung = beschreibung;
@@ -257,12 +245,12 @@ void RecordTransferTest::speichernTexte()
 // that are only moved past.
 void RecordTransferTest::unveraenderteSaetzeByteGenau()
 {
-    EditorUmgebung u;
+    Editorprobe u;
     const QByteArray seltsam = QByteArrayLiteral("A\r\nB\nC\rD\0E\x81\x8d\x8f\x90\x9d\x01\x7f" "F");
-    u.schreibenRoh(rohSatz(QByteArray("1.2\0\x81\n.24", 10), 1234567890123456, seltsam)
-                   + rohSatz("2.2.2024", KleinsterBetrag, seltsam + "\r\n")
-                   + rohSatz("3.2.2024", GroessterBetrag, QByteArray(BeschreibungBreite, '\0'))
-                   + rohSatz("4.2.2024", -1234567890123456, "\n\n"));
+    QVERIFY(u.schreibenRoh(rohSatz(QByteArray("1.2\0\x81\n.24", 10), 1234567890123456, seltsam)
+                           + rohSatz("2.2.2024", KleinsterBetrag, seltsam + "\r\n")
+                           + rohSatz("3.2.2024", GroessterBetrag, QByteArray(BeschreibungBreite, '\0'))
+                           + rohSatz("4.2.2024", -1234567890123456, "\n\n")));
     const QByteArray vorher = u.inhalt();
 
     u.editor.start();
@@ -313,8 +301,8 @@ void RecordTransferTest::zeilenumbruecheBleiben()
     QFETCH(QByteArray, vorher);
     QFETCH(QList<Bearbeitung>, bearbeitungen);
     QFETCH(QByteArray, nachher);
-    EditorUmgebung u;
-    u.schreibenRoh(rohSatz("1.2.2024", 10000, vorher));
+    Editorprobe u;
+    QVERIFY(u.schreibenRoh(rohSatz("1.2.2024", 10000, vorher)));
     u.editor.start();
     QString text = u.f().CtlBeschreibung;
     for (const Bearbeitung &b : bearbeitungen) {
@@ -332,10 +320,10 @@ void RecordTransferTest::zeilenumbruecheBleiben()
 
 void RecordTransferTest::nurBetragGeaendertBehaeltTexte()
 {
-    EditorUmgebung u;
+    Editorprobe u;
     const QByteArray datum("1.2\0\x81\n.24", 10);
     const QByteArray beschreibung = QByteArrayLiteral("C\rD\nE\0\x81");
-    u.schreibenRoh(rohSatz(datum, 10000, beschreibung));
+    QVERIFY(u.schreibenRoh(rohSatz(datum, 10000, beschreibung)));
     u.editor.start();
     u.f().CtlAus = QStringLiteral("2");
     u.f().CtlEin = LeererBetrag;
@@ -345,8 +333,8 @@ void RecordTransferTest::nurBetragGeaendertBehaeltTexte()
 
 void RecordTransferTest::ueberlaufBeimSpeichernAendertNichts()
 {
-    EditorUmgebung u;
-    u.startenMit(2);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(2, nummerierterSatz)));
     const QByteArray vorher = u.inhalt();
     u.f().CtlEin = QStringLiteral("922337203685477.5808");
     const EditorFelder felder = u.f();
@@ -361,11 +349,11 @@ void RecordTransferTest::ueberlaufBeimSpeichernAendertNichts()
 
 void RecordTransferTest::schreibfehlerAendertNichts()
 {
-    EditorUmgebung u;
+    Editorprobe u;
     u.editor.start(); // empty ledger: Satz 1, Anzahl 0
     u.f().CtlEin = QStringLiteral("5");
     u.f().CtlBeschreibung = QStringLiteral("getippt");
-    u.system.schreibenScheitert = true;
+    u.system.setzen(StoerendesDateiSystem::Stoerung::PlatzVoll);
 
     QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.plus());
     QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.ende());
@@ -376,7 +364,7 @@ void RecordTransferTest::schreibfehlerAendertNichts()
     QCOMPARE(u.groesse(), 0);
 
     // The next try writes the whole record.
-    u.system.schreibenScheitert = false;
+    u.system.setzen(StoerendesDateiSystem::Stoerung::Keine);
     u.editor.plus();
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("2 / 2"));
     QCOMPARE(u.gespeichert(1).Betrag, Geld::ausZehntausendsteln(50000));
@@ -385,8 +373,8 @@ void RecordTransferTest::schreibfehlerAendertNichts()
 
 void RecordTransferTest::speichernHinterDieAnzahlZaehlt()
 {
-    EditorUmgebung u;
-    u.startenMit(2);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(2, nummerierterSatz)));
     u.editor.SatzSchreiben(2);
     QCOMPARE(u.g().Anzahl, 2);
     u.editor.SatzSchreiben(3);
@@ -409,7 +397,7 @@ void RecordTransferTest::positionstext_data()
 
 void RecordTransferTest::positionstext()
 {
-    EditorUmgebung u;
+    Editorprobe u;
     QFETCH(int, satz);
     QFETCH(int, anzahl);
     u.g().Satz = SatzNr(satz);
@@ -420,10 +408,10 @@ void RecordTransferTest::positionstext()
 
 void RecordTransferTest::editorLeeren()
 {
-    EditorUmgebung u;
-    u.startenMit(3);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(3, nummerierterSatz)));
     u.editor.EditorLeeren();
-    QCOMPARE(u.f().CtlDatum, FestesDatumText);
+    QCOMPARE(u.f().CtlDatum, FesterTagText);
     QCOMPARE(u.f().CtlEin, LeererBetrag);
     QCOMPARE(u.f().CtlAus, LeererBetrag);
     QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
@@ -441,27 +429,19 @@ void RecordTransferTest::kassenbuchOeffnen_data()
     QTest::addColumn<QString>("datum");
     QTest::addColumn<QString>("datei");
     QTest::newRow("12 Saetze") << "andere.slv" << 12 << "12 / 12" << nummerierterSatz(12).Datum << "andere.slv";
-    QTest::newRow("leer") << "andere.slv" << 0 << "1 / 0" << FestesDatumText << "andere.slv";
+    QTest::newRow("leer") << "andere.slv" << 0 << "1 / 0" << FesterTagText << "andere.slv";
     QTest::newRow("kein Name") << "" << 0 << "3 / 3" << nummerierterSatz(3).Datum << StandardKassenbuch;
-    QTest::newRow("neu angelegt") << "neu.slv" << 0 << "1 / 0" << FestesDatumText << "neu.slv";
+    QTest::newRow("neu angelegt") << "neu.slv" << 0 << "1 / 0" << FesterTagText << "neu.slv";
 }
 
 void RecordTransferTest::kassenbuchOeffnen()
 {
     QFETCH(QString, name);
     QFETCH(int, anzahl);
-    EditorUmgebung u;
-    u.startenMit(3);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(3, nummerierterSatz)));
     const QByteArray standardVorher = u.inhalt();
-    QList<Datensatz> saetze;
-    for (int i = 1; i <= anzahl; ++i)
-        saetze.append(nummerierterSatz(i));
-    {
-        EditorUmgebung andere; // writes into its own directory; copy over
-        andere.schreiben(saetze);
-        QVERIFY(QFile::copy(andere.pfad(), u.verzeichnis.filePath(QStringLiteral("andere.slv"))));
-    }
-    QDir::setCurrent(u.verzeichnis.path());
+    QVERIFY(u.schreiben(ersteSaetze(anzahl, nummerierterSatz), QStringLiteral("andere.slv")));
 
     u.f().CtlBeschreibung = QStringLiteral("nicht gespeichert");
     u.g().Dateiname = name;
@@ -481,29 +461,29 @@ void RecordTransferTest::kassenbuchOeffnen()
     QCOMPARE(u.f().CtlRoll.maximum, 3);
     QVERIFY(u.geschriebeneSaetze().isEmpty());
     QCOMPARE(u.inhalt(), standardVorher);
-    QVERIFY(QFileInfo::exists(u.verzeichnis.filePath(u.f().TXT_Datei)));
+    QVERIFY(QFileInfo::exists(u.ordner.filePath(u.f().TXT_Datei)));
 }
 
 void RecordTransferTest::kassenbuchOeffnenFehler()
 {
-    EditorUmgebung u;
-    u.startenMit(3);
-    QVERIFY(QDir(u.verzeichnis.path()).mkdir(QStringLiteral("ordner.slv")));
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(3, nummerierterSatz)));
+    QVERIFY(QDir(u.ordner.path()).mkdir(QStringLiteral("ordner.slv")));
     u.g().Dateiname = QStringLiteral("ordner.slv");
     QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.kassenbuchOeffnen());
-    QVERIFY(!u.dateien.istOffen(u.g().DateiNr));
-    QCOMPARE(u.f().CtlDatum, FestesDatumText); // blanked before the open
+    QVERIFY(!u.editor.dateien().istOffen(u.g().DateiNr));
+    QCOMPARE(u.f().CtlDatum, FesterTagText); // blanked before the open
 }
 
 void RecordTransferTest::herunterfahrenSpeichertNicht()
 {
-    EditorUmgebung u;
-    u.startenMit(3);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(3, nummerierterSatz)));
     const QByteArray vorher = u.inhalt();
     u.f().CtlEin = QStringLiteral("99");
     u.f().CtlBeschreibung = QStringLiteral("getippt");
     u.editor.herunterfahren();
-    QVERIFY(!u.dateien.istOffen(u.g().DateiNr));
+    QVERIFY(!u.editor.dateien().istOffen(u.g().DateiNr));
     QCOMPARE(u.inhalt(), vorher);
 }
 

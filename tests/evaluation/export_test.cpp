@@ -34,14 +34,12 @@ private:
     int uebrig_;
 };
 
-using Exportieren = std::function<void(DateiSystem &, const QString &, const Ausgabe &)>;
+using Exportieren = std::function<void(DateiSystem &, const QString &, const QString &, const Ausgabe &)>;
 
-const Exportieren AlsCsv = [](DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe) {
-    csvSchreiben(system, kassenbuch, ausgabe);
-};
-const Exportieren AlsJournal = [](DateiSystem &system, const QString &kassenbuch, const Ausgabe &ausgabe) {
-    journalSchreiben(system, kassenbuch, ausgabe);
-};
+const Exportieren AlsCsv = [](DateiSystem &system, const QString &ordner, const QString &kassenbuch,
+                              const Ausgabe &ausgabe) { csvSchreiben(system, ordner, kassenbuch, ausgabe); };
+const Exportieren AlsJournal = [](DateiSystem &system, const QString &ordner, const QString &kassenbuch,
+                                  const Ausgabe &ausgabe) { journalSchreiben(system, ordner, kassenbuch, ausgabe); };
 
 QStringList ordnerInhalt(const QString &pfad)
 {
@@ -134,24 +132,24 @@ void ExportTest::csvZeile_data()
     QTest::addColumn<Datensatz>("satz");
     QTest::addColumn<QString>("erwartet");
 
-    QTest::newRow("einnahme") << rohSatz("03.01.2024", 125000, "Honorar") << u"7;03.01.2024;12,50;;Honorar"_qs;
-    QTest::newRow("ausgabe als betrag") << rohSatz("15.02.2024", -899900, "Papier f\xfcr Drucker")
+    QTest::newRow("einnahme") << satzAusBytes("03.01.2024", 125000, "Honorar") << u"7;03.01.2024;12,50;;Honorar"_qs;
+    QTest::newRow("ausgabe als betrag") << satzAusBytes("15.02.2024", -899900, "Papier f\xfcr Drucker")
                                         << u"7;15.02.2024;;89,99;Papier für Drucker"_qs;
-    QTest::newRow("null ohne betraege") << rohSatz("16.02.2024", 0, "Notiz") << u"7;16.02.2024;;;Notiz"_qs;
-    QTest::newRow("datum wie getippt") << rohSatz("3.1.24", 1, "") << u"7;3.1.24;0,0001;;"_qs;
-    QTest::newRow("datum mit semikolon") << rohSatz("3;1", 1, "x") << u"7;\"3;1\";0,0001;;x"_qs;
+    QTest::newRow("null ohne betraege") << satzAusBytes("16.02.2024", 0, "Notiz") << u"7;16.02.2024;;;Notiz"_qs;
+    QTest::newRow("datum wie getippt") << satzAusBytes("3.1.24", 1, "") << u"7;3.1.24;0,0001;;"_qs;
+    QTest::newRow("datum mit semikolon") << satzAusBytes("3;1", 1, "x") << u"7;\"3;1\";0,0001;;x"_qs;
     QTest::newRow("blanks am ende weg, am anfang nicht")
-        << rohSatz("  01.01.24", -1, "  einger\xfc" "ckt   ") << u"7;  01.01.24;;0,0001;  eingerückt"_qs;
-    QTest::newRow("zeilenumbruch bleibt") << rohSatz("01.01.2024", 0, "a\r\nb")
+        << satzAusBytes("  01.01.24", -1, "  einger\xfc" "ckt   ") << u"7;  01.01.24;;0,0001;  eingerückt"_qs;
+    QTest::newRow("zeilenumbruch bleibt") << satzAusBytes("01.01.2024", 0, "a\r\nb")
                                           << u"7;01.01.2024;;;\"a\r\nb\""_qs;
     // NUL is no text: a record of zero bytes is an empty line, and a NUL
     // between characters stands as a blank.
-    QTest::newRow("nul") << rohSatz(QByteArray(10, '\0'), 0, QByteArray("A\0B", 3) + QByteArray(997, '\0'))
+    QTest::newRow("nul") << satzAusBytes(QByteArray(10, '\0'), 0, QByteArray("A\0B", 3) + QByteArray(997, '\0'))
                          << u"7;;;;A B"_qs;
     QTest::newRow("euro und undefinierte bytes")
-        << rohSatz("01.01.2024", 0, "\x80 \x81\x8d\x8f\x90\x9d")
+        << satzAusBytes("01.01.2024", 0, "\x80 \x81\x8d\x8f\x90\x9d")
         << u"7;01.01.2024;;;€ \u0081\u008d\u008f\u0090\u009d"_qs;
-    QTest::newRow("volle 1000 zeichen") << rohSatz("01.01.2024", 0, QByteArray(1000, 'x'))
+    QTest::newRow("volle 1000 zeichen") << satzAusBytes("01.01.2024", 0, QByteArray(1000, 'x'))
                                         << u"7;01.01.2024;;;"_qs + QString(1000, u'x');
 }
 
@@ -233,7 +231,7 @@ void ExportTest::journalEintrag_data()
     QTest::addColumn<QString>("erwartet");
 
     QTest::newRow("einnahme mit zweiter zeile")
-        << rohSatz("03.01.2024", 12345000, "Honorar Januar\r\nKunde Meier; Rechnung 5") << false
+        << satzAusBytes("03.01.2024", 12345000, "Honorar Januar\r\nKunde Meier; Rechnung 5") << false
         << u"2024-02-15 (7) Honorar Januar\n"
            "    ; Beschreibung: Kunde Meier; Rechnung 5\n"
            "    Kasse                   1234.5000 EUR\n"
@@ -241,22 +239,22 @@ void ExportTest::journalEintrag_data()
     // A payee that starts with "*" or "(" stands after the code, where it is
     // no status or code; its exact text follows when ";" or "|" had to go.
     QTest::newRow("ausgabe, empfaenger geaendert")
-        << rohSatz("15.02.2024", -1, "*Geb\xfchr | Konto\r\n[1 St\xfc" "ck] Summe:: 5+") << false
+        << satzAusBytes("15.02.2024", -1, "*Geb\xfchr | Konto\r\n[1 St\xfc" "ck] Summe:: 5+") << false
         << u"2024-02-15 (7) *Gebühr / Konto\n"
            "    ; Beschreibung: *Gebühr | Konto\n"
            "    ; Beschreibung: [1 Stück] Summe:: 5+\n"
            "    Ausgaben                   0.0001 EUR\n"
            "    Kasse                     -0.0001 EUR\n\n"_qs;
-    QTest::newRow("datum geliehen, ohne beschreibung") << rohSatz("xx", Groesster, "") << true
+    QTest::newRow("datum geliehen, ohne beschreibung") << satzAusBytes("xx", Groesster, "") << true
                                                        << u"2024-02-15 (7)\n"
                                                           "    ; Datum: xx\n"
                                                           "    Kasse        922337203685477.5807 EUR\n"
                                                           "    Einnahmen   -922337203685477.5807 EUR\n\n"_qs;
-    QTest::newRow("kleinster betrag") << rohSatz("15.02.2024", Kleinster, "(") << false
+    QTest::newRow("kleinster betrag") << satzAusBytes("15.02.2024", Kleinster, "(") << false
                                       << u"2024-02-15 (7) (\n"
                                          "    Ausgaben     922337203685477.5808 EUR\n"
                                          "    Kasse       -922337203685477.5808 EUR\n\n"_qs;
-    QTest::newRow("betrag 0 als kommentar") << rohSatz("kein", 0, "Notiz\r\n; zweite") << true
+    QTest::newRow("betrag 0 als kommentar") << satzAusBytes("kein", 0, "Notiz\r\n; zweite") << true
                                             << u"; Satz 7 ohne Betrag\n"
                                                ";   Datum: kein\n"
                                                ";   Beschreibung: Notiz\n"
@@ -297,11 +295,14 @@ void ExportTest::datumOhneGueltigesDatum()
     QFETCH(QList<qint64>, betraege);
     QList<Datensatz> saetze;
     for (qsizetype i = 0; i < daten.size(); ++i)
-        saetze.append(rohSatz(nachWindows1252(daten[i]), betraege[i], ""));
-    ExportOrdner ordner;
+        saetze.append(satzAusBytes(nachWindows1252(daten[i]), betraege[i], ""));
+    QTemporaryDir ordner;
     Gesammelt journal;
 
-    const int ohneDatum = journalSchreiben(posixDateiSystem(), ordner.kassenbuch(saetze), journal.ausgabe());
+    const QString pfad = ordner.filePath(u"K.SLV"_qs);
+    QVERIFY(kassenbuchSchreiben(pfad, saetze));
+
+    const int ohneDatum = journalSchreiben(posixDateiSystem(), ordner.path(), pfad, journal.ausgabe());
 
     QStringList kopfzeilen;
     for (const QString &zeile : QString::fromUtf8(journal.text).split(u'\n')) {
@@ -320,14 +321,14 @@ void ExportTest::datumOhneGueltigesDatum()
 
 void ExportTest::leeresKassenbuch()
 {
-    ExportOrdner ordner;
+    QTemporaryDir ordner;
     // The file of one blank byte that the new-ledger dialog creates.
-    QVERIFY(dateiSchreiben(ordner.pfad(u"NEU.SLV"_qs), " "));
+    QVERIFY(dateiSchreiben(ordner.filePath(u"NEU.SLV"_qs), " "));
     Gesammelt csv;
     Gesammelt journal;
 
-    csvSchreiben(posixDateiSystem(), ordner.pfad(u"NEU.SLV"_qs), csv.ausgabe());
-    QCOMPARE(journalSchreiben(posixDateiSystem(), ordner.pfad(u"NEU.SLV"_qs), journal.ausgabe()), 0);
+    csvSchreiben(posixDateiSystem(), ordner.path(), u"NEU.SLV"_qs, csv.ausgabe());
+    QCOMPARE(journalSchreiben(posixDateiSystem(), ordner.path(), u"NEU.SLV"_qs, journal.ausgabe()), 0);
 
     QCOMPARE(csv.text, "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n");
     QCOMPARE(journal.text, QByteArray());
@@ -353,24 +354,24 @@ void ExportTest::nichtZuLesen()
     QFETCH(Exportieren, exportieren);
     QFETCH(QString, art);
     QFETCH(QString, grund);
-    ExportOrdner ordner;
-    const QString pfad = ordner.pfad(u"K.SLV"_qs);
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(u"K.SLV"_qs);
     if (art == u"ordner")
         QVERIFY(QDir().mkdir(pfad));
     if (art == u"zu gross")
-        QVERIFY(dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(32768) * SatzLaenge));
-    const QStringList vorher = ordnerInhalt(ordner.pfad({}));
+        QVERIFY(duennSchreiben(pfad, qint64(32768) * SatzLaenge));
+    const QStringList vorher = ordnerInhalt(ordner.path());
     Gesammelt ausgabe;
 
     try {
-        exportieren(posixDateiSystem(), pfad, ausgabe.ausgabe());
+        exportieren(posixDateiSystem(), ordner.path(), pfad, ausgabe.ausgabe());
         QFAIL("no DateiFehler");
     } catch (const DateiFehler &fehler) {
         QCOMPARE(fehler.datei(), pfad);
         QVERIFY2(fehler.meldung().contains(grund), qPrintable(fehler.meldung()));
     }
     QCOMPARE(ausgabe.text, QByteArray());
-    QCOMPARE(ordnerInhalt(ordner.pfad({})), vorher);
+    QCOMPARE(ordnerInhalt(ordner.path()), vorher);
 }
 
 void ExportTest::lesefehlerMittendrin_data()
@@ -388,13 +389,14 @@ void ExportTest::lesefehlerMittendrin()
     QList<Datensatz> saetze;
     for (int i = 1; i <= 200; ++i)
         saetze.append(januarSatz(i % 28 + 1, i));
-    ExportOrdner ordner;
-    const QString pfad = ordner.kassenbuch(saetze);
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(u"K.SLV"_qs);
+    QVERIFY(kassenbuchSchreiben(pfad, saetze));
     LesefehlerNach system(1);
     Gesammelt ausgabe;
 
     try {
-        exportieren(system, pfad, ausgabe.ausgabe());
+        exportieren(system, ordner.path(), pfad, ausgabe.ausgabe());
         QFAIL("no DateiFehler");
     } catch (const DateiFehler &fehler) {
         QCOMPARE(fehler.datei(), pfad);
@@ -412,21 +414,22 @@ void ExportTest::liestNurUndLegtNichtsAn_data()
 void ExportTest::liestNurUndLegtNichtsAn()
 {
     QFETCH(Exportieren, exportieren);
-    ExportOrdner ordner;
-    const QString pfad = ordner.kassenbuch({januarSatz(1, 10), januarSatz(2, -20), januarSatz(3, 0)});
-    Dateien editorDateien;
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(u"K.SLV"_qs);
+    QVERIFY(kassenbuchSchreiben(pfad, {januarSatz(1, 10), januarSatz(2, -20), januarSatz(3, 0)}));
+    Dateien editorDateien(posixDateiSystem(), ordner.path());
     editorDateien.oeffnen(pfad, 1, SatzLaenge);
     QVERIFY(QFile::setPermissions(pfad, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray vorher = dateiInhalt(pfad);
-    const QStringList ordnerVorher = ordnerInhalt(ordner.pfad({}));
+    const QStringList ordnerVorher = ordnerInhalt(ordner.path());
     Gesammelt ausgabe;
 
-    exportieren(posixDateiSystem(), pfad, ausgabe.ausgabe());
+    exportieren(posixDateiSystem(), ordner.path(), pfad, ausgabe.ausgabe());
 
     for (const char *text : {"Satz 1", "Satz 2", "Satz 3"})
         QVERIFY2(ausgabe.text.contains(text), ausgabe.text.constData());
     QCOMPARE(dateiInhalt(pfad), vorher);
-    QCOMPARE(ordnerInhalt(ordner.pfad({})), ordnerVorher);
+    QCOMPARE(ordnerInhalt(ordner.path()), ordnerVorher);
     QCOMPARE(editorDateien.satzLesen(1, 2), januarSatz(2, -20));
 }
 

@@ -2,7 +2,7 @@
 // Python's csv module, the journal by hledger and by ledger, whose totals
 // must be the sums of the evaluation.
 
-#include "editor/editor_state.h"
+#include "tests/support/editor_fixture.h"
 #include "evaluation/csv_export.h"
 #include "evaluation/evaluation.h"
 #include "evaluation/journal_export.h"
@@ -155,7 +155,7 @@ private slots:
     void journalBuchungenGelesen();
 
 private:
-    ExportOrdner ordner_;
+    QTemporaryDir ordner_;
     QJsonArray csvGelesen_;
 };
 
@@ -163,10 +163,11 @@ void ExportToolsTest::initTestCase()
 {
     QList<Datensatz> saetze;
     for (const CsvFall &fall : csvFaelle())
-        saetze.append(rohSatz(fall.datum, fall.betrag, fall.beschreibung));
+        saetze.append(satzAusBytes(fall.datum, fall.betrag, fall.beschreibung));
+    QVERIFY(kassenbuchSchreiben(ordner_.filePath(u"K.SLV"_qs), saetze));
     Gesammelt csv;
-    csvSchreiben(posixDateiSystem(), ordner_.kassenbuch(saetze), csv.ausgabe());
-    const QString datei = ordner_.pfad(u"K.csv"_qs);
+    csvSchreiben(posixDateiSystem(), ordner_.path(), u"K.SLV"_qs, csv.ausgabe());
+    const QString datei = ordner_.filePath(u"K.csv"_qs);
     QVERIFY(dateiSchreiben(datei, csv.text));
     csvGelesen_ = alsCsvGelesen(datei);
     QVERIFY2(!csvGelesen_.isEmpty(), "/usr/bin/python3 read no table (tools/install-deps.sh installs it)");
@@ -204,18 +205,18 @@ void ExportToolsTest::journalSummen_data()
 
     // Descriptions that either tool could take for syntax of its own.
     const QList<Datensatz> gemischt = {
-        rohSatz("03.01.2024", 12345678, "Honorar; Januar | Kunde\r\n[1 St\xfc" "ck]\r\nSumme:: 5+"),
-        rohSatz("Januar", -899950, "*Papier\r\n; date:2024-13-45\r\n:tag:\r\n[=2024-01-05]"),
-        rohSatz("05.01.2024", 0, "nur Notiz [5]"),
-        rohSatz("06.01.2024", -1, "(Geb\xfchr"),
-        rohSatz("07.01.2024", 5, "!dringend\tmit Tab  ; zwei Blanks"),
-        rohSatz(QByteArray(10, '\0'), 3333, QByteArray(1000, '\0')),
-        rohSatz("08.01.2024", -12345, "[2024-01-09]"),
-        rohSatz("09.01.2024", 250000000, "\x81\x8d\x8f\x90\x9d end comment"),
+        satzAusBytes("03.01.2024", 12345678, "Honorar; Januar | Kunde\r\n[1 St\xfc" "ck]\r\nSumme:: 5+"),
+        satzAusBytes("Januar", -899950, "*Papier\r\n; date:2024-13-45\r\n:tag:\r\n[=2024-01-05]"),
+        satzAusBytes("05.01.2024", 0, "nur Notiz [5]"),
+        satzAusBytes("06.01.2024", -1, "(Geb\xfchr"),
+        satzAusBytes("07.01.2024", 5, "!dringend\tmit Tab  ; zwei Blanks"),
+        satzAusBytes(QByteArray(10, '\0'), 3333, QByteArray(1000, '\0')),
+        satzAusBytes("08.01.2024", -12345, "[2024-01-09]"),
+        satzAusBytes("09.01.2024", 250000000, "\x81\x8d\x8f\x90\x9d end comment"),
     };
-    const QList<Datensatz> grenzen = {rohSatz("01.01.2024", Groesster, "max"),
-                                      rohSatz("02.01.2024", Kleinster, "min"),
-                                      rohSatz("03.01.2024", Kleinster, "min")};
+    const QList<Datensatz> grenzen = {satzAusBytes("01.01.2024", Groesster, "max"),
+                                      satzAusBytes("02.01.2024", Kleinster, "min"),
+                                      satzAusBytes("03.01.2024", Kleinster, "min")};
     for (const char *programm : {"hledger", "ledger"}) {
         QTest::addRow("%s, gemischt", programm) << QString::fromLatin1(programm) << gemischt << true;
         QTest::addRow("%s, grenzen des bereichs", programm) << QString::fromLatin1(programm) << grenzen << false;
@@ -229,10 +230,11 @@ void ExportToolsTest::journalSummen()
     QFETCH(QString, programm);
     QFETCH(QList<Datensatz>, saetze);
     QFETCH(bool, auswertbar);
-    const QString kassenbuch = ordner_.kassenbuch(saetze, u"J.SLV"_qs);
+    const QString kassenbuch = ordner_.filePath(u"J.SLV"_qs);
+    QVERIFY(kassenbuchSchreiben(kassenbuch, saetze));
     Gesammelt journal;
-    journalSchreiben(posixDateiSystem(), kassenbuch, journal.ausgabe());
-    const QString datei = ordner_.pfad(u"J.journal"_qs);
+    journalSchreiben(posixDateiSystem(), ordner_.path(), kassenbuch, journal.ausgabe());
+    const QString datei = ordner_.filePath(u"J.journal"_qs);
     QVERIFY(dateiSchreiben(datei, journal.text));
 
     GrosseSumme einnahmen = 0;
@@ -248,14 +250,10 @@ void ExportToolsTest::journalSummen()
     if (!auswertbar)
         return; // the evaluation's sums themselves would leave the range of Geld
 
-    Dateien dateien;
-    Editor editor(dateien, [] { return QDate(2024, 3, 5); });
-    {
-        ImVerzeichnis hier(ordner_.pfad({}));
-        QFile::remove(ordner_.pfad(StandardKassenbuch));
-        QVERIFY(QFile::copy(kassenbuch, ordner_.pfad(StandardKassenbuch)));
-        editor.start();
-    }
+    Editor editor(posixDateiSystem(), ordner_.path(), festerTag);
+    QFile::remove(ordner_.filePath(StandardKassenbuch));
+    QVERIFY(QFile::copy(kassenbuch, ordner_.filePath(StandardKassenbuch)));
+    editor.start();
     Auswertungsanzeige anzeige;
     const QLocale deutsch(QLocale::German, QLocale::Germany);
     auswerten(editor, anzeige, deutsch);
@@ -278,16 +276,16 @@ void ExportToolsTest::journalBuchungenGelesen_data()
 void ExportToolsTest::journalBuchungenGelesen()
 {
     QFETCH(QString, programm);
-    const QString kassenbuch = ordner_.kassenbuch(
-        {rohSatz("03.01.2024", 1, "*Honorar; Januar | Kunde\r\n[2024-02-02]\r\nSumme:: 5+"),
-         rohSatz("kein", -1, "(Geb\xfchr\r\n[=2024-01-05]\r\nPayee: X\ndate:2024-13-45"),
-         rohSatz("04.01.2024", 0, "Notiz"),
-         rohSatz("05.01.2024", 1, "!  Tab\there"),
-         rohSatz("06.01.2024", 1, "")},
-        u"B.SLV"_qs);
+    const QString kassenbuch = ordner_.filePath(u"B.SLV"_qs);
+    QVERIFY(kassenbuchSchreiben(kassenbuch,
+        {satzAusBytes("03.01.2024", 1, "*Honorar; Januar | Kunde\r\n[2024-02-02]\r\nSumme:: 5+"),
+         satzAusBytes("kein", -1, "(Geb\xfchr\r\n[=2024-01-05]\r\nPayee: X\ndate:2024-13-45"),
+         satzAusBytes("04.01.2024", 0, "Notiz"),
+         satzAusBytes("05.01.2024", 1, "!  Tab\there"),
+         satzAusBytes("06.01.2024", 1, "")}));
     Gesammelt journal;
-    journalSchreiben(posixDateiSystem(), kassenbuch, journal.ausgabe());
-    const QString datei = ordner_.pfad(u"B.journal"_qs);
+    journalSchreiben(posixDateiSystem(), ordner_.path(), kassenbuch, journal.ausgabe());
+    const QString datei = ordner_.filePath(u"B.journal"_qs);
     QVERIFY(dateiSchreiben(datei, journal.text));
 
     const QString ohneEmpfaenger = programm == u"ledger" ? u"<Unspecified payee>"_qs : QString();

@@ -5,7 +5,8 @@
 #include "evaluation/evaluation.h"
 #include "ledger/windows1252.h"
 #include "list_column.h"
-#include "test_ledger.h"
+#include "amount_records.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QTest>
 #include <limits>
@@ -104,7 +105,9 @@ void ListEntriesTest::eintrag()
     QFETCH(QString, beschreibung);
     QFETCH(QString, erwartet);
     QFETCH(QLocale, locale);
-    TestKassenbuch kassenbuch(SatzNr(nummer), satzMit(zehntausendstel, beschreibung));
+    Editorprobe kassenbuch;
+    QVERIFY(satzSchreibenAn(kassenbuch.pfad(), nummer, satzMit(zehntausendstel, beschreibung)));
+    kassenbuch.editor.start();
     Auswertungsanzeige anzeige;
 
     auswerten(kassenbuch.editor, anzeige, locale);
@@ -126,7 +129,8 @@ void ListEntriesTest::alleSaetzeUeberBlockgrenzen()
         const qint64 zehntausendstel = i % 7 == 0 ? 0 : i % 2 == 1 ? i * Euro + i : -i * Euro;
         saetze.append(satzMit(zehntausendstel, QStringLiteral("Satz %1").arg(i)));
     }
-    TestKassenbuch kassenbuch(saetze);
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetze));
     Auswertungsanzeige anzeige;
 
     auswerten(kassenbuch.editor, anzeige, Deutsch);
@@ -154,7 +158,8 @@ void ListEntriesTest::saetzeHinterDemDateiendeZaehlenOhneEintrag()
     QList<qint64> betraege;
     for (int i = 1; i <= 200; ++i)
         betraege.append(i * Euro);
-    TestKassenbuch kassenbuch(betraege);
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(betraege)));
     Editor &editor = kassenbuch.editor;
     editor.pos1();
     const qint64 gekuerzt = 150 * SatzLaenge + SatzLaenge / 2;
@@ -174,7 +179,8 @@ void ListEntriesTest::saetzeHinterDemDateiendeZaehlenOhneEintrag()
 // one the window's list shows) keeps them through the next run.
 void ListEntriesTest::eintraegeSindEinAbbildDesLaufs()
 {
-    TestKassenbuch kassenbuch(QList<Datensatz>{satzMit(10 * Euro, u"alt"_qs), satzMit(-20 * Euro, u"auch alt"_qs)});
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(QList<Datensatz>{satzMit(10 * Euro, u"alt"_qs), satzMit(-20 * Euro, u"auch alt"_qs)}));
     Editor &editor = kassenbuch.editor;
     Auswertungsanzeige anzeige;
     auswerten(editor, anzeige, Deutsch);

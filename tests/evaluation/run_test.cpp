@@ -1,8 +1,8 @@
 // The evaluation run over a ledger and the jump from a list entry.
 
 #include "evaluation/evaluation.h"
-#include "test_ledger.h"
-#include "tests/support/failing_file_system.h"
+#include "amount_records.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QTest>
 #include <limits>
@@ -76,7 +76,8 @@ void RunTest::zahlen()
 {
     QFETCH(QList<qint64>, betraege);
     QFETCH(QLocale, locale);
-    TestKassenbuch kassenbuch(betraege);
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(betraege)));
     Auswertungsanzeige anzeige;
 
     // A second run replaces everything the first one showed.
@@ -98,7 +99,8 @@ void RunTest::kehrtZumAusgangssatzZurueck()
     for (int i = 1; i <= 10; ++i)
         betraege.append(i * Euro);
     betraege[2] = -30 * Euro;
-    TestKassenbuch kassenbuch(betraege);
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(betraege)));
     Editor &editor = kassenbuch.editor;
     editor.global().Satz = 3;
     editor.SatzLesen(3);
@@ -135,7 +137,8 @@ void RunTest::getipptesWirdGespeichertUndGezaehlt()
 {
     QFETCH(QList<qint64>, betraege);
     QFETCH(QString, ausgabe);
-    TestKassenbuch kassenbuch(betraege);
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(betraege)));
     Editor &editor = kassenbuch.editor;
     const SatzNr satz = editor.global().Satz;
     // The field filter has already made the comma a point when the run starts.
@@ -152,7 +155,8 @@ void RunTest::getipptesWirdGespeichertUndGezaehlt()
 
 void RunTest::ausgabeBleibtImKassenbuchNegativ()
 {
-    TestKassenbuch kassenbuch(QList<qint64>{-150 * Euro});
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(QList<qint64>{-150 * Euro})));
     const QByteArray vorher = kassenbuch.inhalt();
     Auswertungsanzeige anzeige;
 
@@ -166,7 +170,8 @@ void RunTest::ausgabeBleibtImKassenbuchNegativ()
 
 void RunTest::listenWahlAufAktuellenSatzTutNichts()
 {
-    TestKassenbuch kassenbuch(QList<qint64>{Euro, 2 * Euro, 3 * Euro});
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(QList<qint64>{Euro, 2 * Euro, 3 * Euro})));
     Editor &editor = kassenbuch.editor;
     Auswertungsanzeige anzeige;
     auswerten(editor, anzeige, Deutsch);
@@ -182,7 +187,8 @@ void RunTest::listenWahlAufAktuellenSatzTutNichts()
 
 void RunTest::listenWahlSpeichertUndSpringt()
 {
-    TestKassenbuch kassenbuch(QList<qint64>{Euro, -2 * Euro, 3 * Euro});
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(QList<qint64>{Euro, -2 * Euro, 3 * Euro})));
     Editor &editor = kassenbuch.editor;
     Auswertungsanzeige anzeige;
     auswerten(editor, anzeige, Deutsch);
@@ -247,8 +253,9 @@ void RunTest::fehlerBeendetDenLauf()
 {
     QFETCH(QList<qint64>, betraege);
     QFETCH(int, lesefehlerAb);
-    StoerendesDateiSystem system;
-    TestKassenbuch kassenbuch(betraege, system);
+    Editorprobe kassenbuch;
+    StoerendesDateiSystem &system = kassenbuch.system;
+    QVERIFY(kassenbuch.starten(saetzeMit(betraege)));
     const QByteArray vorher = kassenbuch.inhalt();
     Auswertungsanzeige anzeige;
     anzeige.KomboAus.anhaengen(9, betrag(Euro), satzKodieren(satzMit(-Euro, u"vom letzten Lauf"_qs)));
@@ -284,7 +291,8 @@ void RunTest::fehlerBeendetDenLauf()
 // stores the file's own -0.0005 and leaves the file as it was.
 void RunTest::ueberlaufLaesstKeinGedrehtesVorzeichen()
 {
-    TestKassenbuch kassenbuch(QList<qint64>{-(std::numeric_limits<qint64>::max() - 2), -5});
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(QList<qint64>{-(std::numeric_limits<qint64>::max() - 2), -5})));
     const QByteArray vorher = kassenbuch.inhalt();
     Editor &editor = kassenbuch.editor;
     Auswertungsanzeige anzeige;

@@ -1,14 +1,12 @@
 // Bad ledgers and things that are no ledger: opened at start-up, through
 // the editor and through the open-ledger dialog.
 
-#include "test_faults.h"
+#include "faults_test.h"
 
 #include "child_process.h"
 #include "fault_fixture.h"
-#include "tests/support/ledger_files.h"
 
-#include "evaluation/evaluation.h"
-#include "tests/support/answering_messages.h"
+#include "harness/answering_messages.h"
 #include "ui/main_window.h"
 #include "ui/open_dialog.h"
 
@@ -35,13 +33,6 @@ QByteArray zufallsBytes(qint64 n, quint32 saat)
     for (char &b : bytes)
         b = char(zufall.bounded(256));
     return bytes;
-}
-
-QByteArray rohSatz(const QByteArray &datum, std::int64_t betrag, const QByteArray &beschreibung)
-{
-    QByteArray b(8, '\0');
-    qToLittleEndian(betrag, b.data());
-    return datum.leftJustified(10, ' ', true) + b + beschreibung.leftJustified(1000, ' ', true);
 }
 
 // Records whose bytes the editor must carry through untouched: control
@@ -71,20 +62,24 @@ bool unoeffenbarAnlegen(const QString &art, const QString &pfad)
     if (art == u"Verzeichnis")
         return QDir().mkpath(pfad);
     if (art == u"zu viele Saetze")
-        return selvar::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(32768) * modell::SatzBytes);
+        return duennSchreiben(pfad, qint64(32768) * modell::SatzBytes);
     if (art == u"3 GiB")
-        return selvar::dateiSchreiben(pfad, {}) && QFile::resize(pfad, qint64(3) << 30);
+        return duennSchreiben(pfad, qint64(3) << 30);
     return false;
 }
 
 // What the box must say: the file, and for an oversized ledger that it
-// holds too many records rather than a bare number range.
-void pruefeOeffnenMeldung(const Meldung &meldung, const QString &art, const QString &name)
+// holds too many records rather than a bare number range. Empty when it
+// says so as a warning; otherwise what it lacks.
+QString oeffnenMeldungsMangel(const Meldung &meldung, const QString &art, const QString &name)
 {
-    QCOMPARE(meldung.symbol, Meldung::Symbol::Warnung);
-    QVERIFY2(meldung.text.contains(name), qPrintable(meldung.text));
-    if (art != u"Verzeichnis")
-        QVERIFY2(meldung.text.contains(u"Datensätze"), qPrintable(meldung.text));
+    if (meldung.symbol != Meldung::Symbol::Warnung)
+        return QStringLiteral("no warning: ") + meldung.text;
+    if (!meldung.text.contains(name))
+        return QStringLiteral("no file name: ") + meldung.text;
+    if (art != u"Verzeichnis" && !meldung.text.contains(u"Datensätze"))
+        return QStringLiteral("not said as too many records: ") + meldung.text;
+    return {};
 }
 
 } // namespace
@@ -129,9 +124,7 @@ void Stoerfaelle::schlechteDatei()
         QVERIFY(QFile::resize(pfad, duennBis));
     const QByteArray vorher = abdruck(pfad);
 
-    ImVerzeichnis hier(verzeichnis.path());
-    Dateien dateien;
-    Editor e(dateien, uhr());
+    Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
     for (const bool beimStart : {true, false}) {
         auto oeffnenWie = [&] { beimStart ? e.start() : oeffnen(e, pfad); };
         if (anzahl < 0) {
@@ -144,11 +137,8 @@ void Stoerfaelle::schlechteDatei()
         }
         QCOMPARE(abdruck(pfad), vorher);
     }
-    if (anzahl > 0) {
-        durchblaettern(e, SatzNr(anzahl));
-        if (QTest::currentTestFailed())
-            return;
-    }
+    if (anzahl > 0)
+        QCOMPARE(durchblaettern(e, SatzNr(anzahl)), QString());
     e.herunterfahren();
     // Neither the ledger nor its folder changed: not a byte, not the
     // modification time, no journal left.
@@ -201,8 +191,7 @@ void Stoerfaelle::keinKassenbuch()
 
     const KindErgebnis kind = imKindAusfuehren(
         [&](Bericht &bericht) {
-            Dateien dateien;
-            Editor e(dateien, uhr());
+            Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
             auto versuchen = [&](const std::function<void()> &oeffnenWie) {
                 try {
                     oeffnenWie();
@@ -213,10 +202,8 @@ void Stoerfaelle::keinKassenbuch()
                     bericht.melden("ANDERER FEHLER " + fehler.meldung().toUtf8());
                 }
             };
-            if (art != u"durch Datei") {
-                QDir::setCurrent(verzeichnis.path());
+            if (art != u"durch Datei")
                 versuchen([&] { e.start(); });
-            }
             versuchen([&] { oeffnen(e, pfad); });
         },
         {}, 10000);
@@ -255,14 +242,14 @@ void Stoerfaelle::fensterStart()
 {
     QFETCH(QString, art);
     QTemporaryDir verzeichnis;
-    const ImVerzeichnis hier(verzeichnis.path());
-    QVERIFY(unoeffenbarAnlegen(art, StandardKassenbuch));
-    const QByteArray vorher = abdruck(StandardKassenbuch);
+    const QString standard = verzeichnis.filePath(StandardKassenbuch);
+    QVERIFY(unoeffenbarAnlegen(art, standard));
+    const QByteArray vorher = abdruck(standard);
 
     AntwortendeMeldungen meldungen;
-    Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), uhr()});
+    Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
     QCOMPARE(meldungen.gezeigt.size(), 1);
-    pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, StandardKassenbuch);
+    QCOMPARE(oeffnenMeldungsMangel(meldungen.gezeigt.first(), art, StandardKassenbuch), QString());
 
     // Every command that needs a ledger says that none is open and where to
     // get one, and changes nothing.
@@ -279,8 +266,8 @@ void Stoerfaelle::fensterStart()
     for (const char *knopf : {"CtlPlus", "CtlEnde", "CtlPos1", "CtlMinus", "CtlMinus10", "CtlPlus10", "CtlStatistik"})
         pruefeKeinKassenbuch(knopf, [&] { fenster.findChild<QPushButton *>(QLatin1String(knopf))->click(); });
     pruefeKeinKassenbuch("CtlRoll", [&] { fenster.findChild<QScrollBar *>(QStringLiteral("CtlRoll"))->setValue(5); });
-    QCOMPARE(abdruck(StandardKassenbuch), vorher);
-    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    QCOMPARE(abdruck(standard), vorher);
+    QCOMPARE(QDir(verzeichnis.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{StandardKassenbuch});
 
     const QString gut = verzeichnis.filePath(QStringLiteral("GUT.SLV"));
@@ -292,7 +279,7 @@ void Stoerfaelle::fensterStart()
     QCOMPARE(meldungen.gezeigt.size(), gezeigt);
     QCOMPARE(fenster.editor().global().Anzahl, SatzNr(3));
     QCOMPARE(fenster.editor().global().Satz, SatzNr(3));
-    QCOMPARE(abdruck(StandardKassenbuch), vorher);
+    QCOMPARE(abdruck(standard), vorher);
     QCOMPARE(selvar::dateiInhalt(gut), modell::verketten(dreiSaetze()));
 }
 
@@ -313,8 +300,7 @@ void Stoerfaelle::dialogOeffnen()
     QVERIFY(unoeffenbarAnlegen(art, schlecht));
     const QByteArray schlechtVorher = abdruck(schlecht);
 
-    Dateien dateien;
-    Editor e(dateien, uhr());
+    Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
     oeffnen(e, bisher);
     e.minus();
     eintippen(e);
@@ -324,7 +310,7 @@ void Stoerfaelle::dialogOeffnen()
     dialog.findChild<QPushButton *>(QStringLiteral("Befehl1"))->click();
 
     QCOMPARE(meldungen.gezeigt.size(), 1);
-    pruefeOeffnenMeldung(meldungen.gezeigt.first(), art, QStringLiteral("SCHLECHT.SLV"));
+    QCOMPARE(oeffnenMeldungsMangel(meldungen.gezeigt.first(), art, QStringLiteral("SCHLECHT.SLV")), QString());
     QCOMPARE(e.global().Satz, SatzNr(3));
     QCOMPARE(e.global().Anzahl, SatzNr(3));
     QCOMPARE(e.felder().TXT_Datei, bisher);

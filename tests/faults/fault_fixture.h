@@ -1,14 +1,13 @@
 #pragma once
 
-// What the fault tests share: a fixed clock, a ledger of three records, the
-// record the user types when the fault strikes, the editor's visible state,
-// the check of an error message, a fingerprint of a file and a walk through
-// a ledger that edits nothing.
+// What the fault tests share: a ledger of three records, the record the
+// user types when the fault strikes, the editor's visible state, the check
+// of an error message, a fingerprint of a file and a walk through a ledger
+// that edits nothing.
 
-#include "ledger_model.h"
-
-#include "editor/editor_state.h"
 #include "evaluation/evaluation.h"
+#include "tests/support/editor_fixture.h"
+#include "tests/support/ledger_model.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -22,12 +21,6 @@
 namespace stoerprobe {
 
 using namespace selvar;
-
-inline const QDate Heute(2024, 3, 5);
-inline Editor::Uhr uhr()
-{
-    return [] { return Heute; };
-}
 
 inline QList<QByteArray> dreiSaetze()
 {
@@ -59,14 +52,20 @@ inline QString stand(const Editor &e)
         .arg(f.CtlRoll.maximum);
 }
 
-inline void pruefeMeldung(const DateiFehler &fehler, const QString &pfad, int errnoWert)
+// Empty when the message names the file and gives the German reason of the
+// system error; otherwise what it lacks.
+inline QString meldungsMangel(const DateiFehler &fehler, const QString &pfad, int errnoWert)
 {
     const QString grund = systemGrund(errnoWert);
-    QVERIFY2(!grund.isEmpty(), "no reason for the system error");
-    QVERIFY2(grund != QString::fromLocal8Bit(std::strerror(errnoWert)),
-             qPrintable(QStringLiteral("reason not German: ") + grund));
-    QVERIFY2(fehler.meldung().contains(QFileInfo(pfad).fileName()), qPrintable(fehler.meldung()));
-    QVERIFY2(fehler.meldung().contains(grund), qPrintable(fehler.meldung() + QStringLiteral(" / ") + grund));
+    if (grund.isEmpty())
+        return QStringLiteral("no reason for the system error");
+    if (grund == QString::fromLocal8Bit(std::strerror(errnoWert)))
+        return QStringLiteral("reason not German: ") + grund;
+    if (!fehler.meldung().contains(QFileInfo(pfad).fileName()))
+        return QStringLiteral("no file name: ") + fehler.meldung();
+    if (!fehler.meldung().contains(grund))
+        return QStringLiteral("no reason: ") + fehler.meldung() + QStringLiteral(" / ") + grund;
+    return {};
 }
 
 // The ledger opened as the open-ledger dialog's OK opens it.
@@ -102,9 +101,17 @@ inline QByteArray abdruck(const QString &pfad)
 
 // Steps through the ledger without editing: the evaluation, then every
 // record from the last down to the first (a sample for large ledgers).
-inline void durchblaettern(Editor &e, SatzNr anzahl)
+// Empty when every step reached the record it should; otherwise the first
+// step that did not.
+inline QString durchblaettern(Editor &e, SatzNr anzahl)
 {
     auto &g = e.global();
+    QString abweichung;
+    const auto pruefen = [&](const char *schritt, SatzNr soll) {
+        if (g.Satz != soll)
+            abweichung = QStringLiteral("%1: record %2 instead of %3").arg(QLatin1String(schritt)).arg(g.Satz).arg(soll);
+        return abweichung.isEmpty();
+    };
     try {
         Auswertungsanzeige anzeige;
         auswerten(e, anzeige, QLocale::c());
@@ -112,34 +119,46 @@ inline void durchblaettern(Editor &e, SatzNr anzahl)
         // a sum out of range ends the run where it is
     }
     e.ende();
-    QCOMPARE(g.Satz, anzahl);
+    if (!pruefen("Ende", anzahl))
+        return abweichung;
     if (anzahl <= 200) {
         while (g.Satz > 1) {
             const SatzNr vorher = g.Satz;
             e.minus();
-            QCOMPARE(g.Satz, SatzNr(vorher - 1));
+            if (!pruefen("-", SatzNr(vorher - 1)))
+                return abweichung;
         }
     } else {
         e.minus10();
         e.minus10();
-        QCOMPARE(g.Satz, SatzNr(anzahl - 20));
+        if (!pruefen("-10 twice", SatzNr(anzahl - 20)))
+            return abweichung;
         e.rollGeaendert(anzahl / 2);
-        QCOMPARE(g.Satz, SatzNr(anzahl / 2));
+        if (!pruefen("scroll bar", SatzNr(anzahl / 2)))
+            return abweichung;
         e.pos1();
         e.plus10();
         e.plus();
-        QCOMPARE(g.Satz, SatzNr(11));
+        if (!pruefen("Pos1, +10, +", SatzNr(11)))
+            return abweichung;
         if (anzahl == 32767) {
             e.rollGeaendert(32757);
             e.plus10();
-            QCOMPARE(g.Satz, SatzNr(32767));
+            if (!pruefen("+10 to the last", SatzNr(32767)))
+                return abweichung;
             e.rollGeaendert(32758);
-            QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, e.plus10());
-            QCOMPARE(g.Satz, SatzNr(32758));
+            try {
+                e.plus10();
+                return QStringLiteral("+10 past 32767 did not overflow");
+            } catch (const UeberlaufFehler &) {
+            }
+            if (!pruefen("+10 past 32767", SatzNr(32758)))
+                return abweichung;
         }
     }
     e.ende();
-    QCOMPARE(g.Satz, anzahl);
+    pruefen("Ende at last", anzahl);
+    return abweichung;
 }
 
 // Root ignores the mode bits; tests of them run again as nobody.

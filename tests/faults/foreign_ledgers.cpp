@@ -1,12 +1,11 @@
 // Ledgers that are not this program's alone: files it may only read, a
 // ledger another program holds, and a ledger replaced or deleted while open.
 
-#include "test_faults.h"
+#include "faults_test.h"
 
 #include "child_process.h"
 #include "fault_fixture.h"
-#include "tests/support/answering_messages.h"
-#include "tests/support/ledger_files.h"
+#include "harness/answering_messages.h"
 
 #include "ui/main_window.h"
 
@@ -44,17 +43,15 @@ QString dateiAnzeige(Selvar &fenster)
 // be written, takes its stores, but without a journal, which is said once.
 void nurLesbarPruefen(const QString &verzeichnis)
 {
-    const ImVerzeichnis hier(verzeichnis);
-    const QByteArray vorher = abdruck(StandardKassenbuch);
+    const QString standard = QDir(verzeichnis).filePath(StandardKassenbuch);
+    const QByteArray vorher = abdruck(standard);
     {
         AntwortendeMeldungen meldungen;
-        Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), uhr()});
+        Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis, meldungen, QLocale::c(), festerTag});
         QVERIFY2(meldungen.gezeigt.isEmpty(), qPrintable(meldungen.gezeigt.value(0).text));
         QCOMPARE(dateiAnzeige(fenster), StandardKassenbuch + SchreibgeschuetztZusatz);
         Editor &e = fenster.editor();
-        durchblaettern(e, 3);
-        if (QTest::currentTestFailed())
-            return;
+        QCOMPARE(durchblaettern(e, 3), QString());
         eintippen(e);
         const QString standVorher = stand(e);
         knopf(fenster, "CtlMinus")->click();
@@ -64,11 +61,11 @@ void nurLesbarPruefen(const QString &verzeichnis)
                  qPrintable(meldungen.gezeigt.first().text));
         QCOMPARE(stand(e), standVorher);
     }
-    QCOMPARE(abdruck(StandardKassenbuch), vorher);
-    QVERIFY(!QFileInfo::exists(journalPfad(StandardKassenbuch)));
+    QCOMPARE(abdruck(standard), vorher);
+    QVERIFY(!QFileInfo::exists(journalPfad(standard)));
 
-    Dateien dateien;
-    Editor e(dateien, uhr());
+    Editor e(posixDateiSystem(), verzeichnis, festerTag);
+    Dateien &dateien = e.dateien();
     oeffnen(e, Schreibbar);
     QVERIFY(!dateien.nurLesend(e.global().DateiNr));
     eintippen(e);
@@ -81,7 +78,8 @@ void nurLesbarPruefen(const QString &verzeichnis)
     e.pos1();
     QVERIFY(dateien.hinweiseAbholen().isEmpty());
     e.herunterfahren();
-    QCOMPARE(selvar::dateiInhalt(Schreibbar), modell::verketten({dreiSaetze()[0], Eingetippt, Eingetippt}));
+    QCOMPARE(selvar::dateiInhalt(QDir(verzeichnis).filePath(Schreibbar)),
+             modell::verketten({dreiSaetze()[0], Eingetippt, Eingetippt}));
 }
 
 } // namespace
@@ -142,17 +140,16 @@ void Stoerfaelle::nurLesbar()
 void Stoerfaelle::gesperrt()
 {
     QTemporaryDir verzeichnis;
-    const ImVerzeichnis hier(verzeichnis.path());
-    QVERIFY(selvar::dateiSchreiben(StandardKassenbuch, modell::verketten(dreiSaetze())));
-    Dateien erste;
-    Editor erster(erste, uhr());
+    const QString standard = verzeichnis.filePath(StandardKassenbuch);
+    QVERIFY(selvar::dateiSchreiben(standard, modell::verketten(dreiSaetze())));
+    Editor erster(posixDateiSystem(), verzeichnis.path(), festerTag);
     erster.start();
     eintippen(erster);
     erster.minus();
-    const QByteArray gespeichert = selvar::dateiInhalt(StandardKassenbuch);
+    const QByteArray gespeichert = selvar::dateiInhalt(standard);
     {
         AntwortendeMeldungen meldungen;
-        Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), uhr()});
+        Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
         QCOMPARE(meldungen.gezeigt.size(), 1);
         QVERIFY2(meldungen.gezeigt.first().text.contains(u"anderen Programm"), qPrintable(meldungen.gezeigt.first().text));
         QCOMPARE(dateiAnzeige(fenster), StandardKassenbuch + SchreibgeschuetztZusatz);
@@ -169,10 +166,10 @@ void Stoerfaelle::gesperrt()
                  qPrintable(meldungen.gezeigt.last().text));
         QCOMPARE(stand(fenster.editor()), standVorher);
     }
-    QCOMPARE(selvar::dateiInhalt(StandardKassenbuch), gespeichert);
+    QCOMPARE(selvar::dateiInhalt(standard), gespeichert);
     erster.felder().CtlEin = QStringLiteral("12");
     erster.pos1();
-    QCOMPARE(gespeicherterSatz(StandardKassenbuch, 2).Betrag, Geld::ausZehntausendsteln(120000));
+    QCOMPARE(gespeicherterSatz(standard, 2).Betrag, Geld::ausZehntausendsteln(120000));
 }
 
 // The lock goes with the program that holds it: while another process
@@ -188,8 +185,7 @@ void Stoerfaelle::gesperrtVonAnderemProzess()
     QString meldung;
     const KindErgebnis kind = imKindAusfuehren(
         [&](Bericht &bericht) {
-            Dateien dateien;
-            Editor e(dateien, uhr());
+            Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
             oeffnen(e, pfad);
             eintippen(e);
             e.minus();
@@ -200,10 +196,9 @@ void Stoerfaelle::gesperrtVonAnderemProzess()
         [&](const QList<QByteArray> &zeilen) {
             if (zeilen.last() != "OFFEN")
                 return false;
-            Dateien dateien;
-            Editor e(dateien, uhr());
+            Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
             oeffnen(e, pfad);
-            waehrenddessen = dateien.schreibschutz(e.global().DateiNr);
+            waehrenddessen = e.dateien().schreibschutz(e.global().DateiNr);
             e.felder().CtlEin = QStringLiteral("77");
             try {
                 e.minus();
@@ -218,7 +213,7 @@ void Stoerfaelle::gesperrtVonAnderemProzess()
     QVERIFY2(meldung.contains(u"schreibgeschützt"), qPrintable(meldung));
     QCOMPARE(selvar::dateiInhalt(pfad), modell::verketten({dreiSaetze()[0], dreiSaetze()[1], Eingetippt}));
 
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), verzeichnis.path());
     dateien.oeffnen(pfad, 1, SatzLaenge);
     QCOMPARE(dateien.schreibschutz(1), Schreibschutz::Keiner);
 }
@@ -228,46 +223,32 @@ void Stoerfaelle::ersetztOderGeloescht_data()
     QTest::addColumn<QString>("was");
     QTest::newRow("durch eine Kopie ersetzt") << "ersetzt";
     QTest::newRow("geloescht") << "geloescht";
-    QTest::newRow("Arbeitsverzeichnis gewechselt") << "gewechselt";
 }
 
 // The ledger at the path is no longer the file that was opened: moving past
 // records still works, but an edited record is refused with a message that
-// names the file and says why, and the editor keeps it. Another working
-// directory changes nothing: a relative name means the file it meant at
-// the open.
+// names the file and says why, and the editor keeps it.
 void Stoerfaelle::ersetztOderGeloescht()
 {
     QFETCH(QString, was);
     QTemporaryDir verzeichnis;
-    QTemporaryDir anderes;
-    std::optional<ImVerzeichnis> hier(std::in_place, verzeichnis.path());
+    const QString standard = verzeichnis.filePath(StandardKassenbuch);
     const QByteArray drei = modell::verketten(dreiSaetze());
-    QVERIFY(selvar::dateiSchreiben(StandardKassenbuch, drei));
-    Dateien dateien;
-    Editor e(dateien, uhr());
+    QVERIFY(selvar::dateiSchreiben(standard, drei));
+    Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
     e.start();
     e.minus();
 
     if (was == u"ersetzt") {
-        QVERIFY(QFile::copy(StandardKassenbuch, QStringLiteral("kopie")));
-        QCOMPARE(std::rename("kopie", "SELVAR.SLV"), 0);
-    } else if (was == u"geloescht") {
-        QVERIFY(QFile::remove(StandardKassenbuch));
+        const QString kopie = verzeichnis.filePath(QStringLiteral("kopie"));
+        QVERIFY(QFile::copy(standard, kopie));
+        QCOMPARE(std::rename(kopie.toLocal8Bit().constData(), standard.toLocal8Bit().constData()), 0);
     } else {
-        hier.emplace(anderes.path());
-        QVERIFY(selvar::dateiSchreiben(StandardKassenbuch, "ein anderes Kassenbuch"));
+        QVERIFY(QFile::remove(standard));
     }
     e.pos1();
     e.ende();
     eintippen(e);
-    if (was == u"gewechselt") {
-        e.minus();
-        QCOMPARE(selvar::dateiInhalt(verzeichnis.filePath(StandardKassenbuch)),
-                 modell::verketten({dreiSaetze()[0], dreiSaetze()[1], Eingetippt}));
-        QCOMPARE(selvar::dateiInhalt(StandardKassenbuch), QByteArray("ein anderes Kassenbuch"));
-        return;
-    }
     const QString standVorher = stand(e);
     try {
         e.minus();
@@ -278,5 +259,36 @@ void Stoerfaelle::ersetztOderGeloescht()
                  qPrintable(fehler.meldung()));
     }
     QCOMPARE(stand(e), standVorher);
-    QCOMPARE(selvar::dateiInhalt(StandardKassenbuch), was == u"ersetzt" ? drei : QByteArray());
+    QCOMPARE(selvar::dateiInhalt(standard), was == u"ersetzt" ? drei : QByteArray());
+}
+
+// A relative name means the file in the editor's folder, whatever the
+// process's working directory is, also when it changes after the open: a
+// child that moves to another folder, which holds a ledger of the same
+// name, stores into the editor's folder and leaves the other one alone.
+void Stoerfaelle::arbeitsverzeichnisGewechselt()
+{
+    QTemporaryDir verzeichnis;
+    QTemporaryDir anderes;
+    QVERIFY(selvar::dateiSchreiben(verzeichnis.filePath(StandardKassenbuch), modell::verketten(dreiSaetze())));
+    QVERIFY(selvar::dateiSchreiben(anderes.filePath(StandardKassenbuch), "ein anderes Kassenbuch"));
+
+    const KindErgebnis kind = imKindAusfuehren(
+        [&](Bericht &bericht) {
+            Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
+            e.start();
+            e.minus();
+            bericht.melden(QDir::setCurrent(anderes.path()) ? "GEWECHSELT" : "NICHT GEWECHSELT");
+            e.pos1();
+            e.ende();
+            eintippen(e);
+            e.minus();
+            bericht.melden("GESPEICHERT");
+        },
+        {}, 20000);
+    QVERIFY2(kind.beendet && kind.exitStatus == 0, kind.zeilen.join('\n').constData());
+    QCOMPARE(kind.zeilen, (QList<QByteArray>{"GEWECHSELT", "GESPEICHERT"}));
+    QCOMPARE(selvar::dateiInhalt(verzeichnis.filePath(StandardKassenbuch)),
+             modell::verketten({dreiSaetze()[0], dreiSaetze()[1], Eingetippt}));
+    QCOMPARE(selvar::dateiInhalt(anderes.filePath(StandardKassenbuch)), QByteArray("ein anderes Kassenbuch"));
 }

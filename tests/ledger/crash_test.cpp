@@ -18,7 +18,8 @@ using Nachlass = AbsturzDateiSystem::Nachlass;
 
 namespace {
 
-const QString Pfad = QStringLiteral("/sim/KASSE.SLV");
+const QString Ordner = QStringLiteral("/sim");
+const QString Pfad = Ordner + QStringLiteral("/KASSE.SLV");
 const Nachlass Nachlaesse[] = {Nachlass::Verwerfen, Nachlass::Behalten, Nachlass::Zerreissen};
 
 Datensatz testSatz(int i)
@@ -61,7 +62,7 @@ bool bisZumAbsturz(const std::function<void()> &arbeit)
 // The open that rolls back, and its close.
 void wiederOeffnen(AbsturzDateiSystem &system)
 {
-    Dateien dateien(system);
+    Dateien dateien(system, Ordner);
     dateien.oeffnen(Pfad, 1, SatzLaenge);
     dateien.alleSchliessen();
 }
@@ -72,11 +73,11 @@ void pruefen(AbsturzDateiSystem system, const QByteArray &alt, const QByteArray 
 {
     QByteArray ansicht;
     if (system.existiert(Pfad)) {
-        Dateien leser(system);
+        Dateien leser(system, Ordner);
         leser.oeffnen(Pfad, 1, SatzLaenge, Zugang::NurLesen);
         ansicht = gesehen(leser);
     }
-    Dateien dateien(system);
+    Dateien dateien(system, Ordner);
     dateien.oeffnen(Pfad, 1, SatzLaenge);
     const QByteArray danach = gesehen(dateien);
     QVERIFY(!dateien.journalAnhaengig(1));
@@ -139,7 +140,7 @@ void AbsturzTest::absturzpunkte()
     // The store, cut off after the given number of changing calls; for a
     // missing ledger the open that makes it counts as well.
     const auto speichern = [&](AbsturzDateiSystem &system, std::optional<int> grenze) {
-        Dateien dateien(system);
+        Dateien dateien(system, Ordner);
         if (!vorhanden)
             system.absturzNach(grenze);
         dateien.oeffnen(Pfad, 1, SatzLaenge);

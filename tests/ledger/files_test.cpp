@@ -85,6 +85,7 @@ private slots:
     void verweisInsLeere();
 
 private:
+    QString ordner() const { return verzeichnis_->path(); }
     QString pfad(const QString &name) const { return verzeichnis_->filePath(name); }
     std::unique_ptr<QTemporaryDir> verzeichnis_;
 };
@@ -119,7 +120,7 @@ void FilesTest::satzSchreibenUndLaenge()
     const QByteArray vorher = musterBytes(anfangsLaenge);
     QVERIFY(dateiSchreiben(name, vorher));
 
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateien.laenge(1), anfangsLaenge);
     dateien.satzSchreiben(1, satz, beispielSatz(satz));
@@ -151,7 +152,7 @@ void FilesTest::satzLesenNachDemEnde()
 
     const QString name = pfad(QStringLiteral("A.SLV"));
     QVERIFY(dateiSchreiben(name, musterBytes(laenge)));
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateien.satzLesen(1, satz), Datensatz());
     QCOMPARE(dateien.laenge(1), laenge);
@@ -161,14 +162,14 @@ void FilesTest::zurueckgelesenNachWiederoeffnen()
 {
     const QString name = pfad(QStringLiteral("A.SLV"));
     {
-        Dateien dateien;
+        Dateien dateien(posixDateiSystem(), ordner());
         dateien.oeffnen(name, dateien.freieNummer(), SatzLaenge);
         for (int satz = 1; satz <= 3; ++satz)
             dateien.satzSchreiben(1, satz, beispielSatz(satz));
         dateien.alleSchliessen();
         QVERIFY(!dateien.istOffen(1));
     }
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(satzAnzahlAusLaenge(dateien.laenge(1)), SatzNr(3));
     for (int satz = 1; satz <= 3; ++satz)
@@ -178,7 +179,7 @@ void FilesTest::zurueckgelesenNachWiederoeffnen()
 void FilesTest::fehlendeDateiWirdLeerAngelegt()
 {
     const QString name = pfad(QStringLiteral("NEU.SLV"));
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     QVERIFY(QFileInfo(name).isFile());
     QCOMPARE(dateien.laenge(1), 0);
@@ -191,7 +192,7 @@ void FilesTest::vorhandeneDateiBleibtErhalten()
     const QByteArray inhalt = musterBytes(2035);
     QVERIFY(dateiSchreiben(name, inhalt));
     {
-        Dateien dateien;
+        Dateien dateien(posixDateiSystem(), ordner());
         dateien.oeffnen(name, 1, SatzLaenge);
         dateien.satzLesen(1, 1);
         dateien.satzLesen(1, 2);
@@ -202,7 +203,7 @@ void FilesTest::vorhandeneDateiBleibtErhalten()
 // Read-only access creates nothing, reads what is there and refuses every write.
 void FilesTest::nurLesendGeoeffnet()
 {
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     const QString fehlt = pfad(QStringLiteral("FEHLT.SLV"));
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.oeffnen(fehlt, 1, SatzLaenge, Zugang::NurLesen));
     QVERIFY(!QFileInfo::exists(fehlt));
@@ -246,7 +247,7 @@ void FilesTest::bytesLesen()
     QVERIFY(dateiSchreiben(name, inhalt));
     StoerendesDateiSystem system;
     system.setzen(StoerendesDateiSystem::Stoerung::Haeppchen);
-    Dateien dateien(system);
+    Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
     QByteArray ziel(verlangt, '\0');
     QCOMPARE(dateien.bytesLesen(1, ab, ziel.data(), std::size_t(verlangt)), std::size_t(erhalten));
@@ -294,7 +295,7 @@ void FilesTest::keineGewoehnlicheDatei()
     }
 
     const int deskriptorenVorher = offeneDeskriptoren();
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.oeffnen(name, 1, SatzLaenge));
     QVERIFY(!dateien.istOffen(1));
     QCOMPARE(dateien.freieNummer(), 1);
@@ -319,12 +320,8 @@ void FilesTest::zuVieleSaetze()
     QFETCH(bool, ueberlauf);
 
     const QString name = pfad(QStringLiteral("GROSS.SLV"));
-    {
-        QFile f(name);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(laenge));
-    }
-    Dateien dateien;
+    QVERIFY(duennSchreiben(name, laenge));
+    Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateien.laenge(1), laenge);
     if (ueberlauf) {
@@ -337,7 +334,7 @@ void FilesTest::zuVieleSaetze()
 
 void FilesTest::nummernVergabe()
 {
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     QCOMPARE(dateien.freieNummer(), 1);
     dateien.oeffnen(pfad(QStringLiteral("A.SLV")), 1, SatzLaenge);
     QCOMPARE(dateien.freieNummer(), 2);
@@ -358,7 +355,7 @@ void FilesTest::nummernVergabe()
 
 void FilesTest::unbekannteNummer()
 {
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.laenge(1));
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzLesen(1, 1));
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 1, Datensatz()));
@@ -370,7 +367,7 @@ void FilesTest::unbekannteNummer()
 void FilesTest::einBytePerSatzlaengeEins()
 {
     const QString name = pfad(QStringLiteral("NEU.SLV"));
-    Dateien dateien;
+    Dateien dateien(posixDateiSystem(), ordner());
     const auto nummer = dateien.freieNummer();
     dateien.oeffnen(name, nummer, 1);
     dateien.bytesSchreiben(nummer, 1, QByteArray(" "));
@@ -434,7 +431,7 @@ void FilesTest::schreibfehler()
 
     StoerendesDateiSystem system;
     {
-        Dateien dateien(system);
+        Dateien dateien(system, ordner());
         dateien.oeffnen(name, 1, SatzLaenge);
         system.setzen(stoerung, ziel, mal, nach);
         try {
@@ -454,7 +451,7 @@ void FilesTest::schreibfehler()
         // The program ends here without another store.
     }
     {
-        Dateien dateien;
+        Dateien dateien(posixDateiSystem(), ordner());
         dateien.oeffnen(name, 1, SatzLaenge);
         dateien.hinweiseAbholen();
         QCOMPARE(dateiInhalt(name), vorher);
@@ -463,7 +460,7 @@ void FilesTest::schreibfehler()
     }
 
     // The same failure, then the store once more in the same session.
-    Dateien dateien(system);
+    Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     system.setzen(stoerung, ziel, mal, nach);
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, satz, beispielSatz(9)));
@@ -491,7 +488,7 @@ void FilesTest::schreibenUeberstehtTeilschritte()
     const QString name = pfad(QStringLiteral("A.SLV"));
     StoerendesDateiSystem system;
     system.setzen(stoerung);
-    Dateien dateien(system);
+    Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     dateien.satzSchreiben(1, 1, beispielSatz(1));
     QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(1)));
@@ -538,7 +535,7 @@ void FilesTest::schreibgeschuetzt()
 
     StoerendesDateiSystem system;
     system.setzen(stoerung);
-    Dateien dateien(system);
+    Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateien.schreibschutz(1), Schreibschutz::OhneSchreibrecht);
     QVERIFY(dateien.hinweiseAbholen().isEmpty()); // said where the name is shown, not in a box
@@ -565,11 +562,11 @@ void FilesTest::gesperrt()
 {
     const QString name = pfad(QStringLiteral("A.SLV"));
     QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
-    Dateien erstes;
+    Dateien erstes(posixDateiSystem(), ordner());
     erstes.oeffnen(name, 1, SatzLaenge);
     QVERIFY(!erstes.nurLesend(1));
 
-    Dateien zweites;
+    Dateien zweites(posixDateiSystem(), ordner());
     zweites.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(zweites.schreibschutz(1), Schreibschutz::Gesperrt);
     const QStringList hinweise = zweites.hinweiseAbholen();
@@ -582,7 +579,7 @@ void FilesTest::gesperrt()
     QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(9)));
     erstes.alleSchliessen();
     zweites.alleSchliessen();
-    Dateien drittes;
+    Dateien drittes(posixDateiSystem(), ordner());
     drittes.oeffnen(name, 1, SatzLaenge);
     QVERIFY(!drittes.nurLesend(1));
 
@@ -604,7 +601,7 @@ void FilesTest::journalUnmoeglich()
     QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1)}));
     StoerendesDateiSystem system;
     system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
-    Dateien dateien(system);
+    Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     dateien.satzSchreiben(1, 1, beispielSatz(5));
     dateien.satzSchreiben(1, 2, beispielSatz(6));
@@ -651,7 +648,7 @@ void FilesTest::liegengebliebenesJournal()
         return bytes;
     };
 
-    Dateien leser;
+    Dateien leser(posixDateiSystem(), ordner());
     leser.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
     QCOMPARE(leser.journalAnhaengig(1), intakt);
     QCOMPARE(gesehen(leser), erwartet);
@@ -666,7 +663,7 @@ void FilesTest::liegengebliebenesJournal()
     QCOMPARE(dateiInhalt(journalPfad(name)), journal);
     QCOMPARE(dateiInhalt(name), zerrissen);
 
-    Dateien bearbeiter;
+    Dateien bearbeiter(posixDateiSystem(), ordner());
     bearbeiter.oeffnen(name, 1, SatzLaenge);
     const QStringList hinweise = bearbeiter.hinweiseAbholen();
     QCOMPARE(hinweise.size(), intakt ? 1 : 0);
@@ -688,7 +685,7 @@ void FilesTest::verweisInsLeere()
     const QString ziel = pfad(QStringLiteral("FEHLT.SLV"));
     QVERIFY(QFile::link(ziel, name));
     for (const Zugang zugang : {Zugang::LesenUndSchreiben, Zugang::NurLesen}) {
-        Dateien dateien;
+        Dateien dateien(posixDateiSystem(), ordner());
         try {
             dateien.oeffnen(name, 1, SatzLaenge, zugang);
             QFAIL("a dangling link opened");

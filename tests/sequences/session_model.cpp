@@ -1,6 +1,6 @@
 #include "session_model.h"
 
-#include "faults/ledger_model.h"
+#include "tests/support/ledger_model.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "subjects.h"
 
-#include "faults/ledger_model.h"
-
+#include "tests/support/editor_fixture.h"
+#include "tests/support/ledger_model.h"
 #include "tests/support/modal_window.h"
 #include "ui/main_window.h"
 #include "ui/new_dialog.h"
@@ -21,11 +21,6 @@ using modell::Fokus;
 using modell::Knopf;
 
 namespace {
-
-QDate heute()
-{
-    return QDate(2024, 3, 5);
-}
 
 int satzNummer(const QString &eintrag)
 {
@@ -91,7 +86,7 @@ void ueberschreiben(QWidget *feld, const QString &tasten)
 
 } // namespace
 
-EditorPruefling::EditorPruefling(DateiSystem &system) : dateien_(system), editor_(dateien_, heute)
+EditorPruefling::EditorPruefling(DateiSystem &system, const QString &ordner) : editor_(system, ordner, festerTag)
 {
     // Load of the window: the start-up, then the date field has the focus.
     try {
@@ -203,8 +198,8 @@ Beobachtung EditorPruefling::beobachten() const
     return b;
 }
 
-FensterPruefling::FensterPruefling(DateiSystem &system)
-    : fenster_(std::make_unique<Selvar>(Umgebung{system, meldungen_, QLocale::c(), heute}))
+FensterPruefling::FensterPruefling(DateiSystem &system, const QString &ordner)
+    : fenster_(std::make_unique<Selvar>(Umgebung{system, ordner, meldungen_, QLocale::c(), festerTag}))
 {
     fenster_->show();
     aktiv_ = QTest::qWaitForWindowActive(fenster_.get());

@@ -8,7 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/entry_rules.h"
 #include "evaluation/evaluation.h"
-#include "tests/support/answering_messages.h"
+#include "harness/answering_messages.h"
 
 #include <QStringList>
 #include <memory>
@@ -48,7 +48,8 @@ public:
 // ZifferFilter, and the two dialogs are used without being shown.
 class EditorPruefling : public Pruefling {
 public:
-    explicit EditorPruefling(selvar::DateiSystem &system);
+    // Works in ordner, the sequence's working folder.
+    EditorPruefling(selvar::DateiSystem &system, const QString &ordner);
     void ausfuehren(const Aktion &aktion, int ziel) override;
     Beobachtung beobachten() const override;
 
@@ -56,7 +57,6 @@ private:
     void fokusNach(modell::Fokus neu);
     void bedienen(const Aktion &aktion, int ziel);
 
-    selvar::Dateien dateien_;
     selvar::Editor editor_;
     selvar::Auswertungsanzeige anzeige_;
     selvar::AntwortendeMeldungen meldungen_;
@@ -69,7 +69,7 @@ private:
 // and the menu commands with their modal dialogs.
 class FensterPruefling : public Pruefling {
 public:
-    explicit FensterPruefling(selvar::DateiSystem &system);
+    FensterPruefling(selvar::DateiSystem &system, const QString &ordner);
     ~FensterPruefling() override;
     bool bereit() const;
     void ausfuehren(const Aktion &aktion, int ziel) override;

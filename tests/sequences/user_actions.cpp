@@ -1,6 +1,6 @@
 #include "user_actions.h"
 
-#include "faults/ledger_model.h"
+#include "tests/support/ledger_model.h"
 
 #include <QStringList>
 #include <algorithm>

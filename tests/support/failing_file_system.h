@@ -11,6 +11,7 @@
 
 #include "ledger/file_system.h"
 
+#include <QList>
 #include <QSet>
 
 #include <algorithm>
@@ -62,6 +63,44 @@ public:
 
     ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
     {
+        const ssize_t n = gestoertSchreiben(fd, quelle, laenge, ab);
+        if (n >= 0 && !journale_.contains(fd))
+            geschriebenAb.append(ab);
+        return n;
+    }
+
+    // Every read that reaches byte ab or beyond fails with an I/O error,
+    // whatever else is set; -1: none.
+    void lesenScheitertAb(off_t ab) { lesenScheitertAb_ = ab; }
+
+    ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
+    {
+        if (lesenScheitertAb_ >= 0 && ab + off_t(laenge) > lesenScheitertAb_) {
+            errno = EIO;
+            return -1;
+        }
+        if (stoerung_ == Stoerung::Haeppchen && trifft(journale_.contains(fd)))
+            laenge = std::min<std::size_t>(laenge, 100);
+        return DateiSystem::lesenAb(fd, ziel, laenge, ab);
+    }
+
+    int datenSichern(int fd) override
+    {
+        if (stoerung_ == Stoerung::SichernEA && trifft(journale_.contains(fd))) {
+            gescheitert();
+            errno = EIO;
+            return -1;
+        }
+        return DateiSystem::datenSichern(fd);
+    }
+
+    // The offsets of the writes into files other than journals that went
+    // through, in order; the test takes them out.
+    QList<off_t> geschriebenAb;
+
+private:
+    ssize_t gestoertSchreiben(int fd, const void *quelle, std::size_t laenge, off_t ab)
+    {
         const bool schreibStoerung = stoerung_ == Stoerung::PlatzVoll || stoerung_ == Stoerung::KurzDannVoll
                                   || stoerung_ == Stoerung::Unterbrechen || stoerung_ == Stoerung::Haeppchen;
         if (!schreibStoerung || !trifft(journale_.contains(fd)))
@@ -94,32 +133,6 @@ public:
         return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
     }
 
-    // Every read that reaches byte ab or beyond fails with an I/O error,
-    // whatever else is set; -1: none.
-    void lesenScheitertAb(off_t ab) { lesenScheitertAb_ = ab; }
-
-    ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
-    {
-        if (lesenScheitertAb_ >= 0 && ab + off_t(laenge) > lesenScheitertAb_) {
-            errno = EIO;
-            return -1;
-        }
-        if (stoerung_ == Stoerung::Haeppchen && trifft(journale_.contains(fd)))
-            laenge = std::min<std::size_t>(laenge, 100);
-        return DateiSystem::lesenAb(fd, ziel, laenge, ab);
-    }
-
-    int datenSichern(int fd) override
-    {
-        if (stoerung_ == Stoerung::SichernEA && trifft(journale_.contains(fd))) {
-            gescheitert();
-            errno = EIO;
-            return -1;
-        }
-        return DateiSystem::datenSichern(fd);
-    }
-
-private:
     bool trifft(bool journal)
     {
         if (stoerung_ == Stoerung::Keine || (ziel_ != Ziel::Alle && journal != (ziel_ == Ziel::Journal)))

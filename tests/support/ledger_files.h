@@ -1,30 +1,18 @@
 #pragma once
 
-// Ledger files for tests, written and read back as plain bytes, and the
-// working directory in which a start-up opens SELVAR.SLV.
+// Files for tests, written and read back as plain bytes: whole files,
+// ledgers of records, sparse ledgers and single records as the file holds
+// them.
 
 #include "ledger/ledger_file.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <algorithm>
 
 namespace selvar {
-
-// The working directory for a start-up, put back when the test is done.
-class ImVerzeichnis {
-public:
-    explicit ImVerzeichnis(const QString &pfad) : vorher_(QDir::currentPath()) { QDir::setCurrent(pfad); }
-    ~ImVerzeichnis() { QDir::setCurrent(vorher_); }
-    ImVerzeichnis(const ImVerzeichnis &) = delete;
-    ImVerzeichnis &operator=(const ImVerzeichnis &) = delete;
-
-private:
-    QString vorher_;
-};
 
 // The whole file replaced by bytes; false where it cannot be written.
 inline bool dateiSchreiben(const QString &pfad, const QByteArray &bytes)
@@ -41,6 +29,23 @@ inline bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &sae
     for (const Datensatz &satz : saetze)
         bytes.append(satzKodieren(satz).data(), SatzLaenge);
     return dateiSchreiben(pfad, bytes);
+}
+
+// A file of laenge zero bytes that takes no room on the disk.
+inline bool duennSchreiben(const QString &pfad, qint64 laenge)
+{
+    QFile datei(pfad);
+    return datei.open(QIODevice::WriteOnly | QIODevice::Truncate) && datei.resize(laenge);
+}
+
+// The record written at its place, the file kept around it (a gap of zero
+// bytes before it where the file was shorter).
+inline bool satzSchreibenAn(const QString &pfad, int nummer, const Datensatz &satz)
+{
+    QFile datei(pfad);
+    const SatzBytes bytes = satzKodieren(satz);
+    return datei.open(QIODevice::ReadWrite) && datei.seek(qint64(nummer - 1) * SatzLaenge)
+        && datei.write(bytes.data(), SatzLaenge) == SatzLaenge;
 }
 
 // The file's bytes; empty where it cannot be read.
@@ -62,17 +67,6 @@ inline Datensatz gespeicherterSatz(const QString &pfad, int nummer)
     SatzBytes roh;
     std::copy_n(bytes.constData(), SatzLaenge, roh.begin());
     return satzDekodieren(roh);
-}
-
-// Record i of the small test ledgers: dated the i-th of January, with the
-// income einheiten and the description "Satz i".
-inline Datensatz januarSatz(int i, std::int64_t einheiten)
-{
-    Datensatz satz;
-    satz.Datum = Festtext(QStringLiteral("%1.01.2024").arg(i, 2, 10, QLatin1Char('0')), DatumBreite);
-    satz.Betrag = Geld::ausZehntausendsteln(einheiten * Geld::ProEinheit);
-    satz.Beschreibung = Festtext(QStringLiteral("Satz %1").arg(i), BeschreibungBreite);
-    return satz;
 }
 
 } // namespace selvar

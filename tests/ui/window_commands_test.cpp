@@ -2,7 +2,7 @@
 // and how it reports errors.
 
 #include "tests/support/modal_window.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 #include "ui/message_box.h"
 #include "ui/translations.h"
 
@@ -20,11 +20,13 @@ using namespace selvar;
 
 namespace {
 
-void befehl(Fensterprobe &probe, const char *name)
+// The menu command of that name; false where the window has none.
+bool befehl(Fensterprobe &probe, const char *name)
 {
     QAction *a = probe.fenster->findChild<QAction *>(QLatin1String(name));
-    QVERIFY(a);
-    a->trigger();
+    if (a)
+        a->trigger();
+    return a != nullptr;
 }
 
 void tippen(QWidget *feld, const QString &text)
@@ -55,8 +57,8 @@ private slots:
 void FensterBefehleTest::startOhneDatei()
 {
     Fensterprobe probe;
-    QVERIFY(QFile::exists(StandardKassenbuch));
-    QCOMPARE(QFileInfo(StandardKassenbuch).size(), 0);
+    QVERIFY(QFile::exists(probe.pfad()));
+    QCOMPARE(QFileInfo(probe.pfad()).size(), 0);
     QVERIFY(probe.zeigen());
     QCOMPARE(QApplication::focusWidget(), probe.kind("CtlDatum"));
     QCOMPARE(probe.kind<QLineEdit>("CtlDatum")->text(), QStringLiteral("05.03.2024"));
@@ -69,12 +71,12 @@ void FensterBefehleTest::startOhneDatei()
 void FensterBefehleTest::startMitDreiSaetzen()
 {
     Fensterprobe probe(3);
-    const QByteArray vorher = Fensterprobe::dateiInhalt();
+    const QByteArray vorher = probe.inhalt();
     QVERIFY(probe.zeigen());
     QCOMPARE(probe.kind<QLineEdit>("CtlDatum")->text(), QStringLiteral("03.01.2024"));
     QCOMPARE(probe.kind<QLineEdit>("CtlEin")->text(), QStringLiteral("30"));
     QCOMPARE(probe.kind<QLineEdit>("CtlAus")->text(), QStringLiteral("0.00"));
-    QCOMPARE(probe.kind<QPlainTextEdit>("CtlBeschreibung")->toPlainText(), testSatz(3).Beschreibung);
+    QCOMPARE(probe.kind<QPlainTextEdit>("CtlBeschreibung")->toPlainText(), fensterSatz(3).Beschreibung);
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
     QCOMPARE(probe.kind<QLabel>("TXT_Datei")->text(), StandardKassenbuch);
     const auto *roll = probe.kind<QScrollBar>("CtlRoll");
@@ -85,19 +87,17 @@ void FensterBefehleTest::startMitDreiSaetzen()
         QVERIFY2(probe.kind<QLabel>(name)->text().isEmpty(), name);
     QCOMPARE(probe.kind<QComboBox>("KomboEin")->count(), 0);
     QCOMPARE(probe.kind<QComboBox>("KomboAus")->count(), 0);
-    QCOMPARE(Fensterprobe::dateiInhalt(), vorher);
+    QCOMPARE(probe.inhalt(), vorher);
 }
 
 // SELVAR.SLV is a folder: the start-up fails, the window says why and runs on.
 void FensterBefehleTest::startfehlerWirdGemeldet()
 {
     QTemporaryDir ordner;
-    const QString vorher = QDir::currentPath();
-    QDir::setCurrent(ordner.path());
-    QVERIFY(QDir().mkdir(StandardKassenbuch));
+    QVERIFY(QDir(ordner.path()).mkdir(StandardKassenbuch));
     AntwortendeMeldungen meldungen;
     {
-        Selvar fenster(Umgebung{posixDateiSystem(), meldungen, QLocale::c(), [] { return Stichtag; }});
+        Selvar fenster(Umgebung{posixDateiSystem(), ordner.path(), meldungen, QLocale::c(), festerTag});
         QCOMPARE(meldungen.gezeigt.size(), 1);
         const Meldung &m = meldungen.gezeigt.first();
         QCOMPARE(m.symbol, Meldung::Symbol::Warnung);
@@ -106,7 +106,6 @@ void FensterBefehleTest::startfehlerWirdGemeldet()
         fenster.show();
         QVERIFY(fenster.isVisible());
     }
-    QDir::setCurrent(vorher);
 }
 
 void FensterBefehleTest::meldungen_data()
@@ -144,7 +143,7 @@ void FensterBefehleTest::meldungen()
 
     Fensterprobe probe(1);
     probe.meldungen.naechsteAntworten = {jaNein ? Antwort::Nein : Antwort::Ok};
-    ::befehl(probe, befehl.toLatin1());
+    QVERIFY(::befehl(probe, befehl.toLatin1()));
     QCOMPARE(probe.meldungen.gezeigt.size(), 1);
     const Meldung &m = probe.meldungen.gezeigt.first();
     QCOMPARE(m.titel, titel);
@@ -184,7 +183,7 @@ void FensterBefehleTest::programmendeMitNein()
     QVERIFY(probe.zeigen());
     tippen(probe.kind("CtlEin"), QStringLiteral("5"));
     probe.meldungen.naechsteAntworten = {Antwort::Nein};
-    befehl(probe, "MNU_ende");
+    QVERIFY(befehl(probe, "MNU_ende"));
     QVERIFY(probe.fenster->isVisible());
     QVERIFY(probe.fenster->editor().dateien().istOffen(probe.fenster->editor().global().DateiNr));
     QCOMPARE(probe.kind<QLineEdit>("CtlEin")->text(), QStringLiteral("305"));
@@ -194,28 +193,28 @@ void FensterBefehleTest::programmendeMitNein()
 void FensterBefehleTest::programmendeMitJa()
 {
     Fensterprobe probe(3);
-    const QByteArray vorher = Fensterprobe::dateiInhalt();
+    const QByteArray vorher = probe.inhalt();
     QVERIFY(probe.zeigen());
     tippen(probe.kind("CtlEin"), QStringLiteral("7"));
     tippen(probe.kind("CtlBeschreibung"), QStringLiteral("neu"));
     probe.meldungen.naechsteAntworten = {Antwort::Ja};
-    befehl(probe, "MNU_ende");
+    QVERIFY(befehl(probe, "MNU_ende"));
     QVERIFY(!probe.fenster->isVisible());
     QVERIFY(!probe.fenster->editor().dateien().istOffen(probe.fenster->editor().global().DateiNr));
-    QCOMPARE(Fensterprobe::dateiInhalt(), vorher);
+    QCOMPARE(probe.inhalt(), vorher);
     QCOMPARE(probe.meldungen.gezeigt.size(), 1);
 }
 
 void FensterBefehleTest::schliessenSpeichertNicht()
 {
     Fensterprobe probe(3);
-    const QByteArray vorher = Fensterprobe::dateiInhalt();
+    const QByteArray vorher = probe.inhalt();
     QVERIFY(probe.zeigen());
     tippen(probe.kind("CtlDatum"), QStringLiteral("x"));
     tippen(probe.kind("CtlAus"), QStringLiteral("9"));
     QVERIFY(probe.fenster->close());
     QVERIFY(!probe.fenster->editor().dateien().istOffen(probe.fenster->editor().global().DateiNr));
-    QCOMPARE(Fensterprobe::dateiInhalt(), vorher);
+    QCOMPARE(probe.inhalt(), vorher);
     QVERIFY(probe.meldungen.gezeigt.isEmpty());
 }
 

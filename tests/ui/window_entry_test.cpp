@@ -3,7 +3,7 @@
 // record before a click, focus keys, date fill, the menu bar, the scroll bar
 // and the evaluation display.
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,14 +40,18 @@ QLineEdit *feld(Fensterprobe &probe, const char *name)
 // then goes back where it was.
 enum class MenueWeg { Alt, F10, Klick, Zugriffstaste };
 
-void zurMenueleisteUndZurueck(Fensterprobe &probe, MenueWeg weg)
+// Empty when the way there and back went as a user sees it, with the focus
+// back in the field it left; otherwise where it went wrong.
+QString zurMenueleisteUndZurueck(Fensterprobe &probe, MenueWeg weg)
 {
     QMenuBar *leiste = probe.fenster->menuBar();
     QWidget *feld = QApplication::focusWidget();
+    const auto menueOffen = [] { return QApplication::activePopupWidget() != nullptr; };
     switch (weg) {
     case MenueWeg::Alt:
         QTest::keyClick(feld, Qt::Key_Alt, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), leiste);
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == leiste; }))
+            return QStringLiteral("Alt did not bring the keyboard to the menu bar");
         QTest::keyClick(leiste, Qt::Key_Escape);
         break;
     case MenueWeg::F10:
@@ -56,27 +60,35 @@ void zurMenueleisteUndZurueck(Fensterprobe &probe, MenueWeg weg)
         break;
     case MenueWeg::Klick:
         QTest::mouseClick(leiste, Qt::LeftButton, {}, leiste->actionGeometry(leiste->actions().first()).center());
-        QTRY_VERIFY(QApplication::activePopupWidget());
+        if (!QTest::qWaitFor(menueOffen))
+            return QStringLiteral("the click opened no menu");
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         break;
     case MenueWeg::Zugriffstaste:
         QTest::keyClick(feld, Qt::Key_H, Qt::AltModifier);
-        QTRY_VERIFY(QApplication::activePopupWidget());
+        if (!QTest::qWaitFor(menueOffen))
+            return QStringLiteral("Alt+H opened no menu");
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         break;
     }
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    if (!QTest::qWaitFor([&] { return !menueOffen(); }))
+        return QStringLiteral("the menu stayed open");
     // The offscreen platform leaves the window inactive once a menu that
     // the mouse opened is closed; a desktop gives it back its focus.
     if (!probe.fenster->isActiveWindow()) {
         probe.fenster->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(probe.fenster.get()));
+        if (!QTest::qWaitForWindowActive(probe.fenster.get()))
+            return QStringLiteral("the window did not become active again");
     }
     // Escape in a menu leaves the keyboard on the menu bar; a second one
     // goes back.
     if (QApplication::focusWidget() == leiste)
         QTest::keyClick(leiste, Qt::Key_Escape);
-    QCOMPARE(QApplication::focusWidget(), feld);
+    if (QApplication::focusWidget() != feld)
+        return QStringLiteral("the focus is in %1, not in %2")
+            .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"),
+                 feld->objectName());
+    return {};
 }
 
 } // namespace
@@ -155,9 +167,7 @@ void FensterEingabeTest::einBetragVorDemKlick()
     QCOMPARE(feld(probe, "CtlEin")->text(), QStringLiteral("0.00"));
     QCOMPARE(feld(probe, "CtlAus")->text(), QStringLiteral("0.00"));
     QCOMPARE(feld(probe, "CtlDatum")->text(), QStringLiteral("05.03.2024"));
-    Dateien dateien;
-    dateien.oeffnen(StandardKassenbuch, 1, SatzLaenge);
-    QCOMPARE(dateien.satzLesen(1, 2).Betrag, Geld::ausZehntausendsteln(-75000));
+    QCOMPARE(gespeicherterSatz(probe.pfad(), 2).Betrag, Geld::ausZehntausendsteln(-75000));
 }
 
 void FensterEingabeTest::fokusTasten_data()
@@ -245,7 +255,7 @@ void FensterEingabeTest::menueleisteVerlaesstKeinFeld()
     QLineEdit *datum = feld(probe, "CtlDatum");
     datum->selectAll();
     QTest::keyClicks(datum, QStringLiteral("01.01.2024"));
-    zurMenueleisteUndZurueck(probe, weg);
+    QCOMPARE(zurMenueleisteUndZurueck(probe, weg), QString());
     QCOMPARE(datum->text(), QStringLiteral("01.01.2024"));
 
     QLineEdit *ein = feld(probe, "CtlEin");
@@ -256,7 +266,7 @@ void FensterEingabeTest::menueleisteVerlaesstKeinFeld()
     aus->setFocus();
     aus->selectAll();
     QTest::keyClicks(aus, QStringLiteral("3"));
-    zurMenueleisteUndZurueck(probe, weg);
+    QCOMPARE(zurMenueleisteUndZurueck(probe, weg), QString());
     QCOMPARE(ein->text(), QStringLiteral("5"));
     QCOMPARE(aus->text(), QStringLiteral("3"));
     QCOMPARE(probe.fenster->editor().felder().CtlEin, QStringLiteral("5"));
@@ -277,7 +287,7 @@ void FensterEingabeTest::vonDerMenueleisteZumKnopf()
     QTRY_COMPARE(QApplication::focusWidget(), probe.fenster->menuBar());
     QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
-    QCOMPARE(gespeicherterSatz(StandardKassenbuch, 2).Betrag, Geld::ausZehntausendsteln(-30000));
+    QCOMPARE(gespeicherterSatz(probe.pfad(), 2).Betrag, Geld::ausZehntausendsteln(-30000));
 }
 
 // A click in the trough moves at once; the program's own setting of the
@@ -290,7 +300,7 @@ void FensterEingabeTest::rollbalken()
     QCOMPARE(roll->value(), 5);
     roll->triggerAction(QAbstractSlider::SliderSingleStepSub);
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("4 / 5"));
-    QCOMPARE(feld(probe, "CtlDatum")->text(), testSatz(4).Datum);
+    QCOMPARE(feld(probe, "CtlDatum")->text(), fensterSatz(4).Datum);
     QTest::mouseClick(probe.kind("CtlPos1"), Qt::LeftButton);
     QCOMPARE(roll->value(), 1);
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("1 / 5"));

@@ -4,7 +4,7 @@
 // key filter, other ways do not; the description holds 1000 bytes, as the
 // file counts them, on every way.
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 #include "ui/editor_fields.h"
 
 #include <QClipboard>
@@ -59,19 +59,23 @@ QAction *menueEintrag(QKeySequence::StandardKey befehl)
     return nullptr;
 }
 
-void kontextmenueBefehl(QWidget *feld, QKeySequence::StandardKey befehl)
+// The command from the field's context menu; false where the menu has no
+// entry for it.
+bool kontextmenueBefehl(QWidget *feld, QKeySequence::StandardKey befehl)
 {
     const QPoint punkt = anfangsPunkt(feld);
     QContextMenuEvent ereignis(QContextMenuEvent::Keyboard, punkt, flaeche(feld)->mapToGlobal(punkt));
     QApplication::sendEvent(feld, &ereignis);
     QAction *eintrag = menueEintrag(befehl);
-    QVERIFY(eintrag);
-    eintrag->trigger();
+    if (eintrag)
+        eintrag->trigger();
     QApplication::activePopupWidget()->close();
+    return eintrag != nullptr;
 }
 
-// Text put into the field with the focus, with the caret at its start.
-void einfuegen(QWidget *feld, Weg weg, const QString &text)
+// Text put into the field with the focus, with the caret at its start;
+// false where the way is not there (no paste in the context menu).
+bool einfuegen(QWidget *feld, Weg weg, const QString &text)
 {
     QClipboard *ablage = QGuiApplication::clipboard();
     const QPoint anfang = anfangsPunkt(feld);
@@ -86,8 +90,7 @@ void einfuegen(QWidget *feld, Weg weg, const QString &text)
         break;
     case Weg::Kontextmenue:
         ablage->setText(text);
-        kontextmenueBefehl(feld, QKeySequence::Paste);
-        break;
+        return kontextmenueBefehl(feld, QKeySequence::Paste);
     case Weg::Mittelklick:
         ablage->setText(text, QClipboard::Selection);
         QTest::mouseClick(flaeche(feld), Qt::MiddleButton, {}, anfang);
@@ -110,6 +113,7 @@ void einfuegen(QWidget *feld, Weg weg, const QString &text)
         break;
     }
     }
+    return true;
 }
 
 void wegeZeilen()
@@ -158,7 +162,7 @@ void tastenZeilen()
 // Record 1 of the test ledger with another description.
 Datensatz mitBeschreibung(const QString &beschreibung)
 {
-    Datensatz satz = testSatz(1);
+    Datensatz satz = fensterSatz(1);
     satz.Beschreibung = beschreibung;
     return satz;
 }
@@ -263,7 +267,7 @@ void FensterEinfuegenTest::betragAndereWege()
     auto *ein = probe.kind<QLineEdit>("CtlEin");
     ein->setFocus();
     ein->clear();
-    einfuegen(ein, weg, QStringLiteral("x-1,5"));
+    QVERIFY(einfuegen(ein, weg, QStringLiteral("x-1,5")));
     QTEST(ein->text(), "nachher");
     QTEST(probe.fenster->editor().felder().CtlEin, "nachher");
 }
@@ -290,8 +294,8 @@ void FensterEinfuegenTest::volleBeschreibungTasten()
     cursor.setPosition(2);
     beschreibung->setTextCursor(cursor);
     taste(beschreibung, code, text, modifikatoren);
-    QCOMPARE(beschreibung->toPlainText(), testSatz(1).Beschreibung);
-    QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, testSatz(1).Beschreibung);
+    QCOMPARE(beschreibung->toPlainText(), fensterSatz(1).Beschreibung);
+    QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, fensterSatz(1).Beschreibung);
 }
 
 void FensterEinfuegenTest::beschreibungsGrenzeBeimTippen()
@@ -348,7 +352,7 @@ void FensterEinfuegenTest::beschreibungsGrenzeAndereWege()
     beschreibung->setTextCursor(cursor);
     QTest::keyClick(beschreibung, Qt::Key_Delete);
 
-    einfuegen(beschreibung, weg, QStringLiteral("a\r\nbcd"));
+    QVERIFY(einfuegen(beschreibung, weg, QStringLiteral("a\r\nbcd")));
     const QString text = probe.fenster->editor().felder().CtlBeschreibung;
     QCOMPARE(text.left(5), QStringLiteral("a\nb 1"));
     QCOMPARE(probe.fenster->editor().beschreibungsLaenge(text), 1000);
@@ -373,7 +377,7 @@ void FensterEinfuegenTest::einzelneZeilenumbrueche()
     QTest::keyClick(beschreibung, Qt::Key_Delete);
     QTest::keyClicks(beschreibung, QStringLiteral("Z"));
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
-    QCOMPARE(gespeicherterSatz(StandardKassenbuch, 1).Beschreibung, u'Z' + zeilen.mid(1));
+    QCOMPARE(gespeicherterSatz(probe.pfad(), 1).Beschreibung, u'Z' + zeilen.mid(1));
 }
 
 void FensterEinfuegenTest::rueckgaengigHaeltDieGrenze_data()
@@ -405,17 +409,17 @@ void FensterEinfuegenTest::rueckgaengigHaeltDieGrenze()
 
     const auto rueckgaengig = [&] {
         if (kontextmenue)
-            kontextmenueBefehl(beschreibung, QKeySequence::Undo);
-        else
-            taste(beschreibung, Qt::Key_Z, QString(QChar(26)), Qt::ControlModifier);
+            return kontextmenueBefehl(beschreibung, QKeySequence::Undo);
+        taste(beschreibung, Qt::Key_Z, QString(QChar(26)), Qt::ControlModifier);
+        return true;
     };
-    rueckgaengig();
+    QVERIFY(rueckgaengig());
     QCOMPARE(beschreibung->toPlainText(), ohneUmbruch);
-    rueckgaengig();
+    QVERIFY(rueckgaengig());
     QCOMPARE(beschreibung->toPlainText(), ohneUmbruch);
     QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, ohneUmbruch);
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
-    QCOMPARE(ohneLeerzeichenAmEnde(gespeicherterSatz(StandardKassenbuch, 1).Beschreibung), ohneUmbruch);
+    QCOMPARE(ohneLeerzeichenAmEnde(gespeicherterSatz(probe.pfad(), 1).Beschreibung), ohneUmbruch);
 }
 
 QTEST_MAIN(FensterEinfuegenTest)

@@ -2,7 +2,7 @@
 // colours, the focus order and the menus.
 
 #include "evaluation/evaluation.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

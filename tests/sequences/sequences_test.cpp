@@ -6,8 +6,8 @@
 
 #include "subjects.h"
 
-#include "faults/ledger_model.h"
 #include "tests/support/ledger_files.h"
+#include "tests/support/ledger_model.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,24 +66,25 @@ QString dateiUnterschied(const QString &name, const QByteArray &soll, const QByt
     return {};
 }
 
-// Empty when the files and what the program shows agree with the model.
-QString vergleichen(const Sitzung &s, const Beobachtung &b)
+// Empty when the files of the working folder and what the program shows
+// agree with the model.
+QString vergleichen(const QDir &ordner, const Sitzung &s, const Beobachtung &b)
 {
     QStringList abweichungen;
-    QStringList namen = QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList namen = ordner.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     // The open ledger keeps its journal until it is closed; between two
     // actions it never holds a store.
     const QString journal = selvar::journalPfad(s.offen);
-    if (namen.removeOne(journal) && selvar::journalDekodieren(selvar::dateiInhalt(journal)))
+    if (namen.removeOne(journal) && selvar::journalDekodieren(selvar::dateiInhalt(ordner.filePath(journal))))
         abweichungen << QStringLiteral("%1 hält eine Speicherung").arg(journal);
     if (namen != QStringList(s.dateien.keys()))
         abweichungen << QStringLiteral("Dateien %1 statt %2").arg(namen.join(u','), s.dateien.keys().join(u','));
     for (auto d = s.dateien.cbegin(); d != s.dateien.cend(); ++d) {
-        const QString u = dateiUnterschied(d.key(), d.value(), selvar::dateiInhalt(d.key()));
+        const QString u = dateiUnterschied(d.key(), d.value(), selvar::dateiInhalt(ordner.filePath(d.key())));
         if (!u.isEmpty())
             abweichungen << u;
     }
-    const qsizetype imKassenbuch = selvar::dateiInhalt(s.offen).size() / modell::SatzBytes;
+    const qsizetype imKassenbuch = selvar::dateiInhalt(ordner.filePath(s.offen)).size() / modell::SatzBytes;
     if (b.anzahl < imKassenbuch)
         abweichungen << QStringLiteral("Anzahl %1 hinter der Datei mit %2 Sätzen").arg(b.anzahl).arg(imKassenbuch);
     if (b.satz != s.satz || b.anzahl != s.anzahl)
@@ -108,7 +109,8 @@ QString vergleichen(const Sitzung &s, const Beobachtung &b)
     return abweichungen.join(QStringLiteral("; "));
 }
 
-using PrueflingBauen = std::function<std::unique_ptr<Pruefling>(selvar::DateiSystem &)>;
+// The subject on a file system, working in a folder.
+using PrueflingBauen = std::function<std::unique_ptr<Pruefling>(selvar::DateiSystem &, const QString &)>;
 
 // Runs the sequences and fails on the first deviation with its seed and actions.
 void folgenLaufen(const char *was, int folgen, int laenge, const PrueflingBauen &bauen)
@@ -121,15 +123,15 @@ void folgenLaufen(const char *was, int folgen, int laenge, const PrueflingBauen 
     for (int k = 0; k < folgen; ++k) {
         QRandomGenerator zufall(saat + quint32(k));
         QTemporaryDir verzeichnis;
-        const selvar::ImVerzeichnis hier(verzeichnis.path());
+        const QDir ordner(verzeichnis.path());
         const QMap<QString, QByteArray> dateien = zufaelligeDateien(zufall);
         for (auto d = dateien.cbegin(); d != dateien.cend(); ++d)
-            QVERIFY(selvar::dateiSchreiben(d.key(), d.value()));
+            QVERIFY(selvar::dateiSchreiben(ordner.filePath(d.key()), d.value()));
 
         Sitzung sitzung(dateien);
         sitzung.starten();
         OhneSichern system;
-        const std::unique_ptr<Pruefling> pruefling = bauen(system);
+        const std::unique_ptr<Pruefling> pruefling = bauen(system, verzeichnis.path());
         if (!pruefling)
             QSKIP("the main window cannot be made active here");
         QStringList protokoll{QStringLiteral("Start mit %1").arg(QStringList(dateien.keys()).join(u','))};
@@ -143,7 +145,7 @@ void folgenLaufen(const char *was, int folgen, int laenge, const PrueflingBauen 
                 protokoll << a.beschreiben();
                 ++gezaehlt[protokoll.last().section(u' ', 0, 0)];
             }
-            const QString abweichung = vergleichen(sitzung, pruefling->beobachten());
+            const QString abweichung = vergleichen(ordner, sitzung, pruefling->beobachten());
             if (!abweichung.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("Folge %1 (SELVAR_SEED=%2, Folge k=%1):\n  %3\nnach:\n  %4")
                                      .arg(k)
@@ -166,15 +168,16 @@ class Folgen : public QObject {
 private slots:
     void editorFolgen()
     {
-        folgenLaufen("Editor", 3000, 15, [](selvar::DateiSystem &system) {
-            return std::make_unique<EditorPruefling>(system);
+        folgenLaufen("Editor", 3000, 15, [](selvar::DateiSystem &system, const QString &ordner) {
+            return std::make_unique<EditorPruefling>(system, ordner);
         });
     }
 
     void fensterFolgen()
     {
-        folgenLaufen("Fenster", 1000, 15, [](selvar::DateiSystem &system) -> std::unique_ptr<Pruefling> {
-            auto fenster = std::make_unique<FensterPruefling>(system);
+        folgenLaufen("Fenster", 1000, 15,
+                     [](selvar::DateiSystem &system, const QString &ordner) -> std::unique_ptr<Pruefling> {
+            auto fenster = std::make_unique<FensterPruefling>(system, ordner);
             if (!fenster->bereit())
                 return nullptr;
             return fenster;
@@ -183,4 +186,4 @@ private slots:
 };
 
 QTEST_MAIN(Folgen)
-#include "test_sequences.moc"
+#include "sequences_test.moc"

@@ -27,6 +27,7 @@ private slots:
     void gesperrtVonAnderemProzess();
     void ersetztOderGeloescht_data();
     void ersetztOderGeloescht();
+    void arbeitsverzeichnisGewechselt();
     void fensterStart_data();
     void fensterStart();
     void dialogOeffnen_data();

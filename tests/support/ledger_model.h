@@ -7,6 +7,8 @@
 // The tests type only Latin-1 letters and the euro sign, so Windows-1252 is
 // Latin-1 plus one character here.
 
+#include "tests/support/records.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,9 +49,7 @@ inline QString bytesText(const QByteArray &bytes)
 
 inline QByteArray satz(QStringView datum, std::int64_t zehntausendstel, QStringView beschreibung)
 {
-    QByteArray betrag(8, '\0');
-    qToLittleEndian<std::int64_t>(zehntausendstel, betrag.data());
-    return textBytes(datum, 10) + betrag + textBytes(beschreibung, 1000);
+    return selvar::rohSatz(textBytes(datum, 10), zehntausendstel, textBytes(beschreibung, 1000));
 }
 
 inline std::int64_t betragVon(const QByteArray &satz)

@@ -1,13 +1,9 @@
 // Failing writes and syncs, a real size limit and a killed process.
 
-#include "test_faults.h"
+#include "faults_test.h"
 
 #include "child_process.h"
-#include "tests/support/failing_file_system.h"
-#include "tests/support/ledger_files.h"
 #include "fault_fixture.h"
-
-#include "evaluation/evaluation.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,8 +92,7 @@ void Stoerfaelle::schreibFehler()
     QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(saetze)));
 
     StoerendesDateiSystem system;
-    Dateien dateien(system);
-    Editor e(dateien, uhr());
+    Editor e(system, verzeichnis.path(), festerTag);
     oeffnen(e, pfad);
     if (lage == u"vorhanden")
         e.minus();
@@ -117,7 +112,7 @@ void Stoerfaelle::schreibFehler()
         QFAIL("the operation went on although its store failed");
     } catch (const DateiFehler &fehler) {
         system.setzen(Stoerung::Keine);
-        pruefeMeldung(fehler, pfad, errnoWert);
+        QCOMPARE(meldungsMangel(fehler, pfad, errnoWert), QString());
     }
     QCOMPARE(stand(e), standVorher);
 
@@ -165,8 +160,7 @@ void Stoerfaelle::leseFehler()
                                    QStringLiteral("Satz %1").arg(i)));
     QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(saetze)));
     StoerendesDateiSystem system;
-    Dateien dateien(system);
-    Editor e(dateien, uhr());
+    Editor e(system, verzeichnis.path(), festerTag);
     oeffnen(e, pfad);
     e.rollGeaendert(2); // the scroll range fits the ledger from here on
     e.pos1();
@@ -217,8 +211,7 @@ void Stoerfaelle::plattenVoll()
             r.rlim_cur = grenze;
             ::setrlimit(RLIMIT_FSIZE, &r);
             ::signal(SIGXFSZ, SIG_IGN);
-            Dateien dateien;
-            Editor e(dateien, uhr());
+            Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
             oeffnen(e, pfad);
             e.plus();
             for (int i = 0; i < 10; ++i) {
@@ -278,8 +271,7 @@ void Stoerfaelle::absturz()
     int fertig = 0;
     const KindErgebnis kind = imKindAusfuehren(
         [&](Bericht &bericht) {
-            Dateien dateien;
-            Editor e(dateien, uhr());
+            Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
             oeffnen(e, pfad);
             e.minus();
             for (int k = 0;; ++k) {
@@ -311,7 +303,7 @@ void Stoerfaelle::absturz()
     // The next program that opens the ledger takes back a store the kill
     // cut off; after that every record is whole, old or new.
     {
-        Dateien dateien;
+        Dateien dateien(posixDateiSystem(), verzeichnis.path());
         dateien.oeffnen(pfad, dateien.freieNummer(), SatzLaenge);
         dateien.alleSchliessen();
     }
