@@ -79,11 +79,7 @@ void NewDialogTest::ok_data()
     QTest::addColumn<QByteArray>("vorher");
     QTest::addColumn<QByteArray>("nachher");
 
-    QByteArray kassenbuch;
-    for (int i = 1; i <= 2; ++i) {
-        const SatzBytes satz = satzKodieren(Dialogprobe::satz(i));
-        kassenbuch.append(satz.data(), SatzLaenge);
-    }
+    const QByteArray kassenbuch = kassenbuchBytes(ersteSaetze(2, Dialogprobe::satz));
     QTest::newRow("fehlende Datei") << 2 << "neu.SLV" << false << QByteArray() << QByteArray(" ");
     QTest::newRow("leere Datei") << 2 << "leer.SLV" << true << QByteArray() << QByteArray(" ");
     QTest::newRow("vorhandenes Kassenbuch") << 2 << "alt.SLV" << true << kassenbuch << kassenbuch;

@@ -106,10 +106,7 @@ void NavigationTest::bewegungen()
     // Only the record left changed; the records moved past were not written.
     if (!geschrieben.isEmpty())
         saetze[start - 1].Beschreibung = Festtext(QStringLiteral("geändert"), BeschreibungBreite);
-    QByteArray erwartet;
-    for (const Datensatz &s : saetze)
-        erwartet.append(satzKodieren(s).data(), SatzLaenge);
-    QCOMPARE(u.inhalt(), erwartet);
+    QCOMPARE(u.inhalt(), kassenbuchBytes(saetze));
     if (geschrieben.isEmpty()) {
         QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("geändert")); // nothing happened
     } else if (satz <= 12) {

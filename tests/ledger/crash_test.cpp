@@ -8,6 +8,7 @@
 
 #include "ledger/ledger_file.h"
 #include "tests/support/crash_file_system.h"
+#include "tests/support/records.h"
 
 #include <QTest>
 
@@ -24,11 +25,7 @@ const Nachlass Nachlaesse[] = {Nachlass::Verwerfen, Nachlass::Behalten, Nachlass
 
 Datensatz testSatz(int i)
 {
-    Datensatz satz;
-    satz.Datum = Festtext(QStringLiteral("%1.05.2024").arg(i), DatumBreite);
-    satz.Betrag = Geld::ausZehntausendsteln(i * 12345);
-    satz.Beschreibung = Festtext(QStringLiteral("Satz %1 ").repeated(100).arg(i), BeschreibungBreite);
-    return satz;
+    return datensatz(QStringLiteral("%1.05.2024").arg(i), i * 12345, QStringLiteral("Satz %1 ").repeated(100).arg(i));
 }
 
 QByteArray mitSatz(QByteArray bytes, int satz, const Datensatz &daten)

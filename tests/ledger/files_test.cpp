@@ -1,6 +1,7 @@
 #include "ledger/ledger_file.h"
 #include "tests/support/failing_file_system.h"
 #include "tests/support/ledger_files.h"
+#include "tests/support/records.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,8 @@ namespace {
 
 Datensatz beispielSatz(int i)
 {
-    Datensatz satz;
-    satz.Datum = Festtext(QStringLiteral("0%1.03.2024").arg(i % 10), DatumBreite);
-    satz.Betrag = Geld::ausZehntausendsteln(-72500 * i);
-    satz.Beschreibung = Festtext(QStringLiteral("Satz %1\r\nzweite Zeile äöü €").arg(i), BeschreibungBreite);
-    return satz;
-}
-
-QByteArray satzAlsBytes(const Datensatz &satz)
-{
-    const SatzBytes bytes = satzKodieren(satz);
-    return QByteArray(bytes.data(), bytes.size());
+    return datensatz(QStringLiteral("0%1.03.2024").arg(i % 10), -72500 * i,
+                     QStringLiteral("Satz %1\r\nzweite Zeile äöü €").arg(i));
 }
 
 int offeneDeskriptoren()
@@ -130,7 +122,7 @@ void FilesTest::satzSchreibenUndLaenge()
     const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
     QByteArray erwartet = vorher.left(ab);
     erwartet += QByteArray(ab - erwartet.size(), '\0');
-    erwartet += satzAlsBytes(beispielSatz(satz));
+    erwartet += kassenbuchBytes({beispielSatz(satz)});
     erwartet += vorher.mid(erwartet.size());
     QCOMPARE(dateiInhalt(name), erwartet);
 }
@@ -419,7 +411,7 @@ void FilesTest::schreibfehler()
     QFETCH(bool, aufDerPlatte);
 
     const QString name = pfad(QStringLiteral("A.SLV"));
-    QByteArray vorher = satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(2));
+    QByteArray vorher = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
     if (satz == 4)
         vorher += musterBytes(SatzLaenge + 300);
     QVERIFY(dateiSchreiben(name, vorher));
@@ -468,7 +460,7 @@ void FilesTest::schreibfehler()
     dateien.satzSchreiben(1, satz, beispielSatz(9));
     QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(9));
     const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
-    QByteArray nachher = vorher.left(ab) + satzAlsBytes(beispielSatz(9));
+    QByteArray nachher = vorher.left(ab) + kassenbuchBytes({beispielSatz(9)});
     nachher += vorher.mid(nachher.size());
     QCOMPARE(dateiInhalt(name), nachher);
 }
@@ -491,7 +483,7 @@ void FilesTest::schreibenUeberstehtTeilschritte()
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     dateien.satzSchreiben(1, 1, beispielSatz(1));
-    QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(1)));
+    QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(1)}));
 }
 
 void FilesTest::meldungen_data()
@@ -576,7 +568,7 @@ void FilesTest::gesperrt()
 
     erstes.satzSchreiben(1, 2, beispielSatz(9));
     QCOMPARE(zweites.satzLesen(1, 2), beispielSatz(9)); // it reads what the first stores
-    QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(9)));
+    QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(1), beispielSatz(9)}));
     erstes.alleSchliessen();
     zweites.alleSchliessen();
     Dateien drittes(posixDateiSystem(), ordner());
@@ -609,7 +601,7 @@ void FilesTest::journalUnmoeglich()
     QCOMPARE(hinweise.size(), 1);
     QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“") && hinweise.first().contains(u"Absturz"),
              qPrintable(hinweise.first()));
-    QCOMPARE(dateiInhalt(name), satzAlsBytes(beispielSatz(5)) + satzAlsBytes(beispielSatz(6)));
+    QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(5), beispielSatz(6)}));
     QVERIFY(!QFileInfo::exists(journalPfad(name)));
 }
 
@@ -632,9 +624,9 @@ void FilesTest::liegengebliebenesJournal()
     QFETCH(int, satz);
     QFETCH(bool, intakt);
     const QString name = pfad(QStringLiteral("A.SLV"));
-    const QByteArray alt = satzAlsBytes(beispielSatz(1)) + satzAlsBytes(beispielSatz(2));
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
     const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
-    QByteArray zerrissen = alt.left(ab) + satzAlsBytes(beispielSatz(7)).left(600);
+    QByteArray zerrissen = alt.left(ab) + kassenbuchBytes({beispielSatz(7)}).left(600);
     zerrissen += alt.mid(zerrissen.size());
     QVERIFY(dateiSchreiben(name, zerrissen));
     QByteArray journal = journalKodieren(Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge)});

@@ -21,14 +21,20 @@ inline bool dateiSchreiben(const QString &pfad, const QByteArray &bytes)
     return datei.open(QIODevice::WriteOnly | QIODevice::Truncate) && datei.write(bytes) == bytes.size();
 }
 
-// A ledger of exactly these records, one after the other.
-inline bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
+// The bytes of a ledger of exactly these records, one after the other, as
+// the program encodes them.
+inline QByteArray kassenbuchBytes(const QList<Datensatz> &saetze)
 {
     QByteArray bytes;
     bytes.reserve(saetze.size() * SatzLaenge);
     for (const Datensatz &satz : saetze)
         bytes.append(satzKodieren(satz).data(), SatzLaenge);
-    return dateiSchreiben(pfad, bytes);
+    return bytes;
+}
+
+inline bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
+{
+    return dateiSchreiben(pfad, kassenbuchBytes(saetze));
 }
 
 // A file of laenge zero bytes that takes no room on the disk.
