@@ -111,8 +111,11 @@ Journal::Fund Journal::finden(bool zumZuruecknehmen)
     struct stat st;
     QByteArray inhalt(JournalLaenge + 1, '\0');
     std::size_t gelesen = 0;
-    if (system_.status(fd, &st) == 0 && S_ISREG(st.st_mode)
-        && ganzLesen(system_, fd, inhalt.data(), static_cast<std::size_t>(inhalt.size()), 0, gelesen) == 0) {
+    if (system_.status(fd, &st) != 0)
+        fund.lesefehler = errno;
+    else if (S_ISREG(st.st_mode))
+        fund.lesefehler = ganzLesen(system_, fd, inhalt.data(), static_cast<std::size_t>(inhalt.size()), 0, gelesen);
+    if (fund.lesefehler == 0 && S_ISREG(st.st_mode)) {
         inhalt.truncate(static_cast<qsizetype>(gelesen));
         fund.gueltig = journalDekodieren(inhalt);
     } else {

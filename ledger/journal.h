@@ -58,11 +58,14 @@ public:
 
     // What lies at the path; reading it changes nothing. zumZuruecknehmen:
     // the journal is kept open for writing where it can be (schreibbar), so
-    // that it can be made invalid after the rollback.
+    // that it can be made invalid after the rollback. lesefehler: the errno
+    // of a journal file that is there but cannot be read, which may well
+    // hold a store.
     struct Fund {
         bool vorhanden = false;
         std::optional<Vorzustand> gueltig;
         bool schreibbar = false;
+        int lesefehler = 0;
     };
     Fund finden(bool zumZuruecknehmen);
 

@@ -192,8 +192,15 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
     bool neu = false;
     const int fd = dateiOeffnen(name, pfad, schutz, neu);
 
-    auto aufgeben = [&](const QString &vorgang, const QString &grund) {
+    // A file this open made goes again when the open fails: no empty file
+    // is left behind under a name the open reported as failed.
+    const auto verwerfen = [&] {
         system_.schliessen(fd);
+        if (neu)
+            system_.loeschen(pfad);
+    };
+    auto aufgeben = [&](const QString &vorgang, const QString &grund) {
+        verwerfen();
         throw DateiFehler(name, vorgang, grund);
     };
     struct stat st;
@@ -222,7 +229,7 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
             if (schutz == Schreibschutz::Keiner)
                 journalBeimOeffnen(d);
         } catch (...) {
-            system_.schliessen(fd);
+            verwerfen();
             throw;
         }
     }
@@ -240,6 +247,12 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
     const Journal::Fund fund = d.journal->finden(true);
     if (!fund.vorhanden)
         return;
+    // It may hold a store that was cut off: it is neither rolled back nor
+    // removed, and the ledger is not edited over it.
+    if (fund.lesefehler != 0)
+        throw DateiFehler(d.name, geoeffnet,
+                          QStringLiteral("ihr Journal „%1“ kann nicht gelesen werden: %2")
+                              .arg(dateiname(d.journal->pfad()), systemGrund(fund.lesefehler)));
     if (fund.gueltig && !fund.schreibbar) {
         // Rolled back, it would be rolled back again at the next open, over
         // whatever was stored meanwhile: the ledger is only read.
@@ -473,11 +486,12 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         return;
 
     // Back to the bytes and the length before; until that has reached the
-    // device the journal stays valid and reads show the state it holds.
+    // device reads show the state before, the journal stays valid, and the
+    // next store (and without a journal the close) takes it back first.
     if (zuruecknehmen(d, vorher) == 0) {
         if (geschuetzt)
             d.journal->ungueltigMachen();
-    } else if (geschuetzt) {
+    } else {
         d.ueberlagerung = vorher;
     }
     throw DateiFehler(d.name, vorgang, systemGrund(fehler));
@@ -495,9 +509,14 @@ bool Dateien::istOffen(std::int16_t nummer) const
 
 void Dateien::abschliessen(OffeneDatei &d)
 {
+    // A failed store that no journal can take back at the next open: one
+    // more try to write the old state back.
+    const bool mitJournal = d.journal && d.journal->inBenutzung();
+    if (d.schutz == Schreibschutz::Keiner && d.ueberlagerung && !mitJournal)
+        zuruecknehmen(d, *d.ueberlagerung);
     // Before the lock goes with the ledger's descriptor; a journal that
     // still holds a store stays for the next open.
-    if (d.schutz == Schreibschutz::Keiner && d.journal && d.journal->inBenutzung() && !d.ueberlagerung)
+    if (d.schutz == Schreibschutz::Keiner && mitJournal && !d.ueberlagerung)
         d.journal->entfernen();
     d.journal.reset();
 }

@@ -90,12 +90,13 @@ public:
     // A handle that no open file uses.
     std::int16_t freieNummer() const;
     // Opens a regular file by records of the given length. For reading and
-    // writing a missing file is created empty, and a file that may not be
-    // written (no permission, a read-only mount) or is locked is opened for
-    // reading only; an existing one keeps its contents either way.
-    // Directories, FIFOs, devices and files of pseudo file systems such as
-    // /proc are refused before any read. A relative name means the file in
-    // the folder given at construction.
+    // writing a missing file is created empty (and removed again when the
+    // open then fails), and a file that may not be written (no permission, a
+    // read-only mount) or is locked is opened for reading only; an existing
+    // one keeps its contents either way. Directories, FIFOs, devices and
+    // files of pseudo file systems such as /proc are refused before any read.
+    // A ledger whose journal is there but cannot be read is refused. A
+    // relative name means the file in the folder given at construction.
     void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge,
                  Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
@@ -120,7 +121,10 @@ public:
     // device. A record whose bytes equal what the file holds there, as this
     // program last read or wrote it, is not written at all. Before a write
     // the file must still be the one at its path. A failed write leaves the
-    // file's earlier length and contents.
+    // file's earlier length and contents, and reports the error that made
+    // it fail; where they cannot be written back at once, reads show them
+    // and the next store, the close or (through the journal) the next open
+    // writes them back.
     void satzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten);
     // Raw record of the file's own record length (the new-ledger dialog
     // writes one blank byte as record 1 of a file opened with length 1).
@@ -155,8 +159,9 @@ private:
         Schreibschutz schutz;
         std::unique_ptr<Journal> journal = {}; // ledgers only
         bool ungeschuetztGemeldet = false;
-        // A valid journal's state that is not in the file: a read-only
-        // ledger's journal, or a failed store that could not be taken back.
+        // The state reads show although the file does not hold it: a
+        // read-only ledger's journal, or the state before a failed store
+        // that could not be taken back yet.
         mutable std::optional<Vorzustand> ueberlagerung = {};
         mutable JournalStempel stempel = {};
         // The record as this program last read or wrote it.

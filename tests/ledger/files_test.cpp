@@ -17,6 +17,12 @@ using namespace selvar;
 
 namespace {
 
+// A fault beside the first of a row.
+struct Weitere {
+    StoerendesDateiSystem::Stoerung art;
+    StoerendesDateiSystem::Ziel ziel;
+};
+
 Datensatz beispielSatz(int i)
 {
     return datensatz(QStringLiteral("0%1.03.2024").arg(i % 10), -72500 * i,
@@ -38,6 +44,8 @@ QByteArray musterBytes(qsizetype laenge)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Weitere)
 
 class FilesTest : public QObject {
     Q_OBJECT
@@ -64,8 +72,13 @@ private slots:
     void einBytePerSatzlaengeEins();
     void schreibfehler_data();
     void schreibfehler();
-    void schreibenUeberstehtTeilschritte_data();
-    void schreibenUeberstehtTeilschritte();
+    void teilschritte_data();
+    void teilschritte();
+    void lesefehler_data();
+    void lesefehler();
+    void unlesbaresJournal();
+    void anlegenOhneVerzeichnisSicherung_data();
+    void anlegenOhneVerzeichnisSicherung();
     void meldungen_data();
     void meldungen();
     void schreibgeschuetzt_data();
@@ -379,21 +392,37 @@ void FilesTest::schreibfehler_data()
     QTest::addColumn<int>("satz");
     QTest::addColumn<QString>("grund");
     QTest::addColumn<bool>("aufDerPlatte"); // the old bytes are on the disk at once, not only after a reopen
+    QTest::addColumn<QList<Weitere>>("weitere"); // faults beside it
 
     const QString voll = QStringLiteral("kein Platz mehr auf dem Datenträger");
     const QString ea = QStringLiteral("Ein-/Ausgabefehler des Geräts");
-    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << true;
-    QTest::newRow("append, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 3 << ea << true;
-    QTest::newRow("append after a partial record") << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 4 << voll << true;
-    QTest::newRow("overwrite, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 1 << ea << true;
+    const QList<Weitere> keine;
+    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << true << keine;
+    QTest::newRow("append, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 3 << ea << true << keine;
+    QTest::newRow("append after a partial record") << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 4 << voll << true << keine;
+    QTest::newRow("overwrite, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 1 << ea << true << keine;
     QTest::newRow("overwrite, half written, the device keeps failing")
-        << S::KurzDannVoll << Z::Kassenbuch << 0 << 0 << 1 << voll << false;
-    QTest::newRow("journal, disk full") << S::PlatzVoll << Z::Journal << 0 << 0 << 1 << voll << true;
-    QTest::newRow("journal, half written then disk full") << S::KurzDannVoll << Z::Journal << 0 << 0 << 3 << voll << true;
-    QTest::newRow("journal, sync fails") << S::SichernEA << Z::Journal << 0 << 0 << 3 << ea << true;
+        << S::KurzDannVoll << Z::Kassenbuch << 0 << 0 << 1 << voll << false << keine;
+    QTest::newRow("journal, disk full") << S::PlatzVoll << Z::Journal << 0 << 0 << 1 << voll << true << keine;
+    QTest::newRow("journal, half written then disk full") << S::KurzDannVoll << Z::Journal << 0 << 0 << 3 << voll << true << keine;
+    QTest::newRow("journal, sync fails") << S::SichernEA << Z::Journal << 0 << 0 << 3 << ea << true << keine;
     QTest::newRow("journal cannot be made invalid after the store")
-        << S::SichernEA << Z::Journal << 0 << 1 << 2 << ea << true;
-    QTest::newRow("everything full") << S::PlatzVoll << Z::Alle << 0 << 0 << 3 << voll << true;
+        << S::SichernEA << Z::Journal << 0 << 1 << 2 << ea << true << keine;
+    QTest::newRow("everything full") << S::PlatzVoll << Z::Alle << 0 << 0 << 3 << voll << true << keine;
+    QTest::newRow("the folder sync of the new journal fails")
+        << S::VerzeichnisSichernEA << Z::Journal << 0 << 0 << 3 << ea << true << keine;
+    // The half record cannot be cut off again: the journal takes it back at
+    // the next open, and the next store of the session does so first.
+    QTest::newRow("append, half written, the truncate that takes it back fails")
+        << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << false
+        << QList<Weitere>{{S::KuerzenEA, Z::Kassenbuch}};
+    // Without a journal the close takes it back.
+    QTest::newRow("append without a journal, half written, the truncate fails")
+        << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << false
+        << QList<Weitere>{{S::KuerzenEA, Z::Kassenbuch}, {S::KeinSchreibrecht, Z::Journal}};
+    QTest::newRow("overwrite without a journal, half written, the device keeps failing")
+        << S::KurzDannVoll << Z::Kassenbuch << 0 << 0 << 1 << voll << false
+        << QList<Weitere>{{S::KeinSchreibrecht, Z::Journal}};
 }
 
 // A failed store leaves the file as long as it was and every record as it
@@ -409,6 +438,13 @@ void FilesTest::schreibfehler()
     QFETCH(int, satz);
     QFETCH(QString, grund);
     QFETCH(bool, aufDerPlatte);
+    QFETCH(QList<Weitere>, weitere);
+    StoerendesDateiSystem system;
+    const auto stoeren = [&] {
+        system.setzen(stoerung, ziel, mal, nach);
+        for (const Weitere &w : weitere)
+            system.dazu(w.art, w.ziel);
+    };
 
     const QString name = pfad(QStringLiteral("A.SLV"));
     QByteArray vorher = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
@@ -421,11 +457,10 @@ void FilesTest::schreibfehler()
         return bytes;
     };
 
-    StoerendesDateiSystem system;
     {
         Dateien dateien(system, ordner());
         dateien.oeffnen(name, 1, SatzLaenge);
-        system.setzen(stoerung, ziel, mal, nach);
+        stoeren();
         try {
             dateien.satzSchreiben(1, satz, beispielSatz(9));
             QFAIL("the store did not fail");
@@ -439,7 +474,7 @@ void FilesTest::schreibfehler()
         if (aufDerPlatte)
             QCOMPARE(dateiInhalt(name), vorher);
         else
-            QVERIFY(dateiInhalt(name) != vorher); // torn until the journal is rolled back
+            QVERIFY(dateiInhalt(name) != vorher); // torn until it is taken back
         // The program ends here without another store.
     }
     {
@@ -454,7 +489,7 @@ void FilesTest::schreibfehler()
     // The same failure, then the store once more in the same session.
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    system.setzen(stoerung, ziel, mal, nach);
+    stoeren();
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, satz, beispielSatz(9)));
     system.setzen(StoerendesDateiSystem::Stoerung::Keine);
     dateien.satzSchreiben(1, satz, beispielSatz(9));
@@ -465,15 +500,18 @@ void FilesTest::schreibfehler()
     QCOMPARE(dateiInhalt(name), nachher);
 }
 
-void FilesTest::schreibenUeberstehtTeilschritte_data()
+void FilesTest::teilschritte_data()
 {
     QTest::addColumn<StoerendesDateiSystem::Stoerung>("stoerung");
 
-    QTest::newRow("interrupted") << StoerendesDateiSystem::Stoerung::Unterbrechen;
-    QTest::newRow("short writes") << StoerendesDateiSystem::Stoerung::Haeppchen;
+    QTest::newRow("interrupted reads, writes and syncs") << StoerendesDateiSystem::Stoerung::Unterbrechen;
+    QTest::newRow("short reads and writes") << StoerendesDateiSystem::Stoerung::Haeppchen;
 }
 
-void FilesTest::schreibenUeberstehtTeilschritte()
+// Calls interrupted by a signal and transfers of a few bytes at a time are
+// no failure: a store into a new ledger, a read, and a store that reads the
+// bytes it replaces all go through whole.
+void FilesTest::teilschritte()
 {
     QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
 
@@ -484,6 +522,129 @@ void FilesTest::schreibenUeberstehtTeilschritte()
     dateien.oeffnen(name, 1, SatzLaenge);
     dateien.satzSchreiben(1, 1, beispielSatz(1));
     QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(1)}));
+
+    QCOMPARE(dateien.satzLesen(1, 1), beispielSatz(1));
+    dateien.satzSchreiben(1, 1, beispielSatz(2));
+    QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(2)}));
+}
+
+void FilesTest::lesefehler_data()
+{
+    QTest::addColumn<QString>("was");
+    QTest::newRow("a record") << "satz";
+    QTest::newRow("many records at once") << "bytes";
+    QTest::newRow("the old bytes before a store") << "speichern";
+}
+
+// A read of the ledger that fails is reported with the file's name and the
+// reason and changes nothing: a store whose old bytes cannot be read writes
+// nothing, not even a journal. Once the fault is gone the same call goes
+// through.
+void FilesTest::lesefehler()
+{
+    QFETCH(QString, was);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray vorher = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    QVERIFY(dateiSchreiben(name, vorher));
+    StoerendesDateiSystem system;
+    Dateien dateien(system, ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QByteArray gelesen(vorher.size(), '\0');
+    const auto aufrufen = [&] {
+        if (was == u"satz")
+            gelesen = kassenbuchBytes({dateien.satzLesen(1, 1), dateien.satzLesen(1, 2)});
+        else if (was == u"bytes")
+            gelesen.truncate(qsizetype(dateien.bytesLesen(1, 0, gelesen.data(), std::size_t(gelesen.size()))));
+        else
+            dateien.satzSchreiben(1, 1, beispielSatz(9));
+    };
+
+    system.lesenScheitertAb(0, StoerendesDateiSystem::Ziel::Kassenbuch);
+    try {
+        aufrufen();
+        QFAIL("the read did not fail");
+    } catch (const DateiFehler &fehler) {
+        QCOMPARE(fehler.datei(), name);
+        QCOMPARE(fehler.grund(), systemGrund(EIO));
+    }
+    QCOMPARE(dateiInhalt(name), vorher);
+    QVERIFY(!QFileInfo::exists(journalPfad(name)));
+
+    system.lesenScheitertAb(-1);
+    aufrufen();
+    if (was == u"speichern")
+        QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(9), beispielSatz(2)}));
+    else
+        QCOMPARE(gelesen, vorher);
+}
+
+// A journal that is there but cannot be read may hold a store that was cut
+// off: the ledger is not opened for editing, and neither it nor the journal
+// is touched; once the journal can be read the open rolls it back.
+void FilesTest::unlesbaresJournal()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    QByteArray zerrissen = alt.left(SatzLaenge) + kassenbuchBytes({beispielSatz(7)}).left(600);
+    zerrissen += alt.mid(zerrissen.size());
+    QVERIFY(dateiSchreiben(name, zerrissen));
+    const QByteArray journal = journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge)});
+    QVERIFY(dateiSchreiben(journalPfad(name), journal));
+
+    StoerendesDateiSystem system;
+    system.lesenScheitertAb(0, StoerendesDateiSystem::Ziel::Journal);
+    Dateien dateien(system, ordner());
+    try {
+        dateien.oeffnen(name, 1, SatzLaenge);
+        QFAIL("a ledger with an unreadable journal was opened for editing");
+    } catch (const DateiFehler &fehler) {
+        QCOMPARE(fehler.datei(), name);
+        QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“") && fehler.grund().endsWith(systemGrund(EIO)),
+                 qPrintable(fehler.grund()));
+    }
+    QVERIFY(!dateien.istOffen(1));
+    QCOMPARE(dateiInhalt(name), zerrissen);
+    QCOMPARE(dateiInhalt(journalPfad(name)), journal);
+
+    system.lesenScheitertAb(-1);
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateiInhalt(name), alt);
+    QVERIFY(!QFileInfo::exists(journalPfad(name)));
+}
+
+void FilesTest::anlegenOhneVerzeichnisSicherung_data()
+{
+    QTest::addColumn<int>("satzlaenge");
+    QTest::newRow("a ledger") << SatzLaenge;
+    QTest::newRow("the new-ledger dialog's file") << 1;
+}
+
+// A file the open made, whose entry in the folder cannot be made durable:
+// the open fails with the file's name and the reason, and the file is not
+// left behind; with the fault gone the same open makes it.
+void FilesTest::anlegenOhneVerzeichnisSicherung()
+{
+    QFETCH(int, satzlaenge);
+    const QString name = pfad(QStringLiteral("NEU.SLV"));
+    StoerendesDateiSystem system;
+    system.setzen(StoerendesDateiSystem::Stoerung::VerzeichnisSichernEA, StoerendesDateiSystem::Ziel::Kassenbuch);
+    const int deskriptorenVorher = offeneDeskriptoren();
+    Dateien dateien(system, ordner());
+    try {
+        dateien.oeffnen(name, 1, satzlaenge);
+        QFAIL("the open went on although the new file's entry was not made durable");
+    } catch (const DateiFehler &fehler) {
+        QCOMPARE(fehler.datei(), name);
+        QCOMPARE(fehler.grund(), systemGrund(EIO));
+        QVERIFY2(fehler.meldung().contains(u"gesichert"), qPrintable(fehler.meldung()));
+    }
+    QVERIFY(!dateien.istOffen(1));
+    QCOMPARE(offeneDeskriptoren(), deskriptorenVorher);
+    QVERIFY(!QFileInfo::exists(name));
+
+    system.setzen(StoerendesDateiSystem::Stoerung::Keine);
+    dateien.oeffnen(name, 1, satzlaenge);
+    QVERIFY(QFileInfo(name).isFile());
 }
 
 void FilesTest::meldungen_data()

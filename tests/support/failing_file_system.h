@@ -1,13 +1,15 @@
 #pragma once
 
 // A file system that fails on request: writes that find the disk full at
-// once or after a part of the record, syncs that report an I/O error, opens
-// for writing refused (no permission, a read-only mount), reads that reach a
-// bad spot of the file, and the harmless hitches a write must get over (an
-// interrupted call, writes and reads of a few bytes at a time). A fault can
-// strike every file, the ledger only or its journal only, and can go by
-// itself after a number of failed calls. Everything else, and every call
-// while no fault is set, goes to the real system calls.
+// once or after a part of the record, syncs, truncates and folder syncs that
+// report an I/O error, opens for writing refused (no permission, a read-only
+// mount), reads that reach a bad spot of the file, and the harmless hitches
+// a program must get over (reads, writes and syncs interrupted by a signal,
+// writes and reads of a few bytes at a time). A fault can strike every file,
+// the ledger only or its journal only, can go by itself after a number of
+// failed calls, and several can strike at once. Everything else, and every
+// call while no fault is set, goes to the real system calls. The writes
+// into ledgers are recorded.
 
 #include "ledger/file_system.h"
 
@@ -17,37 +19,55 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
 
 class StoerendesDateiSystem : public selvar::DateiSystem {
 public:
     enum class Stoerung {
-        Keine, PlatzVoll, KurzDannVoll, SichernEA, Unterbrechen, Haeppchen, KeinSchreibrecht, NurLesbarEingehaengt
+        Keine,
+        PlatzVoll,            // writes: ENOSPC
+        KurzDannVoll,         // writes: half of the first, then ENOSPC
+        SichernEA,            // fdatasync: EIO
+        KuerzenEA,            // ftruncate: EIO
+        VerzeichnisSichernEA, // the folder sync after a file was made: EIO
+        Unterbrechen,         // every other read, write and sync: EINTR
+        Haeppchen,            // reads and writes of at most 100 bytes
+        KeinSchreibrecht,     // opens for writing: EACCES
+        NurLesbarEingehaengt, // opens for writing: EROFS
     };
     enum class Ziel { Alle, Kassenbuch, Journal };
 
-    // nach: calls the fault lets pass first; mal: the number of failing
-    // calls after which it is gone (0 keeps it until the next setzen()).
+    // The one fault from now on (Keine: none). nach: calls the fault lets
+    // pass first; mal: the number of failing calls after which it is gone
+    // (0 keeps it until the next setzen()).
     void setzen(Stoerung s, Ziel ziel = Ziel::Alle, int mal = 0, int nach = 0)
     {
-        stoerung_ = s;
-        ziel_ = ziel;
-        mal_ = mal;
-        nach_ = nach;
-        teilGeschrieben_ = false;
-        unterbrochen_ = false;
+        stoerungen_.clear();
+        dazu(s, ziel, mal, nach);
+    }
+    // A further fault beside those set, for calls that fail one after the
+    // other (a truncate that fails after a write that failed).
+    void dazu(Stoerung s, Ziel ziel = Ziel::Alle, int mal = 0, int nach = 0)
+    {
+        if (s != Stoerung::Keine)
+            stoerungen_.append(Fehlerbild{s, ziel, mal, nach});
+    }
+
+    // Every read of the files of ziel that reaches byte ab or beyond fails
+    // with an I/O error, whatever else is set; -1: none.
+    void lesenScheitertAb(off_t ab, Ziel ziel = Ziel::Alle)
+    {
+        lesenScheitertAb_ = ab;
+        lesenZiel_ = ziel;
     }
 
     int oeffnen(const QString &pfad, int flags, mode_t modus) override
     {
-        const bool journal = pfad.endsWith(QStringLiteral("-journal"));
+        const bool journal = istJournal(pfad);
         const bool zumSchreiben = (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT);
-        const bool schreibschutz =
-            stoerung_ == Stoerung::KeinSchreibrecht || stoerung_ == Stoerung::NurLesbarEingehaengt;
-        if (zumSchreiben && schreibschutz && trifft(journal)) {
-            const int grund = stoerung_ == Stoerung::KeinSchreibrecht ? EACCES : EROFS;
-            gescheitert();
-            errno = grund;
-            return -1;
+        if (zumSchreiben) {
+            if (Fehlerbild *f = trifft({Stoerung::KeinSchreibrecht, Stoerung::NurLesbarEingehaengt}, journal))
+                return scheitern(*f, f->art == Stoerung::KeinSchreibrecht ? EACCES : EROFS);
         }
         const int fd = DateiSystem::oeffnen(pfad, flags, modus);
         if (fd >= 0 && journal)
@@ -69,29 +89,45 @@ public:
         return n;
     }
 
-    // Every read that reaches byte ab or beyond fails with an I/O error,
-    // whatever else is set; -1: none.
-    void lesenScheitertAb(off_t ab) { lesenScheitertAb_ = ab; }
-
     ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
     {
-        if (lesenScheitertAb_ >= 0 && ab + off_t(laenge) > lesenScheitertAb_) {
+        const bool journal = journale_.contains(fd);
+        if (lesenScheitertAb_ >= 0 && betrifft(lesenZiel_, journal) && ab + off_t(laenge) > lesenScheitertAb_) {
             errno = EIO;
             return -1;
         }
-        if (stoerung_ == Stoerung::Haeppchen && trifft(journale_.contains(fd)))
-            laenge = std::min<std::size_t>(laenge, 100);
+        if (Fehlerbild *f = trifft({Stoerung::Unterbrechen, Stoerung::Haeppchen}, journal)) {
+            if (f->art == Stoerung::Unterbrechen && unterbrechen(*f))
+                return -1;
+            if (f->art == Stoerung::Haeppchen)
+                laenge = std::min<std::size_t>(laenge, 100);
+        }
         return DateiSystem::lesenAb(fd, ziel, laenge, ab);
     }
 
     int datenSichern(int fd) override
     {
-        if (stoerung_ == Stoerung::SichernEA && trifft(journale_.contains(fd))) {
-            gescheitert();
-            errno = EIO;
-            return -1;
+        if (Fehlerbild *f = trifft({Stoerung::SichernEA, Stoerung::Unterbrechen}, journale_.contains(fd))) {
+            if (f->art == Stoerung::SichernEA)
+                return scheitern(*f, EIO);
+            if (unterbrechen(*f))
+                return -1;
         }
         return DateiSystem::datenSichern(fd);
+    }
+
+    int kuerzen(int fd, off_t laenge) override
+    {
+        if (Fehlerbild *f = trifft({Stoerung::KuerzenEA}, journale_.contains(fd)))
+            return scheitern(*f, EIO);
+        return DateiSystem::kuerzen(fd, laenge);
+    }
+
+    int verzeichnisSichern(const QString &pfadDerDatei) override
+    {
+        if (Fehlerbild *f = trifft({Stoerung::VerzeichnisSichernEA}, istJournal(pfadDerDatei)))
+            return scheitern(*f, EIO);
+        return DateiSystem::verzeichnisSichern(pfadDerDatei);
     }
 
     // The offsets of the writes into files other than journals that went
@@ -99,31 +135,36 @@ public:
     QList<off_t> geschriebenAb;
 
 private:
+    struct Fehlerbild {
+        Stoerung art;
+        Ziel ziel;
+        int mal;
+        int nach;
+        bool teilGeschrieben = false;
+        bool unterbrochen = false;
+    };
+
+    static bool istJournal(const QString &pfad) { return pfad.endsWith(QStringLiteral("-journal")); }
+    static bool betrifft(Ziel ziel, bool journal) { return ziel == Ziel::Alle || journal == (ziel == Ziel::Journal); }
+
     ssize_t gestoertSchreiben(int fd, const void *quelle, std::size_t laenge, off_t ab)
     {
-        const bool schreibStoerung = stoerung_ == Stoerung::PlatzVoll || stoerung_ == Stoerung::KurzDannVoll
-                                  || stoerung_ == Stoerung::Unterbrechen || stoerung_ == Stoerung::Haeppchen;
-        if (!schreibStoerung || !trifft(journale_.contains(fd)))
+        Fehlerbild *f = trifft({Stoerung::PlatzVoll, Stoerung::KurzDannVoll, Stoerung::Unterbrechen, Stoerung::Haeppchen},
+                               journale_.contains(fd));
+        if (!f)
             return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
-        switch (stoerung_) {
-        case Stoerung::PlatzVoll:
-            gescheitert();
-            errno = ENOSPC;
-            return -1;
+        switch (f->art) {
         case Stoerung::KurzDannVoll:
-            if (!teilGeschrieben_ && laenge > 1) {
-                teilGeschrieben_ = true;
+            if (!f->teilGeschrieben && laenge > 1) {
+                f->teilGeschrieben = true;
                 return DateiSystem::schreibenAb(fd, quelle, laenge / 2, ab);
             }
-            gescheitert();
-            errno = ENOSPC;
-            return -1;
+            [[fallthrough]];
+        case Stoerung::PlatzVoll:
+            return scheitern(*f, ENOSPC);
         case Stoerung::Unterbrechen:
-            if (!unterbrochen_) {
-                unterbrochen_ = true;
-                errno = EINTR;
+            if (unterbrechen(*f))
                 return -1;
-            }
             break;
         case Stoerung::Haeppchen:
             return DateiSystem::schreibenAb(fd, quelle, std::min<std::size_t>(laenge, 100), ab);
@@ -133,24 +174,36 @@ private:
         return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
     }
 
-    bool trifft(bool journal)
+    // The first fault of these kinds that strikes this call of a file.
+    Fehlerbild *trifft(std::initializer_list<Stoerung> arten, bool journal)
     {
-        if (stoerung_ == Stoerung::Keine || (ziel_ != Ziel::Alle && journal != (ziel_ == Ziel::Journal)))
-            return false;
-        return nach_ == 0 || nach_-- == 0;
+        for (Fehlerbild &f : stoerungen_) {
+            if (std::find(arten.begin(), arten.end(), f.art) == arten.end() || !betrifft(f.ziel, journal))
+                continue;
+            if (f.nach == 0)
+                return &f;
+            --f.nach;
+        }
+        return nullptr;
     }
-    void gescheitert()
+    int scheitern(Fehlerbild &f, int grund)
     {
-        if (mal_ > 0 && --mal_ == 0)
-            stoerung_ = Stoerung::Keine;
+        if (f.mal > 0 && --f.mal == 0)
+            f.art = Stoerung::Keine;
+        errno = grund;
+        return -1;
+    }
+    // Every other call: EINTR, as a signal that arrives during the call.
+    static bool unterbrechen(Fehlerbild &f)
+    {
+        f.unterbrochen = !f.unterbrochen;
+        if (f.unterbrochen)
+            errno = EINTR;
+        return f.unterbrochen;
     }
 
-    Stoerung stoerung_ = Stoerung::Keine;
-    Ziel ziel_ = Ziel::Alle;
-    int mal_ = 0;
-    int nach_ = 0;
+    QList<Fehlerbild> stoerungen_;
     off_t lesenScheitertAb_ = -1;
-    bool teilGeschrieben_ = false;
-    bool unterbrochen_ = false;
+    Ziel lesenZiel_ = Ziel::Alle;
     QSet<int> journale_;
 };
