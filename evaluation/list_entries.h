@@ -6,7 +6,7 @@
 // only when someone asks for it, so that a list of the largest ledger costs
 // neither the time to format every entry nor the memory to hold them.
 
-#include "ledger/ledger_file.h"
+#include "ledger/record.h"
 
 #include <QSharedData>
 #include <QString>

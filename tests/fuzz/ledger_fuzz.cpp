@@ -3,7 +3,7 @@
 // program may have written. Each input is taken both ways; a property that
 // does not hold aborts with the input that broke it.
 
-#include "ledger/ledger_file.h"
+#include "ledger/record.h"
 #include "ledger/values.h"
 #include "ledger/windows1252.h"
 

@@ -1,4 +1,4 @@
-#include "ledger/ledger_file.h"
+#include "ledger/record.h"
 #include "ledger/windows1252.h"
 
 #include <QTest>

@@ -1,0 +1,191 @@
+// Opening a file of the table: the checks of what lies at the path, the
+// lock and the rollback of a journal that an interrupted store left.
+
+#include "ledger/file_operations.h"
+#include "ledger/ledger_file.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <utility>
+
+namespace selvar {
+
+using namespace dateivorgang;
+
+namespace {
+
+// Files of the kernel's pseudo file systems look regular but are none.
+bool pseudoDateisystem(std::int64_t art)
+{
+    constexpr std::int64_t ConfigFs = 0x62656570;
+    constexpr std::int64_t FuseCtl = 0x65735543;
+    switch (art) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case ConfigFs:
+    case FuseCtl:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int Dateien::dateiOeffnen(const QString &name, const QString &pfad, Schreibschutz &schutz, bool &neu)
+{
+    // A dangling symbolic link: the open finds no file, and creating one
+    // finds the link in its place.
+    const auto verweisPruefen = [&] {
+        struct stat st;
+        if (system_.linkStatus(pfad, &st) == 0 && S_ISLNK(st.st_mode))
+            throw DateiFehler(name, geoeffnet,
+                              QStringLiteral("die Datei, auf die die symbolische Verknüpfung zeigt, fehlt"));
+    };
+    // O_NONBLOCK: a FIFO or device must not hang the open before it is refused.
+    const int flags = O_CLOEXEC | O_NONBLOCK;
+    if (schutz == Schreibschutz::Keiner) {
+        int fd = system_.oeffnen(pfad, O_RDWR | flags, 0);
+        if (fd < 0 && errno == ENOENT) {
+            fd = system_.oeffnen(pfad, O_RDWR | flags | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0) {
+                neu = true;
+                return fd;
+            }
+            if (errno != EEXIST)
+                throw DateiFehler(name, geoeffnet, systemGrund(errno));
+            verweisPruefen();
+            fd = system_.oeffnen(pfad, O_RDWR | flags, 0); // made in the meantime
+        }
+        if (fd >= 0)
+            return fd;
+        if (errno != EACCES && errno != EROFS && errno != EPERM)
+            throw DateiFehler(name, geoeffnet, systemGrund(errno));
+        schutz = Schreibschutz::OhneSchreibrecht;
+    }
+    const int fd = system_.oeffnen(pfad, O_RDONLY | flags, 0);
+    if (fd < 0) {
+        const int fehler = errno;
+        if (fehler == ENOENT)
+            verweisPruefen();
+        throw DateiFehler(name, geoeffnet, systemGrund(fehler));
+    }
+    return fd;
+}
+
+void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, Zugang zugang)
+{
+    if (nummer < 1 || istOffen(nummer))
+        throw DateiFehler(name, geoeffnet, QStringLiteral("die Dateinummer %1 ist nicht frei").arg(nummer));
+    if (satzlaenge < 1)
+        throw DateiFehler(name, geoeffnet, QStringLiteral("ungültige Satzlänge %1").arg(satzlaenge));
+
+    // The file is known by its absolute path from here on.
+    const QString pfad = name.isEmpty() || !QDir::isRelativePath(name)
+                             ? name
+                             : ordner_ + QLatin1Char('/') + name;
+    Schreibschutz schutz = zugang == Zugang::NurLesen ? Schreibschutz::Verlangt : Schreibschutz::Keiner;
+    bool neu = false;
+    const int fd = dateiOeffnen(name, pfad, schutz, neu);
+
+    // A file this open made goes again when the open fails: no empty file
+    // is left behind under a name the open reported as failed.
+    const auto verwerfen = [&] {
+        system_.schliessen(fd);
+        if (neu)
+            system_.loeschen(pfad);
+    };
+    auto aufgeben = [&](const QString &vorgang, const QString &grund) {
+        verwerfen();
+        throw DateiFehler(name, vorgang, grund);
+    };
+    struct stat st;
+    if (system_.status(fd, &st) != 0)
+        aufgeben(geoeffnet, systemGrund(errno));
+    std::int64_t art = 0;
+    if (!S_ISREG(st.st_mode) || (system_.dateisystemArt(fd, &art) == 0 && pseudoDateisystem(art)))
+        aufgeben(geoeffnet, QStringLiteral("keine gewöhnliche Datei"));
+    // From here on reads and writes wait for the device again.
+    if (system_.flagsSetzen(fd, 0) != 0)
+        aufgeben(geoeffnet, systemGrund(errno));
+
+    const bool ledger = satzlaenge == SatzLaenge;
+    // Where flock is not supported at all the ledger is edited unlocked.
+    if (ledger && schutz == Schreibschutz::Keiner && system_.sperren(fd) != 0 && errno == EWOULDBLOCK)
+        schutz = Schreibschutz::Gesperrt;
+    if (neu && system_.verzeichnisSichern(pfad) != 0)
+        aufgeben(gesichert, systemGrund(errno));
+
+    OffeneDatei d{fd, name, pfad, satzlaenge, schutz};
+    if (ledger) {
+        // Beside the file itself, also when it is reached through a link.
+        const QString echt = system_.echterPfad(pfad);
+        d.journal = std::make_unique<Journal>(system_, journalPfad(echt.isEmpty() ? pfad : echt));
+        try {
+            if (schutz == Schreibschutz::Keiner)
+                journalBeimOeffnen(d);
+        } catch (...) {
+            verwerfen();
+            throw;
+        }
+    }
+    if (schutz == Schreibschutz::Gesperrt)
+        hinweise_.append(
+            QStringLiteral("Die Datei „%1“ wird gerade von einem anderen Programm bearbeitet. Sie ist "
+                           "deshalb nur zum Lesen geöffnet: Die Sätze lassen sich ansehen und auswerten, "
+                           "Änderungen werden aber nicht gespeichert.")
+                .arg(name));
+    offen_.emplace(nummer, std::move(d));
+}
+
+void Dateien::journalBeimOeffnen(OffeneDatei &d)
+{
+    const Journal::Fund fund = d.journal->finden(true);
+    if (!fund.vorhanden)
+        return;
+    // It may hold a store that was cut off: it is neither rolled back nor
+    // removed, and the ledger is not edited over it.
+    if (fund.lesefehler != 0)
+        throw DateiFehler(d.name, geoeffnet,
+                          QStringLiteral("ihr Journal „%1“ kann nicht gelesen werden: %2")
+                              .arg(dateiname(d.journal->pfad()), systemGrund(fund.lesefehler)));
+    if (fund.gueltig && !fund.schreibbar) {
+        // Rolled back, it would be rolled back again at the next open, over
+        // whatever was stored meanwhile: the ledger is only read.
+        d.schutz = Schreibschutz::OhneSchreibrecht;
+        return;
+    }
+    if (fund.gueltig) {
+        if (const int fehler = zuruecknehmen(d, *fund.gueltig))
+            throw DateiFehler(d.name, geoeffnet,
+                              QStringLiteral("eine unterbrochene Speicherung kann nicht zurückgenommen werden: %1")
+                                  .arg(systemGrund(fehler)));
+        // Left valid, it says what the file now holds again: harmless.
+        d.journal->ungueltigMachen();
+        hinweise_.append(QStringLiteral("In der Datei „%1“ war eine Speicherung unterbrochen worden (Absturz "
+                                        "oder Stromausfall). Sie wurde zurückgenommen: Satz %2 steht wieder so, "
+                                        "wie er vor dieser Speicherung war.")
+                             .arg(d.name)
+                             .arg(fund.gueltig->ab / SatzLaenge + 1));
+    }
+    // An invalid journal is a store that never began.
+    d.journal->entfernen();
+}
+
+} // namespace selvar

@@ -1,0 +1,155 @@
+// Storing into a file of the table: nothing for a record that did not
+// change, the check that the file is still the one at its path, the
+// journal before the write, and the way back when the write fails.
+
+#include "ledger/file_operations.h"
+#include "ledger/ledger_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace selvar {
+
+using namespace dateivorgang;
+
+void Dateien::satzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten)
+{
+    OffeneDatei &d = datei(nummer);
+    kassenbuchSatzlaengePruefen(d.name, geschrieben, d.satzlaenge);
+    const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, SatzLaenge);
+    const SatzBytes bytes = satzKodieren(daten);
+    // Nothing changed: no write, no sync, and so neither a full disk nor a
+    // read-only file stops a move past the record.
+    if (d.zuletzt && d.zuletzt->first == satz && d.zuletzt->second == bytes && ab + SatzLaenge <= laenge(nummer))
+        return;
+    d.zuletzt.reset();
+    schreibenAb(d, bytes.data(), bytes.size(), ab);
+    d.zuletzt.emplace(satz, bytes);
+}
+
+void Dateien::bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByteArray &bytes)
+{
+    OffeneDatei &d = datei(nummer);
+    if (bytes.size() > d.satzlaenge)
+        throw DateiFehler(d.name, geschrieben, QStringLiteral("der Satz ist länger als die Satzlänge %1").arg(d.satzlaenge));
+    const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, d.satzlaenge);
+    d.zuletzt.reset();
+    schreibenAb(d, bytes.constData(), static_cast<std::size_t>(bytes.size()), ab);
+}
+
+void Dateien::identitaetPruefen(const OffeneDatei &d)
+{
+    struct stat offen;
+    if (system_.status(d.fd, &offen) != 0)
+        throw DateiFehler(d.name, geschrieben, systemGrund(errno));
+    struct stat amPfad;
+    const bool gefunden = system_.pfadStatus(d.pfad, &amPfad) == 0;
+    if (!gefunden && errno != ENOENT && errno != ENOTDIR)
+        throw DateiFehler(d.name, geschrieben, systemGrund(errno));
+    if (!gefunden || offen.st_nlink == 0 || amPfad.st_dev != offen.st_dev || amPfad.st_ino != offen.st_ino)
+        throw DateiFehler(d.name, geschrieben,
+                          QStringLiteral("sie wurde gelöscht oder durch eine andere Datei ersetzt, seit sie "
+                                         "geöffnet wurde; der Satz wurde nicht gespeichert"));
+}
+
+int Dateien::zuruecknehmen(const OffeneDatei &d, const Vorzustand &v)
+{
+    if (const int fehler = ganzSchreiben(system_, d.fd, v.bytes.constData(), std::size_t(v.bytes.size()), v.ab))
+        return fehler;
+    struct stat st;
+    if (system_.status(d.fd, &st) != 0)
+        return errno;
+    if (st.st_size != v.laenge && system_.kuerzen(d.fd, v.laenge) != 0)
+        return errno;
+    return sichern(system_, d.fd);
+}
+
+bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mode_t modus)
+{
+    const int fehler = d.journal->festhalten(vorzustand, modus);
+    if (fehler == 0)
+        return true;
+    const QString journalName = dateiname(d.journal->pfad());
+    if (journalUnmoeglich(fehler)) {
+        if (!d.ungeschuetztGemeldet)
+            hinweise_.append(QStringLiteral("Für die Datei „%1“ kann kein Journal „%2“ angelegt werden: %3. "
+                                            "Die Sätze werden trotzdem gespeichert, sind aber nicht dagegen "
+                                            "geschützt, dass ein Absturz oder Stromausfall während des "
+                                            "Speicherns einen Satz halb geschrieben zurücklässt.")
+                                 .arg(d.name, journalName, systemGrund(fehler)));
+        d.ungeschuetztGemeldet = true;
+        return false;
+    }
+    // The ledger is untouched; a journal that reached the device says so too.
+    d.journal->ungueltigMachen();
+    throw DateiFehler(d.name, geschrieben,
+                      QStringLiteral("beim Sichern des alten Inhalts in „%1“: %2").arg(journalName, systemGrund(fehler)));
+}
+
+void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
+{
+    if (d.schutz != Schreibschutz::Keiner) {
+        fremdesJournalAuffrischen(d);
+        QString grund = d.schutz == Schreibschutz::Verlangt
+                            ? QStringLiteral("die Datei ist nur zum Lesen geöffnet")
+                        : d.schutz == Schreibschutz::Gesperrt
+                            ? QStringLiteral("sie ist schreibgeschützt, solange ein anderes Programm sie "
+                                             "bearbeitet; der Satz wurde nicht gespeichert")
+                            : QStringLiteral("sie ist schreibgeschützt und nur zum Lesen geöffnet; der Satz "
+                                             "wurde nicht gespeichert");
+        if (d.ueberlagerung)
+            grund += QStringLiteral("; neben ihr liegt das Journal „%1“ einer unterbrochenen Speicherung, das "
+                                    "erst ein Programm mit Schreibrecht zurücknehmen kann (die Sätze werden so "
+                                    "gezeigt, wie sie danach stehen)")
+                         .arg(dateiname(d.journal->pfad()));
+        throw DateiFehler(d.name, geschrieben, grund);
+    }
+    identitaetPruefen(d);
+    // A store that failed and could not be taken back: first its rollback.
+    if (d.ueberlagerung) {
+        if (const int fehler = zuruecknehmen(d, *d.ueberlagerung))
+            throw DateiFehler(d.name, geschrieben,
+                              QStringLiteral("eine fehlgeschlagene Speicherung kann nicht zurückgenommen werden: %1")
+                                  .arg(systemGrund(fehler)));
+        d.ueberlagerung.reset();
+        d.journal->ungueltigMachen();
+    }
+
+    struct stat st;
+    if (system_.status(d.fd, &st) != 0)
+        throw DateiFehler(d.name, geschrieben, systemGrund(errno));
+    Vorzustand vorher{ab, st.st_size, {}};
+    if (ab < st.st_size) {
+        vorher.bytes.resize(qsizetype(std::min<std::int64_t>(std::int64_t(laenge), st.st_size - ab)));
+        std::size_t n = 0;
+        if (const int fehler = ganzLesen(system_, d.fd, vorher.bytes.data(), std::size_t(vorher.bytes.size()), ab, n))
+            throw DateiFehler(d.name, geschrieben, systemGrund(fehler));
+        vorher.bytes.truncate(qsizetype(n));
+    }
+    const bool geschuetzt = d.journal && journalFesthalten(d, vorher, st.st_mode & 0666);
+
+    QString vorgang = geschrieben;
+    int fehler = ganzSchreiben(system_, d.fd, quelle, laenge, ab);
+    if (fehler == 0) {
+        vorgang = gesichert;
+        fehler = sichern(system_, d.fd);
+    }
+    if (fehler == 0 && geschuetzt)
+        fehler = d.journal->ungueltigMachen();
+    if (fehler == 0)
+        return;
+
+    // Back to the bytes and the length before; until that has reached the
+    // device reads show the state before, the journal stays valid, and the
+    // next store (and without a journal the close) takes it back first.
+    if (zuruecknehmen(d, vorher) == 0) {
+        if (geschuetzt)
+            d.journal->ungueltigMachen();
+    } else {
+        d.ueberlagerung = vorher;
+    }
+    throw DateiFehler(d.name, vorgang, systemGrund(fehler));
+}
+
+} // namespace selvar
