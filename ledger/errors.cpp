@@ -34,7 +34,7 @@ QString dateiMeldung(const QString &datei, const QString &vorgang, const QString
 } // namespace
 
 DateiFehler::DateiFehler(const QString &datei, const QString &vorgang, const QString &grund)
-    : Fehler(dateiMeldung(datei, vorgang, grund)), datei_(datei), grund_(grund)
+    : Fehler(dateiMeldung(datei, vorgang, grund)), grund_(grund)
 {
 }
 

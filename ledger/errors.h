@@ -22,16 +22,14 @@ public:
     explicit UeberlaufFehler(const QString &was);
 };
 
-// Opening, reading, writing or syncing a file failed. Carries the file name
-// and the system's reason, both in German where the system gives a number.
+// Opening, reading, writing or syncing a file failed. The message names the
+// file; the reason is the system's, in German where the system gives a number.
 class DateiFehler : public Fehler {
 public:
     DateiFehler(const QString &datei, const QString &vorgang, const QString &grund);
-    QString datei() const { return datei_; }
     QString grund() const { return grund_; }
 
 private:
-    QString datei_;
     QString grund_;
 };
 

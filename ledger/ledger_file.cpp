@@ -56,18 +56,6 @@ bool Dateien::nurLesend(std::int16_t nummer) const
     return datei(nummer).schutz != Schreibschutz::Keiner;
 }
 
-Schreibschutz Dateien::schreibschutz(std::int16_t nummer) const
-{
-    return datei(nummer).schutz;
-}
-
-bool Dateien::journalAnhaengig(std::int16_t nummer) const
-{
-    const OffeneDatei &d = datei(nummer);
-    fremdesJournalAuffrischen(d);
-    return d.ueberlagerung.has_value();
-}
-
 std::int64_t Dateien::laenge(std::int16_t nummer) const
 {
     const OffeneDatei &d = datei(nummer);

@@ -62,17 +62,14 @@ public:
                  Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
     bool nurLesend(std::int16_t nummer) const;
-    Schreibschutz schreibschutz(std::int16_t nummer) const;
-    // A valid journal of an interrupted store lies beside the ledger that
-    // this program has not rolled back; reads show the file as the rollback
-    // will leave it.
-    bool journalAnhaengig(std::int16_t nummer) const;
     std::int64_t laenge(std::int16_t nummer) const;
 
     // Up to laenge bytes of the file from byte ab on, as many as it holds
     // there (fewer at its end). Lets a reader take many records at once.
-    // With a journal pending (journalAnhaengig) the bytes and the end are
-    // those the rollback will leave; laenge() agrees.
+    // With a valid journal of an interrupted store beside a ledger that this
+    // program has not rolled back (it reads the ledger only), and after a
+    // failed store not yet taken back, the bytes and the end are those the
+    // rollback will leave; laenge() agrees.
     std::size_t bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const;
 
     // Ledger records (record length 1018). A record that lies wholly or in

@@ -367,7 +367,7 @@ void ExportTest::nichtZuLesen()
         exportieren(posixDateiSystem(), ordner.path(), pfad, ausgabe.ausgabe());
         QFAIL("no DateiFehler");
     } catch (const DateiFehler &fehler) {
-        QCOMPARE(fehler.datei(), pfad);
+        QVERIFY2(nenntDatei(fehler, pfad), qPrintable(fehler.meldung()));
         QVERIFY2(fehler.meldung().contains(grund), qPrintable(fehler.meldung()));
     }
     QCOMPARE(ausgabe.text, QByteArray());
@@ -399,7 +399,7 @@ void ExportTest::lesefehlerMittendrin()
         exportieren(system, ordner.path(), pfad, ausgabe.ausgabe());
         QFAIL("no DateiFehler");
     } catch (const DateiFehler &fehler) {
-        QCOMPARE(fehler.datei(), pfad);
+        QVERIFY2(nenntDatei(fehler, pfad), qPrintable(fehler.meldung()));
         QVERIFY2(fehler.meldung().contains(u"Ein-/Ausgabefehler"), qPrintable(fehler.meldung()));
     }
 }

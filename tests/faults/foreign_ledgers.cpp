@@ -181,7 +181,8 @@ void Stoerfaelle::gesperrtVonAnderemProzess()
     const QString pfad = verzeichnis.filePath(QStringLiteral("KASSE.SLV"));
     QVERIFY(selvar::dateiSchreiben(pfad, modell::verketten(dreiSaetze())));
 
-    Schreibschutz waehrenddessen = Schreibschutz::Keiner;
+    bool nurLesend = false;
+    QStringList hinweise;
     QString meldung;
     const KindErgebnis kind = imKindAusfuehren(
         [&](Bericht &bericht) {
@@ -198,7 +199,8 @@ void Stoerfaelle::gesperrtVonAnderemProzess()
                 return false;
             Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
             oeffnen(e, pfad);
-            waehrenddessen = e.dateien().schreibschutz(e.global().DateiNr);
+            nurLesend = e.dateien().nurLesend(e.global().DateiNr);
+            hinweise = e.dateien().hinweiseAbholen();
             e.felder().CtlEin = QStringLiteral("77");
             try {
                 e.minus();
@@ -209,13 +211,15 @@ void Stoerfaelle::gesperrtVonAnderemProzess()
         },
         20000);
     QVERIFY2(kind.getoetet, kind.zeilen.join('\n').constData());
-    QCOMPARE(waehrenddessen, Schreibschutz::Gesperrt);
-    QVERIFY2(meldung.contains(u"schreibgeschützt"), qPrintable(meldung));
+    QVERIFY(nurLesend);
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(u"anderen Programm"), qPrintable(hinweise.first()));
+    QVERIFY2(meldung.contains(u"schreibgeschützt, solange ein anderes Programm"), qPrintable(meldung));
     QCOMPARE(selvar::dateiInhalt(pfad), modell::verketten({dreiSaetze()[0], dreiSaetze()[1], Eingetippt}));
 
     Dateien dateien(posixDateiSystem(), verzeichnis.path());
     dateien.oeffnen(pfad, 1, SatzLaenge);
-    QCOMPARE(dateien.schreibschutz(1), Schreibschutz::Keiner);
+    QVERIFY(!dateien.nurLesend(1));
 }
 
 void Stoerfaelle::ersetztOderGeloescht_data()

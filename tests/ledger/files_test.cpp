@@ -465,7 +465,7 @@ void FilesTest::schreibfehler()
             dateien.satzSchreiben(1, satz, beispielSatz(9));
             QFAIL("the store did not fail");
         } catch (const DateiFehler &fehler) {
-            QCOMPARE(fehler.datei(), name);
+            QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
             QVERIFY2(fehler.grund().endsWith(grund), qPrintable(fehler.grund()));
         }
         system.setzen(StoerendesDateiSystem::Stoerung::Keine);
@@ -564,7 +564,7 @@ void FilesTest::lesefehler()
         aufrufen();
         QFAIL("the read did not fail");
     } catch (const DateiFehler &fehler) {
-        QCOMPARE(fehler.datei(), name);
+        QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
         QCOMPARE(fehler.grund(), systemGrund(EIO));
     }
     QCOMPARE(dateiInhalt(name), vorher);
@@ -598,7 +598,7 @@ void FilesTest::unlesbaresJournal()
         dateien.oeffnen(name, 1, SatzLaenge);
         QFAIL("a ledger with an unreadable journal was opened for editing");
     } catch (const DateiFehler &fehler) {
-        QCOMPARE(fehler.datei(), name);
+        QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
         QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“") && fehler.grund().endsWith(systemGrund(EIO)),
                  qPrintable(fehler.grund()));
     }
@@ -634,7 +634,7 @@ void FilesTest::anlegenOhneVerzeichnisSicherung()
         dateien.oeffnen(name, 1, satzlaenge);
         QFAIL("the open went on although the new file's entry was not made durable");
     } catch (const DateiFehler &fehler) {
-        QCOMPARE(fehler.datei(), name);
+        QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
         QCOMPARE(fehler.grund(), systemGrund(EIO));
         QVERIFY2(fehler.meldung().contains(u"gesichert"), qPrintable(fehler.meldung()));
     }
@@ -690,7 +690,7 @@ void FilesTest::schreibgeschuetzt()
     system.setzen(stoerung);
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    QCOMPARE(dateien.schreibschutz(1), Schreibschutz::OhneSchreibrecht);
+    QVERIFY(dateien.nurLesend(1));
     QVERIFY(dateien.hinweiseAbholen().isEmpty()); // said where the name is shown, not in a box
     QCOMPARE(dateien.satzLesen(1, 2), beispielSatz(2));
     dateien.satzSchreiben(1, 2, beispielSatz(2));
@@ -698,8 +698,8 @@ void FilesTest::schreibgeschuetzt()
         dateien.satzSchreiben(1, 2, beispielSatz(7));
         QFAIL("an edited record was stored into a read-only ledger");
     } catch (const DateiFehler &fehler) {
-        QCOMPARE(fehler.datei(), name);
-        QVERIFY2(fehler.grund().contains(u"schreibgeschützt"), qPrintable(fehler.grund()));
+        QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
+        QVERIFY2(fehler.grund().contains(u"schreibgeschützt und nur zum Lesen geöffnet"), qPrintable(fehler.grund()));
     }
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
     dateien.alleSchliessen();
@@ -721,11 +721,16 @@ void FilesTest::gesperrt()
 
     Dateien zweites(posixDateiSystem(), ordner());
     zweites.oeffnen(name, 1, SatzLaenge);
-    QCOMPARE(zweites.schreibschutz(1), Schreibschutz::Gesperrt);
+    QVERIFY(zweites.nurLesend(1));
     const QStringList hinweise = zweites.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
     QVERIFY(hinweise.first().contains(name) && hinweise.first().contains(u"anderen Programm"));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, zweites.satzSchreiben(1, 2, beispielSatz(8)));
+    try {
+        zweites.satzSchreiben(1, 2, beispielSatz(8));
+        QFAIL("a record was stored into a ledger that another program edits");
+    } catch (const DateiFehler &fehler) {
+        QVERIFY2(fehler.grund().contains(u"solange ein anderes Programm sie bearbeitet"), qPrintable(fehler.grund()));
+    }
 
     erstes.satzSchreiben(1, 2, beispielSatz(9));
     QCOMPARE(zweites.satzLesen(1, 2), beispielSatz(9)); // it reads what the first stores
@@ -803,8 +808,8 @@ void FilesTest::liegengebliebenesJournal()
 
     Dateien leser(posixDateiSystem(), ordner());
     leser.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
-    QCOMPARE(leser.journalAnhaengig(1), intakt);
     QCOMPARE(gesehen(leser), erwartet);
+    QCOMPARE(gesehen(leser) != dateiInhalt(name), intakt); // a journal pending shows its rollback
     if (intakt) {
         try {
             leser.satzSchreiben(1, 1, beispielSatz(4));
@@ -824,7 +829,7 @@ void FilesTest::liegengebliebenesJournal()
         QVERIFY2(hinweise.first().contains(QStringLiteral("Satz %1").arg(satz)), qPrintable(hinweise.first()));
     QCOMPARE(dateiInhalt(name), erwartet);
     QVERIFY(!QFileInfo::exists(journalPfad(name)));
-    QVERIFY(!leser.journalAnhaengig(1));
+    QCOMPARE(gesehen(leser), dateiInhalt(name)); // no journal pending any more
     QCOMPARE(gesehen(leser), erwartet);
 
     bearbeiter.satzSchreiben(1, 1, beispielSatz(5));

@@ -54,6 +54,12 @@ inline bool satzSchreibenAn(const QString &pfad, int nummer, const Datensatz &sa
         && datei.write(bytes.data(), SatzLaenge) == SatzLaenge;
 }
 
+// The error's message names the file by that name.
+inline bool nenntDatei(const DateiFehler &fehler, const QString &name)
+{
+    return fehler.meldung().contains(u'„' + name + u'“');
+}
+
 // The file's bytes; empty where it cannot be read.
 inline QByteArray dateiInhalt(const QString &pfad)
 {
