@@ -6,6 +6,7 @@
 // long the income list takes to open.
 
 #include "bench/plain_reference.h"
+#include "bench/measure.h"
 #include "bench/sample_ledger.h"
 #include "evaluation/evaluation.h"
 #include "harness/answering_messages.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -40,20 +39,6 @@ const QString JournalDatei = QStringLiteral("SELVAR.journal");
 const QString SpeicherSchalter = QStringLiteral("--speicher");
 
 QDate festerTag() { return QDate(2024, 3, 5); }
-
-double median(std::vector<double> werte)
-{
-    std::sort(werte.begin(), werte.end());
-    return werte[werte.size() / 2];
-}
-
-double millisekunden(const std::function<void()> &lauf)
-{
-    QElapsedTimer uhr;
-    uhr.start();
-    lauf();
-    return double(uhr.nsecsElapsed()) / 1e6;
-}
 
 // Until the window has nothing left to do: every posted event handled, the
 // repaint included.

@@ -4,15 +4,13 @@
 // writes the record's old bytes to the journal and syncs it, writes and
 // syncs the record, and makes the journal invalid and syncs it again.
 
+#include "bench/measure.h"
 #include "ledger/ledger_file.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -30,20 +28,6 @@ Datensatz satz(int i)
     s.Betrag = Geld::ausZehntausendsteln(std::int64_t(i) * 10000);
     s.Beschreibung = Festtext(QStringLiteral("Speicherung %1").arg(i), BeschreibungBreite);
     return s;
-}
-
-double median(std::vector<double> werte)
-{
-    std::sort(werte.begin(), werte.end());
-    return werte[werte.size() / 2];
-}
-
-double mikrosekunden(const std::function<void()> &schritt)
-{
-    QElapsedTimer uhr;
-    uhr.start();
-    schritt();
-    return double(uhr.nsecsElapsed()) / 1e3;
 }
 
 } // namespace
