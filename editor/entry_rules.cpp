@@ -2,6 +2,8 @@
 
 #include "editor/editor_state.h"
 
+#include <QtCore/qnamespace.h>
+
 namespace selvar {
 
 namespace {
@@ -76,6 +78,21 @@ void Editor::fokusWechsel(std::optional<Feld> von, std::optional<Feld> nach)
         ausVerlassen();
     if (nach == Feld::Datum)
         datumBetreten();
+}
+
+int virtuellerTastenCode(int qtTaste)
+{
+    switch (qtTaste) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TasteEnter;
+    case Qt::Key_Up:
+        return TasteHoch;
+    case Qt::Key_Down:
+        return TasteRunter;
+    default:
+        return 0;
+    }
 }
 
 std::optional<Feld> fokusZiel(Feld von, int tastenCode)

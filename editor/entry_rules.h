@@ -26,6 +26,9 @@ QString ziffernGefiltert(QStringView text, QStringView bleibt, QStringView einga
 constexpr int TasteEnter = 13;
 constexpr int TasteHoch = 38;
 constexpr int TasteRunter = 40;
+// The virtual-key code of a focus key that Qt names (Qt::Key_Return,
+// Qt::Key_Enter, Qt::Key_Up, Qt::Key_Down); 0 for any other key.
+int virtuellerTastenCode(int qtTaste);
 // The field that Enter, Up or Down moves the focus to; nullopt where the key
 // is not a focus key there (Enter in the description makes a new line).
 std::optional<Feld> fokusZiel(Feld von, int tastenCode);

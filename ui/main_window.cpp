@@ -69,21 +69,6 @@ QColor saldoTextfarbe(SaldoFarbe farbe)
     return QColor(128, 0, 0);
 }
 
-int tastenCode(int qtTaste)
-{
-    switch (qtTaste) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return TasteEnter;
-    case Qt::Key_Up:
-        return TasteHoch;
-    case Qt::Key_Down:
-        return TasteRunter;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
@@ -197,7 +182,7 @@ bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
         // KeyDown: the focus keys act before the field sees the key.
         if (!feld)
             break;
-        if (const auto ziel = fokusZiel(*feld, tastenCode(static_cast<QKeyEvent *>(ereignis)->key()))) {
+        if (const auto ziel = fokusZiel(*feld, virtuellerTastenCode(static_cast<QKeyEvent *>(ereignis)->key()))) {
             QWidget *const felder[] = {CtlDatum, CtlEin, CtlAus, CtlBeschreibung};
             felder[static_cast<int>(*ziel)]->setFocus(Qt::OtherFocusReason);
             return true;

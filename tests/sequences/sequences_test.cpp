@@ -34,7 +34,7 @@ void anwenden(Sitzung &s, const Aktion &a, int rollVorher, int rollZiel)
     case Aktion::Art::Tippen: s.tippen(a.feld, a.text); break;
     case Aktion::Art::FokusTaste: s.fokusTaste(a.taste); break;
     case Aktion::Art::Rollen: s.rollen(rollVorher, rollZiel); break;
-    case Aktion::Art::auswerten: s.auswerten(); break;
+    case Aktion::Art::Auswerten: s.auswerten(); break;
     case Aktion::Art::ListenWahl: s.listenWahl(a.einnahmen, a.index); break;
     case Aktion::Art::Anlegen: s.anlegen(a.text, a.ok); break;
     case Aktion::Art::Oeffnen: s.oeffnen(); break;

@@ -143,21 +143,16 @@ void EditorPruefling::bedienen(const Aktion &a, int ziel)
         }
         break;
     }
-    case Aktion::Art::FokusTaste: {
-        const Feld von = fokus_ == Fokus::Datum ? Feld::Datum
-                       : fokus_ == Fokus::Ein   ? Feld::Ein
-                       : fokus_ == Fokus::Aus   ? Feld::Aus
-                                                : Feld::Beschreibung;
-        const int code = a.taste == Qt::Key_Up ? TasteHoch : a.taste == Qt::Key_Down ? TasteRunter : TasteEnter;
-        if (const auto nach = fokusZiel(von, code))
+    case Aktion::Art::FokusTaste:
+        // Only drawn while one of the four fields has the focus.
+        if (const auto nach = fokusZiel(*editorFeld(fokus_), virtuellerTastenCode(a.taste)))
             fokusNach(Fokus(int(*nach)));
         break;
-    }
     case Aktion::Art::Rollen:
         fokusNach(Fokus::Anderes);
         editor_.rollGeaendert(ziel);
         break;
-    case Aktion::Art::auswerten:
+    case Aktion::Art::Auswerten:
         fokusNach(Fokus::Anderes);
         auswerten(editor_, anzeige_, QLocale::c());
         break;
@@ -257,7 +252,7 @@ void FensterPruefling::ausfuehren(const Aktion &a, int)
             roll->triggerAction(a.rollAktion);
         break;
     }
-    case Aktion::Art::auswerten: {
+    case Aktion::Art::Auswerten: {
         auto *k = kind<QPushButton>("CtlStatistik");
         k->setFocus(Qt::MouseFocusReason);
         k->click();

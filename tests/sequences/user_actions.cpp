@@ -106,7 +106,7 @@ QString Aktion::beschreiben() const
     case Art::Rollen:
         return rollAktion == QAbstractSlider::SliderNoAction ? QStringLiteral("Rollbalken auf %1").arg(wert)
                                                              : QStringLiteral("Rollbalken Aktion %1").arg(int(rollAktion));
-    case Art::auswerten:
+    case Art::Auswerten:
         return QStringLiteral("Auswertung");
     case Art::ListenWahl:
         return QStringLiteral("%1 Eintrag %2").arg(einnahmen ? "KomboEin" : "KomboAus").arg(index);
@@ -170,7 +170,7 @@ Aktion zufaelligeAktion(QRandomGenerator &zufall, const modell::Sitzung &sitzung
         a.rollAktion = art < 2 ? QAbstractSlider::SliderNoAction : QAbstractSlider::SliderAction(art - 1);
         a.wert = zufall.bounded(-2, sitzung.anzahl + 4);
     } else if (wurf < 87) {
-        a.art = Aktion::Art::auswerten;
+        a.art = Aktion::Art::Auswerten;
     } else if (wurf < 94 && !(sitzung.listeEin.isEmpty() && sitzung.listeAus.isEmpty())) {
         a.art = Aktion::Art::ListenWahl;
         a.einnahmen = sitzung.listeAus.isEmpty() || (!sitzung.listeEin.isEmpty() && zufall.bounded(2));

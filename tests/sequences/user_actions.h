@@ -10,8 +10,8 @@
 #include <QString>
 
 struct Aktion {
-    enum class Art { Knopf, Tippen, FokusTaste, Rollen, auswerten, ListenWahl, Anlegen, Oeffnen };
-    Art art = Art::auswerten;
+    enum class Art { Knopf, Tippen, FokusTaste, Rollen, Auswerten, ListenWahl, Anlegen, Oeffnen };
+    Art art = Art::Auswerten;
     modell::Knopf knopf = modell::Knopf::Plus;
     modell::Fokus feld = modell::Fokus::Datum;
     QString text;  // what is typed: into a field, or the new ledger's name
