@@ -1,12 +1,15 @@
 # Sourced by the scripts that need an X server of their own:
 # xvfb_starten starts Xvfb on a display it picks itself (no race with other
 # servers starting at the same time), exports DISPLAY and XVFB_PID.
-# Returns 1 if it cannot.
+# Returns 1 if it cannot. The server does not reset when its last client
+# goes: a client that comes and goes before the program connects (the
+# accessibility bus publishing its address, a check with xdotool) would
+# otherwise have the program connect in the middle of the reset, and fail.
 
 xvfb_starten() {
     command -v Xvfb >/dev/null 2>&1 || return 1
     nummerdatei=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$nummerdatei" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$nummerdatei" >/dev/null 2>&1 &
     XVFB_PID=$!
     versuche=0
     until [ -s "$nummerdatei" ]; do
