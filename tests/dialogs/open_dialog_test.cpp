@@ -70,7 +70,7 @@ void OpenDialogTest::doppelklickImUnterverzeichnis()
     auto *verzeichnisse = element<QListWidget>(*dialog, "Verzeichnis1");
     auto *dateien = element<QListWidget>(*dialog, "Datei1");
 
-    // All lists start on the working directory.
+    // All lists start on the editor's working folder.
     QVERIFY(eintraege(*verzeichnisse).contains("Buch"));
     QCOMPARE(eintraege(*dateien), QStringList{"SELVAR.SLV"});
 

@@ -20,7 +20,7 @@ inline const QString Leer = QStringLiteral("0.00");
 
 class Sitzung {
 public:
-    // The files of the working directory by name.
+    // The files of the working folder by name.
     explicit Sitzung(QMap<QString, QByteArray> dateien);
 
     // Load of the window: the start-up, then the date field's GotFocus.

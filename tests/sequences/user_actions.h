@@ -40,6 +40,6 @@ int rollZiel(const Rollstand &stand, const Aktion &aktion);
 
 Aktion zufaelligeAktion(QRandomGenerator &zufall, const modell::Sitzung &sitzung, int folge);
 
-// The files of a sequence's working directory at start: SELVAR.SLV (missing,
+// The files of a sequence's working folder at start: SELVAR.SLV (missing,
 // empty, a blank byte or records) and sometimes a second ledger B.SLV.
 QMap<QString, QByteArray> zufaelligeDateien(QRandomGenerator &zufall);
