@@ -9,7 +9,7 @@
 #include "bench/measure.h"
 #include "bench/sample_ledger.h"
 #include "evaluation/evaluation.h"
-#include "harness/answering_messages.h"
+#include "ui/answering_messages.h"
 #include "ui/main_window.h"
 #include "ui/record_list.h"
 

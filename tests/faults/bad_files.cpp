@@ -6,7 +6,7 @@
 #include "child_process.h"
 #include "fault_fixture.h"
 
-#include "harness/answering_messages.h"
+#include "ui/answering_messages.h"
 #include "ui/main_window.h"
 #include "ui/open_dialog.h"
 

@@ -8,7 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/entry_rules.h"
 #include "evaluation/evaluation.h"
-#include "harness/answering_messages.h"
+#include "ui/answering_messages.h"
 
 #include <QStringList>
 #include <memory>

@@ -5,7 +5,7 @@
 // and an editor for the dialogs; both with answered message boxes and the
 // fixed clock.
 
-#include "harness/answering_messages.h"
+#include "ui/answering_messages.h"
 #include "tests/support/editor_fixture.h"
 #include "ui/main_window.h"
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// A Meldungen that never shows a window: it records every box and answers
-// with the next queued answer (Ok, or Ja for a Ja/Nein box, when none is queued).
+// A Meldungen that never shows a window, for the tests and the benchmarks
+// that drive the windows: it records every box and answers with the next
+// queued answer (Ok, or Ja for a Ja/Nein box, when none is queued). The
+// program itself never includes it.
 
 #include "ui/message_box.h"
 
