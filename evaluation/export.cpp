@@ -1,16 +1,8 @@
 #include "evaluation/export.h"
 
-#include <algorithm>
-#include <vector>
+#include "evaluation/record_reader.h"
 
 namespace selvar {
-
-namespace {
-
-// Records read with one call: few system calls, little memory.
-constexpr std::size_t SaetzeJeBlock = 64;
-
-} // namespace
 
 KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch)
     : dateien_(system, ordner), nummer_(dateien_.freieNummer())
@@ -21,21 +13,12 @@ KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &ordner, con
 
 void KassenbuchLeser::durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const
 {
-    std::vector<char> block(SaetzeJeBlock * SatzLaenge);
-    SatzBytes bytes;
-    for (int erster = 1; erster <= anzahl_;) {
-        const std::size_t verlangt = std::min<std::size_t>(SaetzeJeBlock, std::size_t(anzahl_ - erster + 1));
-        const std::size_t gelesen = dateien_.bytesLesen(nummer_, std::int64_t(erster - 1) * SatzLaenge,
-                                                        block.data(), verlangt * SatzLaenge);
-        const std::size_t ganze = gelesen / SatzLaenge;
-        for (std::size_t i = 0; i < ganze; ++i, ++erster) {
-            std::copy_n(block.data() + i * SatzLaenge, SatzLaenge, bytes.begin());
-            if (!besuchen(SatzNr(erster), satzDekodieren(bytes)))
-                return;
-        }
-        if (ganze < verlangt)
-            return; // the file got shorter since it was counted
-    }
+    // Read as the evaluation reads them: a record the file no longer holds
+    // in whole reads as a blank one, so that no record number is left out.
+    Satzleser leser(dateien_, nummer_, anzahl_);
+    for (int nummer = 1; nummer <= anzahl_; ++nummer)
+        if (!besuchen(SatzNr(nummer), satzDekodieren(leser.satz(nummer))))
+            return;
 }
 
 QString feldText(QStringView feld)
