@@ -50,7 +50,7 @@ QString neuerDateiText(QStringView text)
         else
             mitUmbruechen.append(c);
     }
-    return ausWindows1252(nachWindows1252(mitUmbruechen));
+    return inWindows1252(mitUmbruechen);
 }
 
 // Two pieces of file text joined. A lone CR before a lone LF would make one

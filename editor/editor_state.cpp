@@ -4,28 +4,6 @@
 
 namespace selvar {
 
-namespace {
-
-// What the file can hold of a typed text: one Windows-1252 byte per
-// character, "?" for any character the code page lacks.
-QString dateiText(QStringView text)
-{
-    return ausWindows1252(nachWindows1252(text));
-}
-
-// The expense field shows the magnitude without a sign. Dropping the "-"
-// instead of negating keeps the smallest Geld, which has no positive
-// counterpart, showable.
-QString betragsgroesseText(Geld betrag)
-{
-    QString text = zahlTextGetrimmt(betrag);
-    if (text.startsWith(QLatin1Char('-')))
-        text.remove(0, 1);
-    return text;
-}
-
-} // namespace
-
 Editor::Editor(DateiSystem &system, QString ordner, Uhr heute)
     : dateien_(system, std::move(ordner)), heute_(std::move(heute))
 {
@@ -76,7 +54,7 @@ void Editor::SatzSchreiben(SatzNr n)
     if (n == 0)
         return;
     Datensatz &puffer = global_.Puffer;
-    puffer.Datum = Festtext(dateiText(felder_.CtlDatum), DatumBreite);
+    puffer.Datum = Festtext(inWindows1252(felder_.CtlDatum), DatumBreite);
     puffer.Betrag = betragAusFeldern();
     // A description the user did not change keeps the buffer's exact text,
     // and so does every line break an edit did not touch.

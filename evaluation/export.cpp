@@ -39,10 +39,7 @@ QString ohneEndeLeerzeichen(QString text)
 
 QString betragsgroesse(Geld betrag, QChar dezimalzeichen, int mindestStellen)
 {
-    // ZahlText is exact over the whole range, the lowest amount included.
-    QString text = zahlTextGetrimmt(betrag);
-    if (text.startsWith(u'-'))
-        text.remove(0, 1);
+    QString text = betragsgroesseText(betrag);
     qsizetype punkt = text.indexOf(u'.');
     if (punkt < 0) {
         punkt = text.size();

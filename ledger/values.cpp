@@ -154,6 +154,15 @@ QString ZahlText(Geld betrag) { return geldText(betrag, false); }
 QString zahlTextGetrimmt(std::int64_t zahl) { return zahlText(zahl, true); }
 QString zahlTextGetrimmt(Geld betrag) { return geldText(betrag, true); }
 
+QString betragsgroesseText(Geld betrag)
+{
+    // The "-" dropped rather than the amount negated.
+    QString text = zahlTextGetrimmt(betrag);
+    if (text.startsWith(u'-'))
+        text.remove(0, 1);
+    return text;
+}
+
 double TextWert(QStringView text)
 {
     const ZahlTeile teile = zahlLesen(text);

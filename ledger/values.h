@@ -63,6 +63,9 @@ QString ZahlText(Geld betrag);
 // The same without its leading blank.
 QString zahlTextGetrimmt(std::int64_t zahl);
 QString zahlTextGetrimmt(Geld betrag);
+// The number text of an amount's magnitude, without a sign: ‹12.5› for
+// -12.5. Exact for the lowest Geld too, which has no positive counterpart.
+QString betragsgroesseText(Geld betrag);
 
 // The value of the leading number of a text: blanks, tabs and line feeds
 // skipped anywhere, one optional sign, digits with at most one "."; 0 when

@@ -60,4 +60,9 @@ QByteArray nachWindows1252(QStringView text)
     return bytes;
 }
 
+QString inWindows1252(QStringView text)
+{
+    return ausWindows1252(nachWindows1252(text));
+}
+
 } // namespace selvar

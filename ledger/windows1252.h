@@ -15,5 +15,8 @@ QString ausWindows1252(QByteArrayView bytes);
 // One character to one byte; a character that the code page cannot hold
 // becomes "?".
 QByteArray nachWindows1252(QStringView text);
+// What a ledger can hold of a text: the text with "?" for every character
+// that the code page cannot hold.
+QString inWindows1252(QStringView text);
 
 } // namespace selvar
