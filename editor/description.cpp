@@ -6,32 +6,6 @@ namespace selvar {
 
 namespace {
 
-// The field's text for the file's: one "\n" for each CR LF, lone LF and lone
-// CR, as the text box itself splits lines.
-QString feldTextAus(const QString &gespeichert)
-{
-    // Most descriptions hold no CR; they are shared, not copied, which keeps
-    // the evaluation's pass over every record cheap.
-    if (!gespeichert.contains(u'\r'))
-        return gespeichert;
-    QString text(gespeichert.size(), Qt::Uninitialized);
-    QChar *ziel = text.data();
-    const QChar *quelle = gespeichert.constData();
-    const qsizetype laenge = gespeichert.size();
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < laenge; ++i) {
-        if (quelle[i] == u'\r') {
-            ziel[n++] = u'\n';
-            if (i + 1 < laenge && quelle[i + 1] == u'\n')
-                ++i;
-        } else {
-            ziel[n++] = quelle[i];
-        }
-    }
-    text.truncate(n);
-    return text;
-}
-
 // Whether text holds a character of two halves at i.
 bool istZeichenpaar(const QString &text, qsizetype i)
 {
@@ -64,8 +38,31 @@ QString verbunden(const QString &links, const QString &rechts)
 
 } // namespace
 
+QString einheitlicheZeilenumbrueche(const QString &text)
+{
+    // Most texts hold no CR; they are shared, not copied.
+    if (!text.contains(u'\r'))
+        return text;
+    QString ergebnis(text.size(), Qt::Uninitialized);
+    QChar *ziel = ergebnis.data();
+    const QChar *quelle = text.constData();
+    const qsizetype laenge = text.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < laenge; ++i) {
+        if (quelle[i] == u'\r') {
+            ziel[n++] = u'\n';
+            if (i + 1 < laenge && quelle[i + 1] == u'\n')
+                ++i;
+        } else {
+            ziel[n++] = quelle[i];
+        }
+    }
+    ergebnis.truncate(n);
+    return ergebnis;
+}
+
 Beschreibungstext::Beschreibungstext(const QString &gespeichert)
-    : feld_(feldTextAus(gespeichert)), datei_(gespeichert)
+    : feld_(einheitlicheZeilenumbrueche(gespeichert)), datei_(gespeichert)
 {
 }
 

@@ -12,6 +12,10 @@
 
 namespace selvar {
 
+// A text with one "\n" for each of its line breaks, as a text box splits
+// lines: CR LF, a lone CR and a lone LF each count as one.
+QString einheitlicheZeilenumbrueche(const QString &text);
+
 class Beschreibungstext {
 public:
     // A description as the file holds it, one character for each byte.

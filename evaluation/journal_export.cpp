@@ -1,5 +1,7 @@
 #include "evaluation/journal_export.h"
 
+#include "editor/description.h"
+
 namespace selvar {
 
 namespace {
@@ -80,9 +82,7 @@ std::optional<QDate> journalDatum(QStringView datumText)
 
 QStringList journalZeilen(QStringView beschreibung)
 {
-    QString text = beschreibung.toString();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    const QString text = einheitlicheZeilenumbrueche(beschreibung.toString());
     QStringList zeilen;
     for (const QStringView zeile : QStringView(text).split(u'\n'))
         zeilen.append(ohneEndeLeerzeichen(ohneSteuerzeichen(zeile)));

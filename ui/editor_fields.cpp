@@ -18,15 +18,6 @@ bool istZeilenumbruch(QChar c)
     return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
-// Line breaks of pasted text as the text box makes them: CR LF, CR and LF
-// each become one.
-QString einheitlicheUmbrueche(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
-
 // The text a key inserts into a text box, decided as Qt's text boxes decide
 // it: a formatting character always goes in (some systems type it with
 // Ctrl+Shift); with Ctrl held alone or with Shift the key is a shortcut and
@@ -157,13 +148,13 @@ void Beschreibungsfeld::insertFromMimeData(const QMimeData *quelle)
     if (!quelle->hasText())
         return;
     QMimeData gekuerzt;
-    gekuerzt.setText(passenderTeil(einheitlicheUmbrueche(quelle->text())));
+    gekuerzt.setText(passenderTeil(einheitlicheZeilenumbrueche(quelle->text())));
     QPlainTextEdit::insertFromMimeData(&gekuerzt);
 }
 
 void Beschreibungsfeld::inputMethodEvent(QInputMethodEvent *ereignis)
 {
-    const QString eingabe = einheitlicheUmbrueche(ereignis->commitString());
+    const QString eingabe = einheitlicheZeilenumbrueche(ereignis->commitString());
     const QString passend = passenderTeil(eingabe);
     if (passend == ereignis->commitString()) {
         QPlainTextEdit::inputMethodEvent(ereignis);

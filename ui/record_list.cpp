@@ -1,5 +1,7 @@
 #include "ui/record_list.h"
 
+#include "editor/description.h"
+
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QListView>
@@ -70,12 +72,8 @@ public:
     {
         if (rolle != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
             return {};
-        QString text = eintraege_.at(index.row());
-        if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
-            text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        }
+        QString text = einheitlicheZeilenumbrueche(eintraege_.at(index.row()));
+        text.replace(u'\n', u' ');
         return text;
     }
 
