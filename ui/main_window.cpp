@@ -9,7 +9,7 @@
 #include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/record_list.h"
-#include "ui/version.h"
+#include "program/version.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "evaluation/csv_export.h"
+#include "export/csv_export.h"
 
 namespace selvar {
 

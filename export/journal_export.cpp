@@ -1,6 +1,6 @@
-#include "evaluation/journal_export.h"
+#include "export/journal_export.h"
 
-#include "editor/description.h"
+#include "ledger/line_breaks.h"
 
 namespace selvar {
 

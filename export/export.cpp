@@ -1,6 +1,6 @@
-#include "evaluation/export.h"
+#include "export/export.h"
 
-#include "evaluation/record_reader.h"
+#include "ledger/record_reader.h"
 
 namespace selvar {
 

@@ -1,4 +1,4 @@
-#include "evaluation/record_reader.h"
+#include "ledger/record_reader.h"
 
 #include <algorithm>
 
