@@ -32,7 +32,7 @@ void Spalte(QString &ziel, QStringView text, int breite)
 // The length of a blank-padded text without its trailing blanks. Most
 // descriptions are far shorter than what an entry shows, so the blanks are
 // skipped eight at a time.
-int ohneEndBlanks(const char *text, int laenge)
+int laengeOhneEndeLeerzeichen(const char *text, int laenge)
 {
     constexpr std::uint64_t AchtBlanks = 0x2020202020202020;
     while (laenge >= 8) {
@@ -69,7 +69,7 @@ void Listeneintraege::anhaengen(SatzNr satz, Geld betrag, const SatzBytes &bytes
 {
     // The blanks that pad the field come back when the entry is made.
     const char *text = bytes.data() + BeschreibungAb;
-    const int laenge = ohneEndBlanks(text, beschreibungsBreite_);
+    const int laenge = laengeOhneEndeLeerzeichen(text, beschreibungsBreite_);
     Daten &d = *d_;
     if (d.texte.empty() || d.texte.back().size() + std::size_t(laenge) > TextBlock) {
         d.texte.emplace_back();

@@ -21,7 +21,7 @@ void KassenbuchLeser::durchlaufen(const std::function<bool(SatzNr, const Datensa
             return;
 }
 
-QString feldText(QStringView feld)
+QString feldOhneEndeLeerzeichen(QStringView feld)
 {
     QString text = feld.toString();
     text.replace(QChar(u'\0'), QChar(u' '));
