@@ -12,23 +12,6 @@ constexpr int NummerSpalte = 25;
 constexpr int BetragSpalte = 35;
 constexpr std::size_t TextBlock = 64 * 1024;
 
-// Appends a column of an entry: the text padded with blanks so that it is
-// breite characters long without its leading blanks; a longer text is cut
-// to its first breite characters.
-void Spalte(QString &ziel, QStringView text, int breite)
-{
-    qsizetype fuehrend = 0;
-    while (fuehrend < text.size() && text[fuehrend] == u' ')
-        ++fuehrend;
-    const qsizetype ohneFuehrende = text.size() - fuehrend;
-    if (ohneFuehrende > breite) {
-        ziel += text.left(breite);
-        return;
-    }
-    ziel += text;
-    ziel.resize(ziel.size() + (breite - ohneFuehrende), u' ');
-}
-
 // The length of a blank-padded text without its trailing blanks. Most
 // descriptions are far shorter than what an entry shows, so the blanks are
 // skipped eight at a time.
@@ -48,6 +31,20 @@ int laengeOhneEndeLeerzeichen(const char *text, int laenge)
 }
 
 } // namespace
+
+void Spalte(QString &ziel, QStringView text, int breite)
+{
+    qsizetype fuehrend = 0;
+    while (fuehrend < text.size() && text[fuehrend] == u' ')
+        ++fuehrend;
+    const qsizetype ohneFuehrende = text.size() - fuehrend;
+    if (ohneFuehrende > breite) {
+        ziel += text.left(breite);
+        return;
+    }
+    ziel += text;
+    ziel.resize(ziel.size() + (breite - ohneFuehrende), u' ');
+}
 
 Listeneintraege::Listeneintraege(Listenart art)
     : beschreibungsBreite_(art == Listenart::Einnahmen ? 100 : 50), d_(new Daten)
