@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 
-#include "evaluation/csv_export.h"
-#include "evaluation/journal_export.h"
-#include "ui/translations.h"
-#include "ui/version.h"
+#include "export/csv_export.h"
+#include "export/journal_export.h"
+#include "program/translations.h"
+#include "program/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

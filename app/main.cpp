@@ -5,7 +5,7 @@
 #include "ledger/file_system.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/translations.h"
+#include "program/translations.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "bench/sample_ledger.h"
 
-#include "evaluation/journal_export.h"
+#include "export/journal_export.h"
 
 #include <QDate>
 #include <QFile>

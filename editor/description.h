@@ -8,13 +8,11 @@
 // The field asks how many bytes a text of it will take, so that its limit
 // counts what the file will hold.
 
+#include "ledger/line_breaks.h"
+
 #include <QString>
 
 namespace selvar {
-
-// A text with one "\n" for each of its line breaks, as a text box splits
-// lines: CR LF, a lone CR and a lone LF each count as one.
-QString einheitlicheZeilenumbrueche(const QString &text);
 
 class Beschreibungstext {
 public:

@@ -2,7 +2,8 @@
 
 // The record editor behind the main window: the shared state, the record
 // transfer between the ledger and the four editor fields, start-up and
-// shut-down, navigation and appending, and the field entry rules.
+// shut-down, navigation and appending, the field entry rules, and the
+// commands of the two dialogs, whose results the dialogs only show.
 //
 // It works on plain values only (EditorFelder, editor/fields.h); the main
 // window binds its widgets to them, pushes what the user typed in before a
@@ -15,6 +16,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -34,6 +36,13 @@ struct Global {
     Datensatz Puffer;         // the one record buffer
 };
 
+// What a command of the dialogs leaves for the user to read: warnings under
+// one caption, to be shown in this order; none when all went well.
+struct Rueckmeldung {
+    QString titel;
+    QStringList warnungen;
+};
+
 class Editor {
 public:
     using Uhr = std::function<QDate()>;
@@ -49,7 +58,6 @@ public:
     const Global &global() const { return global_; }
     EditorFelder &felder() { return felder_; }
     const EditorFelder &felder() const { return felder_; }
-    Dateien &dateien() { return dateien_; }
     const Dateien &dateien() const { return dateien_; }
     QString heuteText() const;
 
@@ -82,6 +90,15 @@ public:
     // and opens Dateiname (the default name when it is empty) on its last
     // record. The scroll bar is left alone.
     void kassenbuchOeffnen();
+    // The OK of the open-ledger dialog: kassenbuchOeffnen(); when that fails,
+    // the ledger that was open before, if one was, is opened again. Says what
+    // failed and what was opened instead.
+    Rueckmeldung kassenbuchWechseln();
+    // The OK of the new-ledger dialog: creates the file name, on a handle of
+    // its own, as an empty ledger of one blank byte; a file that holds bytes
+    // keeps them. The ledger in use stays open. Each step that fails is
+    // passed over; an open that fails is the one that is reported.
+    Rueckmeldung kassenbuchAnlegen(const QString &name);
     // The ledger that kassenbuchOeffnen() opens: Dateiname, or the default name
     // when it is empty.
     QString naechstesKassenbuch() const;
@@ -90,6 +107,9 @@ public:
     // Every command that moves, evaluates or stores first makes sure that a
     // ledger is open: KeinKassenbuchFehler otherwise, before anything changes.
     void kassenbuchNoetig() const;
+    // What the open ledgers have to tell the user since this was last asked
+    // (Dateien::hinweiseAbholen).
+    QStringList hinweiseAbholen();
 
     // Navigation buttons.
     void pos1();

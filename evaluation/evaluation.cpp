@@ -1,6 +1,6 @@
 #include "evaluation/evaluation.h"
 
-#include "evaluation/record_reader.h"
+#include "ledger/record_reader.h"
 
 #include <cstdint>
 #include <cstdlib>

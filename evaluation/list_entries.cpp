@@ -12,27 +12,10 @@ constexpr int NummerSpalte = 25;
 constexpr int BetragSpalte = 35;
 constexpr std::size_t TextBlock = 64 * 1024;
 
-// Appends a column of an entry: the text padded with blanks so that it is
-// breite characters long without its leading blanks; a longer text is cut
-// to its first breite characters.
-void Spalte(QString &ziel, QStringView text, int breite)
-{
-    qsizetype fuehrend = 0;
-    while (fuehrend < text.size() && text[fuehrend] == u' ')
-        ++fuehrend;
-    const qsizetype ohneFuehrende = text.size() - fuehrend;
-    if (ohneFuehrende > breite) {
-        ziel += text.left(breite);
-        return;
-    }
-    ziel += text;
-    ziel.resize(ziel.size() + (breite - ohneFuehrende), u' ');
-}
-
 // The length of a blank-padded text without its trailing blanks. Most
 // descriptions are far shorter than what an entry shows, so the blanks are
 // skipped eight at a time.
-int ohneEndBlanks(const char *text, int laenge)
+int laengeOhneEndeLeerzeichen(const char *text, int laenge)
 {
     constexpr std::uint64_t AchtBlanks = 0x2020202020202020;
     while (laenge >= 8) {
@@ -48,6 +31,20 @@ int ohneEndBlanks(const char *text, int laenge)
 }
 
 } // namespace
+
+void Spalte(QString &ziel, QStringView text, int breite)
+{
+    qsizetype fuehrend = 0;
+    while (fuehrend < text.size() && text[fuehrend] == u' ')
+        ++fuehrend;
+    const qsizetype ohneFuehrende = text.size() - fuehrend;
+    if (ohneFuehrende > breite) {
+        ziel += text.left(breite);
+        return;
+    }
+    ziel += text;
+    ziel.resize(ziel.size() + (breite - ohneFuehrende), u' ');
+}
 
 Listeneintraege::Listeneintraege(Listenart art)
     : beschreibungsBreite_(art == Listenart::Einnahmen ? 100 : 50), d_(new Daten)
@@ -69,7 +66,7 @@ void Listeneintraege::anhaengen(SatzNr satz, Geld betrag, const SatzBytes &bytes
 {
     // The blanks that pad the field come back when the entry is made.
     const char *text = bytes.data() + BeschreibungAb;
-    const int laenge = ohneEndBlanks(text, beschreibungsBreite_);
+    const int laenge = laengeOhneEndeLeerzeichen(text, beschreibungsBreite_);
     Daten &d = *d_;
     if (d.texte.empty() || d.texte.back().size() + std::size_t(laenge) > TextBlock) {
         d.texte.emplace_back();

@@ -15,6 +15,11 @@
 
 namespace selvar {
 
+// Appends a column of an entry to ziel: the text padded with blanks so that
+// it is breite characters long without its leading blanks; a longer text is
+// cut to its first breite characters.
+void Spalte(QString &ziel, QStringView text, int breite);
+
 // How much of the description an entry shows.
 enum class Listenart { Einnahmen, Ausgaben };
 

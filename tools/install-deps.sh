@@ -5,12 +5,12 @@ set -eu
 
 # The tests also read the exports back with Python's csv module, hledger and
 # ledger, and the window's accessible names over AT-SPI; clang and its
-# runtime build the fuzz target; ImageMagick's import takes the screenshots
-# of tools/screenshot.sh.
+# runtime build the fuzz target; clang-format checks the style of the
+# sources; ImageMagick's import takes the screenshots of tools/screenshot.sh.
 PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation \
 xvfb xauth xdotool x11-utils \
 python3 hledger ledger dbus-daemon at-spi2-core python3-pyatspi \
-clang libclang-rt-14-dev imagemagick"
+clang clang-format libclang-rt-14-dev imagemagick"
 
 fehlend=""
 for p in $PAKETE; do

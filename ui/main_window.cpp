@@ -9,7 +9,7 @@
 #include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/record_list.h"
-#include "ui/version.h"
+#include "program/version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -126,7 +126,7 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
-    for (const QString &hinweis : editor_.dateien().hinweiseAbholen())
+    for (const QString &hinweis : editor_.hinweiseAbholen())
         meldungen_.zeigen(this, {QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
     if (fehler)
         meldungen_.zeigen(this, *fehler);

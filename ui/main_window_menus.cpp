@@ -5,7 +5,7 @@
 #include "ui/message_box.h"
 #include "ui/new_dialog.h"
 #include "ui/open_dialog.h"
-#include "ui/version.h"
+#include "program/version.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>

@@ -1,5 +1,6 @@
 #include "ui/message_box.h"
 
+#include "editor/editor_state.h"
 #include "ledger/errors.h"
 
 #include <QMessageBox>
@@ -27,11 +28,10 @@ Meldung fehlerMeldung(const Fehler &fehler)
             Meldung::Knoepfe::Ok};
 }
 
-QString fehlerGrund(const Fehler &fehler)
+void zeigen(Meldungen &meldungen, QWidget *eltern, const Rueckmeldung &rueckmeldung)
 {
-    if (const auto *dateiFehler = dynamic_cast<const DateiFehler *>(&fehler))
-        return dateiFehler->grund();
-    return fehler.meldung();
+    for (const QString &warnung : rueckmeldung.warnungen)
+        meldungen.zeigen(eltern, {rueckmeldung.titel, warnung, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
 }
 
 } // namespace selvar

@@ -10,6 +10,7 @@ class QWidget;
 namespace selvar {
 
 class Fehler;
+struct Rueckmeldung;
 
 struct Meldung {
     enum class Symbol { Information, Warnung };
@@ -32,8 +33,7 @@ public:
 
 // The warning box for an error that no handler caught.
 Meldung fehlerMeldung(const Fehler &fehler);
-// What went wrong, to follow a sentence of the caller's: the system's reason
-// for a file error, the whole message for any other.
-QString fehlerGrund(const Fehler &fehler);
+// The warnings of a command of the dialogs, one box each, in their order.
+void zeigen(Meldungen &meldungen, QWidget *eltern, const Rueckmeldung &rueckmeldung);
 
 } // namespace selvar

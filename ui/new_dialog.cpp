@@ -1,41 +1,14 @@
 #include "ui/new_dialog.h"
 
 #include "editor/editor_state.h"
-#include "ledger/errors.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
-#include <optional>
 
 namespace selvar {
-
-namespace {
-
-// Runs one step of OK. A step that fails is passed over and the next one
-// follows: once the file could not be opened, the steps after it fail in
-// turn on the handle that was never bound.
-template <typename Schritt>
-void versuchen(Schritt schritt)
-{
-    try {
-        schritt();
-    } catch (const Fehler &) {
-    }
-}
-
-Meldung anlegenFehlgeschlagen(const QString &name, const Fehler &fehler)
-{
-    const QString text =
-        name.isEmpty()
-            ? QStringLiteral("Es ist kein Dateiname angegeben; es wurde keine Datei angelegt.")
-            : QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2.").arg(name, fehlerGrund(fehler));
-    return {QStringLiteral("Datei anlegen"), text, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
-}
-
-} // namespace
 
 Anlegen::Anlegen(Editor &editor, Meldungen &meldungen, QWidget *eltern)
     : QDialog(eltern), editor_(editor), meldungen_(meldungen)
@@ -69,26 +42,7 @@ Anlegen::Anlegen(Editor &editor, Meldungen &meldungen, QWidget *eltern)
 
 void Anlegen::ok()
 {
-    Dateien &dateien = editor_.dateien();
-    std::int16_t nummer = 0;
-    versuchen([&] { nummer = dateien.freieNummer(); });
-    const QString name = text1_->text();
-
-    std::optional<Meldung> warnung;
-    try {
-        dateien.oeffnen(name, nummer, 1);
-    } catch (const Fehler &fehler) {
-        warnung = anlegenFehlgeschlagen(name, fehler);
-    }
-    // A length that cannot be read counts as 0.
-    bool leer = true;
-    versuchen([&] { leer = dateien.laenge(nummer) == 0; });
-    if (leer)
-        versuchen([&] { dateien.bytesSchreiben(nummer, 1, QByteArrayLiteral(" ")); });
-    versuchen([&] { dateien.schliessen(nummer); });
-
-    if (warnung)
-        meldungen_.zeigen(this, *warnung);
+    zeigen(meldungen_, this, editor_.kassenbuchAnlegen(text1_->text()));
     accept();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/open_dialog.h"
 
 #include "editor/editor_state.h"
-#include "ledger/errors.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 
@@ -31,15 +30,6 @@ QStringList laufwerke()
             wurzeln.append(volume.rootPath());
     }
     return wurzeln;
-}
-
-Meldung oeffnenFehlgeschlagen(const Fehler &fehler, const QString &datei, const QString &zusatz)
-{
-    QString text = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.")
-                       .arg(datei, fehlerGrund(fehler));
-    if (!zusatz.isEmpty())
-        text += QStringLiteral("\n\n") + zusatz;
-    return {QStringLiteral("Datei öffnen"), text, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
 }
 
 } // namespace
@@ -150,26 +140,8 @@ void DateiLaden::dateiGewaehlt(QListWidgetItem *eintrag)
 
 void DateiLaden::ok()
 {
-    const QString bisher = editor_.offenesKassenbuch();
-    const QString gewaehlt = editor_.naechstesKassenbuch();
     auswertungLeeren_();
-    try {
-        editor_.kassenbuchOeffnen();
-    } catch (const Fehler &fehler) {
-        // The program goes back to the ledger it had open, if it had one.
-        const QString zusatz = bisher.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral("Die bisherige Datei „%1“ wird wieder geöffnet.").arg(bisher);
-        meldungen_.zeigen(this, oeffnenFehlgeschlagen(fehler, gewaehlt, zusatz));
-        if (!bisher.isEmpty()) {
-            editor_.global().Dateiname = bisher;
-            try {
-                editor_.kassenbuchOeffnen();
-            } catch (const Fehler &nochmals) {
-                meldungen_.zeigen(this, oeffnenFehlgeschlagen(nochmals, bisher, {}));
-            }
-        }
-    }
+    zeigen(meldungen_, this, editor_.kassenbuchWechseln());
     accept();
 }
 

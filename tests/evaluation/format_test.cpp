@@ -1,7 +1,7 @@
 // The money display form and the list columns.
 
 #include "evaluation/evaluation.h"
-#include "list_column.h"
+#include "evaluation/list_entries.h"
 
 #include <QTest>
 #include <limits>
@@ -76,7 +76,9 @@ void FormatTest::spalte()
     QFETCH(QString, text);
     QFETCH(int, breite);
     QFETCH(QString, erwartet);
-    QCOMPARE(Spalte(text, breite), erwartet);
+    QString spalte = QStringLiteral("vorher");
+    Spalte(spalte, text, breite);
+    QCOMPARE(spalte, QStringLiteral("vorher") + erwartet);
 }
 
 QTEST_GUILESS_MAIN(FormatTest)

@@ -65,18 +65,18 @@ void nurLesbarPruefen(const QString &verzeichnis)
     QVERIFY(!QFileInfo::exists(journalPfad(standard)));
 
     Editor e(posixDateiSystem(), verzeichnis, festerTag);
-    Dateien &dateien = e.dateien();
+    const Dateien &dateien = e.dateien();
     oeffnen(e, Schreibbar);
     QVERIFY(!dateien.nurLesend(e.global().DateiNr));
     eintippen(e);
     e.minus();
-    const QStringList hinweise = dateien.hinweiseAbholen();
+    const QStringList hinweise = e.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
     QVERIFY2(hinweise.first().contains(u"Journal") && hinweise.first().contains(Schreibbar),
              qPrintable(hinweise.first()));
     eintippen(e);
     e.pos1();
-    QVERIFY(dateien.hinweiseAbholen().isEmpty());
+    QVERIFY(e.hinweiseAbholen().isEmpty());
     e.herunterfahren();
     QCOMPARE(selvar::dateiInhalt(QDir(verzeichnis).filePath(Schreibbar)),
              modell::verketten({dreiSaetze()[0], Eingetippt, Eingetippt}));
@@ -200,7 +200,7 @@ void Stoerfaelle::gesperrtVonAnderemProzess()
             Editor e(posixDateiSystem(), verzeichnis.path(), festerTag);
             oeffnen(e, pfad);
             nurLesend = e.dateien().nurLesend(e.global().DateiNr);
-            hinweise = e.dateien().hinweiseAbholen();
+            hinweise = e.hinweiseAbholen();
             e.felder().CtlEin = QStringLiteral("77");
             try {
                 e.minus();

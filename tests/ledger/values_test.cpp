@@ -241,27 +241,34 @@ void ValuesTest::textWert()
 void ValuesTest::geldAusReal_data()
 {
     QTest::addColumn<double>("wert");
+    QTest::addColumn<QString>("text"); // the same number as typed; null where no text reads as it
     QTest::addColumn<bool>("ueberlauf");
     QTest::addColumn<qint64>("anzahl");
 
-    QTest::newRow("12.5") << 12.5 << false << qint64(125000);
-    QTest::newRow("12.34567") << TextWert(u"12.34567") << false << qint64(123457);
-    QTest::newRow("-7.25") << -7.25 << false << qint64(-72500);
+    QTest::newRow("12.5") << 12.5 << "12.5" << false << qint64(125000);
+    QTest::newRow("12.34567") << TextWert(u"12.34567") << "12.34567" << false << qint64(123457);
+    QTest::newRow("-7.25") << -7.25 << "-7.25" << false << qint64(-72500);
     // k / 32 × 10 000 is exactly halfway between two counts.
-    QTest::newRow("1/32 to even") << 1.0 / 32 << false << qint64(312);
-    QTest::newRow("3/32 to even") << 3.0 / 32 << false << qint64(938);
-    QTest::newRow("-1/32 to even") << -1.0 / 32 << false << qint64(-312);
-    QTest::newRow("99999999999.9999") << TextWert(u"99999999999.9999") << false << qint64(999999999999999);
-    QTest::newRow("-2^63 / 10000") << -9223372036854775808.0 / 10000 << false << niedrigste;
-    QTest::newRow("2^63 / 10000") << 9223372036854775808.0 / 10000 << true << qint64(0);
-    QTest::newRow("sixteen digits") << TextWert(u"1234567890123456") << true << qint64(0);
-    QTest::newRow("NaN") << std::nan("") << true << qint64(0);
-    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << true << qint64(0);
+    QTest::newRow("1/32 to even") << 1.0 / 32 << "0.03125" << false << qint64(312);
+    QTest::newRow("3/32 to even") << 3.0 / 32 << "0.09375" << false << qint64(938);
+    QTest::newRow("-1/32 to even") << -1.0 / 32 << "-0.03125" << false << qint64(-312);
+    QTest::newRow("99999999999.9999") << TextWert(u"99999999999.9999") << "99999999999.9999" << false
+                                      << qint64(999999999999999);
+    QTest::newRow("-2^63 / 10000") << -9223372036854775808.0 / 10000 << "-922337203685477.5808" << false
+                                   << niedrigste;
+    QTest::newRow("2^63 / 10000") << 9223372036854775808.0 / 10000 << "922337203685477.5808" << true
+                                  << qint64(0);
+    QTest::newRow("sixteen digits") << TextWert(u"1234567890123456") << "1234567890123456" << true << qint64(0);
+    QTest::newRow("NaN") << std::nan("") << QString() << true << qint64(0);
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << QString() << true << qint64(0);
 }
 
+// The oracle's reading through a real number, and the program's own reading
+// of the same number as a text, which must agree with it.
 void ValuesTest::geldAusReal()
 {
     QFETCH(double, wert);
+    QFETCH(QString, text);
     QFETCH(bool, ueberlauf);
     QFETCH(qint64, anzahl);
 
@@ -269,6 +276,14 @@ void ValuesTest::geldAusReal()
         QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, geldUeberReal(wert));
     else
         QCOMPARE(geldUeberReal(wert).zehntausendstel(), anzahl);
+
+    if (text.isNull())
+        return;
+    QCOMPARE(TextWert(text), wert);
+    if (ueberlauf)
+        QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, selvar::geldAusText(text));
+    else
+        QCOMPARE(selvar::geldAusText(text).zehntausendstel(), anzahl);
 }
 
 void ValuesTest::geldAusText_data()

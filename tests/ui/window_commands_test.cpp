@@ -4,7 +4,7 @@
 #include "tests/support/modal_window.h"
 #include "tests/support/window_fixture.h"
 #include "ui/message_box.h"
-#include "ui/translations.h"
+#include "program/translations.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

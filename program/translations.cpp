@@ -1,4 +1,4 @@
-#include "ui/translations.h"
+#include "program/translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -3,9 +3,9 @@
 // must be the sums of the evaluation.
 
 #include "tests/support/editor_fixture.h"
-#include "evaluation/csv_export.h"
+#include "export/csv_export.h"
 #include "evaluation/evaluation.h"
-#include "evaluation/journal_export.h"
+#include "export/journal_export.h"
 #include "export_fixture.h"
 
 #include <QJsonArray>

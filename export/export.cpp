@@ -1,6 +1,6 @@
-#include "evaluation/export.h"
+#include "export/export.h"
 
-#include "evaluation/record_reader.h"
+#include "ledger/record_reader.h"
 
 namespace selvar {
 
@@ -21,7 +21,7 @@ void KassenbuchLeser::durchlaufen(const std::function<bool(SatzNr, const Datensa
             return;
 }
 
-QString feldText(QStringView feld)
+QString feldOhneEndeLeerzeichen(QStringView feld)
 {
     QString text = feld.toString();
     text.replace(QChar(u'\0'), QChar(u' '));

@@ -1,4 +1,4 @@
-#include "evaluation/csv_export.h"
+#include "export/csv_export.h"
 
 namespace selvar {
 
@@ -37,10 +37,10 @@ QString csvZeile(SatzNr nummer, const Datensatz &satz)
     const int vorzeichen = satz.Betrag.vorzeichen();
     const QString felder[] = {
         QString::number(nummer),
-        csvFeld(feldText(satz.Datum)),
+        csvFeld(feldOhneEndeLeerzeichen(satz.Datum)),
         vorzeichen > 0 ? betragsSpalte(satz.Betrag) : QString(),
         vorzeichen < 0 ? betragsSpalte(satz.Betrag) : QString(),
-        csvFeld(feldText(satz.Beschreibung)),
+        csvFeld(feldOhneEndeLeerzeichen(satz.Beschreibung)),
     };
     QString zeile = felder[0];
     for (std::size_t i = 1; i < std::size(felder); ++i)

@@ -1,6 +1,6 @@
-#include "evaluation/journal_export.h"
+#include "export/journal_export.h"
 
-#include "editor/description.h"
+#include "ledger/line_breaks.h"
 
 namespace selvar {
 
@@ -102,8 +102,8 @@ QString journalEmpfaenger(QStringView ersteZeile)
 
 QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen)
 {
-    const QStringList zeilen = journalZeilen(feldText(satz.Beschreibung));
-    const QString datumText = ohneSteuerzeichen(feldText(satz.Datum));
+    const QStringList zeilen = journalZeilen(feldOhneEndeLeerzeichen(satz.Beschreibung));
+    const QString datumText = ohneSteuerzeichen(feldOhneEndeLeerzeichen(satz.Datum));
     const QString beschreibungWort = QStringLiteral("Beschreibung");
 
     if (satz.Betrag.vorzeichen() == 0) {
@@ -148,7 +148,7 @@ int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &
     // The date that records before the first date take.
     QDate datum = OhneJedesDatum;
     leser.durchlaufen([&](SatzNr, const Datensatz &satz) {
-        const std::optional<QDate> eigenes = journalDatum(feldText(satz.Datum));
+        const std::optional<QDate> eigenes = journalDatum(feldOhneEndeLeerzeichen(satz.Datum));
         if (eigenes)
             datum = *eigenes;
         return !eigenes;
@@ -156,7 +156,7 @@ int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &
 
     int ohneDatum = 0;
     leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
-        const std::optional<QDate> eigenes = journalDatum(feldText(satz.Datum));
+        const std::optional<QDate> eigenes = journalDatum(feldOhneEndeLeerzeichen(satz.Datum));
         if (eigenes)
             datum = *eigenes;
         else if (satz.Betrag.vorzeichen() != 0)

@@ -2,7 +2,7 @@
 
 // An export's output collected in memory, and records as table rows.
 
-#include "evaluation/export.h"
+#include "export/export.h"
 #include "tests/support/ledger_files.h"
 #include "tests/support/records.h"
 

@@ -1,4 +1,4 @@
-#include "evaluation/record_reader.h"
+#include "ledger/record_reader.h"
 
 #include <algorithm>
 
@@ -16,7 +16,9 @@ const SatzBytes &leerSatz()
     return leer;
 }
 
-std::int64_t satzAnfang(int n)
+// The byte at which record n starts. n lies between 1 and the count, so the
+// range check of the file table's own offset is not needed.
+std::int64_t satzByteStelle(int n)
 {
     return std::int64_t(n - 1) * SatzLaenge;
 }
@@ -44,7 +46,7 @@ void Satzleser::blockLesen(int erster)
     const int saetze = std::min(int(puffer_.size()), anzahl_ - erster + 1);
     letzter_ = erster + saetze - 1;
     try {
-        const std::size_t gelesen = dateien_.bytesLesen(nummer_, satzAnfang(erster), puffer_[0].data(),
+        const std::size_t gelesen = dateien_.bytesLesen(nummer_, satzByteStelle(erster), puffer_[0].data(),
                                                         std::size_t(saetze) * SatzLaenge);
         einzeln_ = false;
         for (int i = int(gelesen / SatzLaenge); i < saetze; ++i)
@@ -56,7 +58,7 @@ void Satzleser::blockLesen(int erster)
 
 void Satzleser::einzelnLesen(int n, SatzBytes &ziel)
 {
-    if (dateien_.bytesLesen(nummer_, satzAnfang(n), ziel.data(), ziel.size()) < ziel.size())
+    if (dateien_.bytesLesen(nummer_, satzByteStelle(n), ziel.data(), ziel.size()) < ziel.size())
         ziel = leerSatz();
 }
 

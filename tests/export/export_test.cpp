@@ -1,8 +1,8 @@
 // The texts of the CSV and the journal, and what both exports do with a
 // ledger that cannot be read or that another program has open.
 
-#include "evaluation/csv_export.h"
-#include "evaluation/journal_export.h"
+#include "export/csv_export.h"
+#include "export/journal_export.h"
 #include "export_fixture.h"
 
 #include <QDir>

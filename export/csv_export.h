@@ -13,7 +13,7 @@
 // and two to four decimals, exact. The date text stands as typed and the
 // description keeps its line breaks; both lose the blanks that pad them.
 
-#include "evaluation/export.h"
+#include "export/export.h"
 
 namespace selvar {
 

@@ -27,7 +27,7 @@
 // comment starts with a word of its own ("Beschreibung:", "Datum:"), so that
 // no tag, date or value expression of ledger is found in it.
 
-#include "evaluation/export.h"
+#include "export/export.h"
 
 #include <QDate>
 #include <QStringList>

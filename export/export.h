@@ -38,7 +38,7 @@ private:
 
 // A text field of a record as its text: NUL bytes, which no typed text
 // holds, as blanks, and the blanks that pad the field dropped.
-QString feldText(QStringView feld);
+QString feldOhneEndeLeerzeichen(QStringView feld);
 
 // The text without the blanks at its end.
 QString ohneEndeLeerzeichen(QString text);
