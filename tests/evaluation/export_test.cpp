@@ -331,7 +331,7 @@ void ExportTest::leeresKassenbuch()
     QCOMPARE(journalSchreiben(posixDateiSystem(), ordner.path(), u"NEU.SLV"_qs, journal.ausgabe()), 0);
 
     QCOMPARE(csv.text, "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n");
-    QCOMPARE(journal.text, QByteArray());
+    QCOMPARE(journal.text, journalKopf().toUtf8());
 }
 
 void ExportTest::nichtZuLesen_data()
