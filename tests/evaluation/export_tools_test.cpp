@@ -52,6 +52,11 @@ const QList<CsvFall> &csvFaelle()
         {"undefinierte bytes", "21.02.2024", 0, "\x81\x8d\x8f\x90\x9d", {"21.02.2024", "", "", u"\u0081\u008d\u008f\u0090\u009d"_qs}},
         {"euro und umlaute", "21.02.2024", 0, "\x80 \xe4\xf6\xfc\xdf", {"21.02.2024", "", "", u"€ äöüß"_qs}},
         {"nul", QByteArray(10, '\0'), 0, QByteArray("A\0B", 3) + QByteArray(997, '\0'), {"", "", "", "A B"}},
+        // A leading apostrophe guards what a spreadsheet would run as a formula.
+        {"formel", "=1+1", 0, "=SUMME(1;2)", {"'=1+1", "", "", "'=SUMME(1;2)"}},
+        {"plus, minus, at", "+1", -1, "@A1 -2", {"'+1", "", "0,0001", "'@A1 -2"}},
+        {"minus", "-1.1.2024", 0, "-5", {"'-1.1.2024", "", "", "'-5"}},
+        {"tab und cr", "\t1", 0, "\r=1", {"'\t1", "", "", "'\r=1"}},
         {"volle 1000 zeichen", "22.02.2024", 0, QByteArray(999, 'x') + ";", {"22.02.2024", "", "", QString(999, u'x') + u';'}},
     };
     return faelle;
