@@ -11,18 +11,25 @@
 #include <QDir>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <span>
 
 namespace selvar {
 
+void hinweisen(const QString &meldung)
+{
+    std::fputs((QStringLiteral("selvar: ") + meldung + u'\n').toUtf8().constData(), stderr);
+}
+
+int fehlschlagen(const QString &meldung)
+{
+    hinweisen(meldung);
+    return Fehlschlag;
+}
+
 namespace {
 
 const QString HilfeHinweis = QStringLiteral("\nDie Optionen zeigt „selvar --help“.");
-
-void aufStandardfehler(const QString &text)
-{
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
-}
 
 void aufStandardausgabe(const QByteArray &bytes)
 {
@@ -41,10 +48,23 @@ Aufruf beenden(int status)
     return Aufruf{std::nullopt, status};
 }
 
+// Runs what writes to standard output and makes sure all of it got there;
+// gives the exit status.
+int ausgeben(const std::function<void()> &schreiben)
+{
+    try {
+        schreiben();
+        ausgabeAbschliessen();
+    } catch (const Fehler &fehler) {
+        return fehlschlagen(fehler.meldung());
+    }
+    return 0;
+}
+
 // An export: an option whose value is the ledger, and what it writes.
 struct Export {
     QCommandLineOption option;
-    int (*ausgeben)(const QString &kassenbuch);
+    void (*schreiben)(const QString &kassenbuch);
 };
 
 // "--csv KASSENBUCH oder --journal KASSENBUCH".
@@ -57,30 +77,22 @@ QString aufzaehlen(std::span<const Export> exporte)
     return texte.isEmpty() ? letzte : texte.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + letzte;
 }
 
-int csvAusgeben(const QString &kassenbuch)
+void csvAusgeben(const QString &kassenbuch)
 {
     csvSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe);
-    return 0;
 }
 
-int journalAusgeben(const QString &kassenbuch)
+void journalAusgeben(const QString &kassenbuch)
 {
     const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe);
     if (ohneDatum > 0)
-        aufStandardfehler(QStringLiteral("selvar: Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
-                                         "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "
-                                         "steht im Kommentar.")
-                              .arg(kassenbuch, QString::number(ohneDatum)));
-    return 0;
+        hinweisen(QStringLiteral("Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
+                                 "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "
+                                 "steht im Kommentar.")
+                      .arg(kassenbuch, QString::number(ohneDatum)));
 }
 
 } // namespace
-
-int fehlschlagen(const QString &meldung)
-{
-    aufStandardfehler(QStringLiteral("selvar: ") + meldung);
-    return Fehlschlag;
-}
 
 Aufruf befehlszeileAusfuehren(int argc, char *argv[])
 {
@@ -129,10 +141,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         return beenden(fehlschlagen(parser.errorText() + HilfeHinweis));
-    if (parser.isSet(hilfe) || parser.isSet(hilfeAlles)) {
-        aufStandardausgabe(parser.helpText().toUtf8());
-        return beenden(0);
-    }
+    if (parser.isSet(hilfe) || parser.isSet(hilfeAlles))
+        return beenden(ausgeben([&] { aufStandardausgabe(parser.helpText().toUtf8()); }));
     if (parser.isSet(version))
         parser.showVersion(); // prints the version and ends the program
 
@@ -158,13 +168,7 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
 
     if (!gewaehlt)
         return Aufruf{argumente.value(0, StandardKassenbuch)};
-    try {
-        const int status = gewaehlt->ausgeben(parser.value(gewaehlt->option));
-        ausgabeAbschliessen();
-        return beenden(status);
-    } catch (const Fehler &fehler) {
-        return beenden(fehlschlagen(fehler.meldung()));
-    }
+    return beenden(ausgeben([&] { gewaehlt->schreiben(parser.value(gewaehlt->option)); }));
 }
 
 } // namespace selvar

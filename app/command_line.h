@@ -23,8 +23,9 @@ namespace selvar {
 
 constexpr int Fehlschlag = 1;
 
-// "selvar: meldung" on standard error, as command-line programs say it;
-// gives Fehlschlag.
+// "selvar: meldung" on standard error, as command-line programs say it.
+void hinweisen(const QString &meldung);
+// The same for an error; gives Fehlschlag.
 int fehlschlagen(const QString &meldung);
 
 // What the command line leaves to do: the window on a ledger, or nothing
