@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "editor/editor_state.h"
 #include "export/csv_export.h"
 #include "export/journal_export.h"
 #include "program/translations.h"
@@ -10,24 +11,25 @@
 #include <QDir>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <span>
 
 namespace selvar {
 
-namespace {
-
-constexpr int Fehlschlag = 1;
-
-void aufStandardfehler(const QString &text)
+void hinweisen(const QString &meldung)
 {
-    std::fputs((text + u'\n').toUtf8().constData(), stderr);
+    std::fputs((QStringLiteral("selvar: ") + meldung + u'\n').toUtf8().constData(), stderr);
 }
 
-// "selvar: …" as command-line programs say it.
 int fehlschlagen(const QString &meldung)
 {
-    aufStandardfehler(QStringLiteral("selvar: ") + meldung);
+    hinweisen(meldung);
     return Fehlschlag;
 }
+
+namespace {
+
+const QString HilfeHinweis = QStringLiteral("\nDie Optionen zeigt „selvar --help“.");
 
 void aufStandardausgabe(const QByteArray &bytes)
 {
@@ -41,9 +43,58 @@ void ausgabeAbschliessen()
         throw Fehler(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden: %1.").arg(systemGrund(errno)));
 }
 
+Aufruf beenden(int status)
+{
+    return Aufruf{std::nullopt, status};
+}
+
+// Runs what writes to standard output and makes sure all of it got there;
+// gives the exit status.
+int ausgeben(const std::function<void()> &schreiben)
+{
+    try {
+        schreiben();
+        ausgabeAbschliessen();
+    } catch (const Fehler &fehler) {
+        return fehlschlagen(fehler.meldung());
+    }
+    return 0;
+}
+
+// An export: an option whose value is the ledger, and what it writes.
+struct Export {
+    QCommandLineOption option;
+    void (*schreiben)(const QString &kassenbuch);
+};
+
+// "--csv KASSENBUCH oder --journal KASSENBUCH".
+QString aufzaehlen(std::span<const Export> exporte)
+{
+    QStringList texte;
+    for (const Export &e : exporte)
+        texte.append(QStringLiteral("--%1 %2").arg(e.option.names().first(), e.option.valueName().toUpper()));
+    const QString letzte = texte.takeLast();
+    return texte.isEmpty() ? letzte : texte.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + letzte;
+}
+
+void csvAusgeben(const QString &kassenbuch)
+{
+    csvSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe);
+}
+
+void journalAusgeben(const QString &kassenbuch)
+{
+    const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe);
+    if (ohneDatum > 0)
+        hinweisen(QStringLiteral("Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
+                                 "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "
+                                 "steht im Kommentar.")
+                      .arg(kassenbuch, QString::number(ohneDatum)));
+}
+
 } // namespace
 
-int befehlszeileAusfuehren(int argc, char *argv[])
+Aufruf befehlszeileAusfuehren(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("selvar"));
@@ -52,56 +103,72 @@ int befehlszeileAusfuehren(int argc, char *argv[])
     qtUebersetzungLaden(app);
 
     QCommandLineParser parser;
+    // "-platform" is one unknown option, not eight letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Selvar – Einnahmen-/Ausgabenüberschußrechnung.\n"
-        "Ohne Argumente öffnet Selvar sein Fenster auf SELVAR.SLV im Arbeitsverzeichnis.\n"
+        "Ohne Argumente öffnet Selvar sein Fenster auf SELVAR.SLV im Arbeitsverzeichnis,\n"
+        "mit einem Kassenbuch auf diesem; ein fehlendes Kassenbuch legt es an.\n"
         "Mit --csv oder --journal gibt es ein Kassenbuch auf der Standardausgabe aus,\n"
-        "ohne Fenster und ohne die Datei zu verändern."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption csv(QStringList{QStringLiteral("csv")},
-                                 QStringLiteral("Gibt das Kassenbuch als CSV-Tabelle für Tabellenkalkulationen aus "
-                                                "(UTF-8, Semikolon als Trennzeichen, Dezimalkomma)."),
-                                 QStringLiteral("Kassenbuch"));
-    const QCommandLineOption journal(QStringList{QStringLiteral("journal")},
-                                     QStringLiteral("Gibt das Kassenbuch als Journal für hledger und ledger aus."),
-                                     QStringLiteral("Kassenbuch"));
-    parser.addOption(csv);
-    parser.addOption(journal);
+        "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
+    parser.addPositionalArgument(QStringLiteral("Kassenbuch"),
+                                 QStringLiteral("Das Kassenbuch, auf dem das Fenster startet."),
+                                 QStringLiteral("[Kassenbuch]"));
+    // Qt's own help option would also offer --help-all, which lists Qt's
+    // options; the program takes none of them, so --help-all shows the same
+    // help and is not listed itself.
+    const QCommandLineOption hilfe(
+        QStringList{QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("QCommandLineParser", "Displays help on commandline options."));
+    QCommandLineOption hilfeAlles(QStringLiteral("help-all"));
+    hilfeAlles.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(hilfe);
+    parser.addOption(hilfeAlles);
+    const QCommandLineOption version = parser.addVersionOption();
+    const Export exporte[] = {
+        {QCommandLineOption(QStringLiteral("csv"),
+                            QStringLiteral("Gibt das Kassenbuch als CSV-Tabelle für Tabellenkalkulationen aus "
+                                           "(UTF-8, Semikolon als Trennzeichen, Dezimalkomma)."),
+                            QStringLiteral("Kassenbuch")),
+         csvAusgeben},
+        {QCommandLineOption(QStringLiteral("journal"),
+                            QStringLiteral("Gibt das Kassenbuch als Journal für hledger und ledger aus."),
+                            QStringLiteral("Kassenbuch")),
+         journalAusgeben},
+    };
+    for (const Export &e : exporte)
+        parser.addOption(e.option);
 
-    const QString hilfeHinweis = QStringLiteral("\nDie Optionen zeigt „selvar --help“.");
     if (!parser.parse(QCoreApplication::arguments()))
-        return fehlschlagen(parser.errorText() + hilfeHinweis);
-    // --help, --help-all and --version print their text and end the program here.
-    parser.process(QCoreApplication::arguments());
+        return beenden(fehlschlagen(parser.errorText() + HilfeHinweis));
+    if (parser.isSet(hilfe) || parser.isSet(hilfeAlles))
+        return beenden(ausgeben([&] { aufStandardausgabe(parser.helpText().toUtf8()); }));
+    if (parser.isSet(version))
+        parser.showVersion(); // prints the version and ends the program
 
-    if (!parser.positionalArguments().isEmpty())
-        return fehlschlagen(QStringLiteral("Unerwartetes Argument „%1“.").arg(parser.positionalArguments().first())
-                            + hilfeHinweis);
-    const QStringList csvKassenbuch = parser.values(csv);
-    const QStringList journalKassenbuch = parser.values(journal);
-    if (csvKassenbuch.size() + journalKassenbuch.size() != 1)
-        return fehlschlagen(QStringLiteral("Bitte genau eine Ausgabe wählen: --csv KASSENBUCH oder "
-                                           "--journal KASSENBUCH.")
-                            + hilfeHinweis);
-
-    try {
-        if (!csvKassenbuch.isEmpty()) {
-            csvSchreiben(posixDateiSystem(), QDir::currentPath(), csvKassenbuch.first(), aufStandardausgabe);
-        } else {
-            const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), journalKassenbuch.first(),
-                                                 aufStandardausgabe);
-            if (ohneDatum > 0)
-                aufStandardfehler(QStringLiteral("selvar: Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
-                                                 "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "
-                                                 "steht im Kommentar.")
-                                      .arg(journalKassenbuch.first(), QString::number(ohneDatum)));
-        }
-        ausgabeAbschliessen();
-    } catch (const Fehler &fehler) {
-        return fehlschlagen(fehler.meldung());
+    // The options decide what may follow: the window takes one ledger as its
+    // argument, an export none, since its ledger is the option's value.
+    const Export *gewaehlt = nullptr;
+    qsizetype exportWerte = 0;
+    for (const Export &e : exporte) {
+        if (parser.isSet(e.option))
+            gewaehlt = &e;
+        exportWerte += parser.values(e.option).size();
     }
-    return 0;
+    if (exportWerte > 1)
+        return beenden(fehlschlagen(
+            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.").arg(aufzaehlen(exporte))
+            + HilfeHinweis));
+    const QStringList argumente = parser.positionalArguments();
+    const qsizetype erlaubt = gewaehlt ? 0 : 1;
+    if (argumente.size() > erlaubt)
+        return beenden(fehlschlagen(
+            QStringLiteral("Unerwartetes Argument „%1“.").arg(argumente[erlaubt])
+            + (gewaehlt ? QString() : QStringLiteral(" Das Fenster öffnet ein Kassenbuch.")) + HilfeHinweis));
+
+    if (!gewaehlt)
+        return Aufruf{argumente.value(0, StandardKassenbuch)};
+    return beenden(ausgeben([&] { gewaehlt->schreiben(parser.value(gewaehlt->option)); }));
 }
 
 } // namespace selvar

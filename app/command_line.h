@@ -1,19 +1,40 @@
 #pragma once
 
-// The command line. Started without arguments the program shows its
-// window; with arguments it does what they ask without a window and without
-// a display, and ends:
+// The command line. Without arguments, or with nothing but a ledger, the
+// program shows its window; the exports run without a window and without a
+// display, and end:
 //
+//   selvar [KASSENBUCH]           the window on KASSENBUCH (SELVAR.SLV in the
+//                                 working directory without it)
 //   selvar --csv KASSENBUCH       the ledger as CSV on standard output
 //   selvar --journal KASSENBUCH   the ledger as a journal for hledger and ledger
 //   selvar --help | --version
 //
-// Anything else (an unknown option, a missing or second ledger, both exports
-// at once) is refused with a German message on standard error and the exit
-// status 1, as is a ledger that cannot be read.
+// The options are read first; which of them are set decides how many
+// ledgers may follow as arguments. Anything else (an unknown option, a
+// second ledger, options that do not go together) is refused with a German
+// message on standard error and the exit status 1, as is a ledger that an
+// export cannot read.
+
+#include <QString>
+#include <optional>
 
 namespace selvar {
 
-int befehlszeileAusfuehren(int argc, char *argv[]);
+constexpr int Fehlschlag = 1;
+
+// "selvar: meldung" on standard error, as command-line programs say it.
+void hinweisen(const QString &meldung);
+// The same for an error; gives Fehlschlag.
+int fehlschlagen(const QString &meldung);
+
+// What the command line leaves to do: the window on a ledger, or nothing
+// but ending with an exit status.
+struct Aufruf {
+    std::optional<QString> fensterKassenbuch;
+    int status = 0;
+};
+
+Aufruf befehlszeileAusfuehren(int argc, char *argv[]);
 
 } // namespace selvar

@@ -1,28 +1,17 @@
-// Selvar: starts on the ledger SELVAR.SLV in the working directory; with
-// arguments it runs the command line instead (app/command_line.h).
+// Selvar: the window on SELVAR.SLV in the working directory, or on the
+// ledger the command line names; the exports without a window
+// (app/command_line.h).
 
 #include "app/command_line.h"
-#include "ledger/file_system.h"
-#include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "program/translations.h"
-
-#include <QApplication>
-#include <QDate>
-#include <QDir>
+#include "app/window_start.h"
+#include "editor/editor_state.h"
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1)
-        return selvar::befehlszeileAusfuehren(argc, argv);
-
-    QApplication app(argc, argv);
-    selvar::qtUebersetzungLaden(app);
-
-    selvar::Meldungen meldungen;
-    const selvar::Umgebung umgebung{selvar::posixDateiSystem(), QDir::currentPath(), meldungen, QLocale::system(),
-                                    [] { return QDate::currentDate(); }};
-    selvar::Selvar fenster(umgebung);
-    fenster.show();
-    return app.exec();
+    if (argc <= 1)
+        return selvar::fensterAusfuehren(argv[0], selvar::StandardKassenbuch);
+    const selvar::Aufruf aufruf = selvar::befehlszeileAusfuehren(argc, argv);
+    if (!aufruf.fensterKassenbuch)
+        return aufruf.status;
+    return selvar::fensterAusfuehren(argv[0], *aufruf.fensterKassenbuch);
 }

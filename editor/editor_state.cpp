@@ -123,9 +123,9 @@ void Editor::oeffnenUndZaehlen()
     }
 }
 
-void Editor::start()
+void Editor::start(const QString &kassenbuch)
 {
-    global_.Dateiname = StandardKassenbuch;
+    global_.Dateiname = kassenbuch;
     oeffnenUndZaehlen();
     PositionZeigen();
     rollPositionSetzen(global_.Satz);

@@ -82,8 +82,10 @@ public:
     // text after an edit.
     qsizetype beschreibungsLaenge(const QString &text) const;
 
-    // Load of the main window: opens the default ledger on its last record.
-    void start();
+    // Load of the main window: opens the start ledger (the default one, or
+    // the one named on the command line) on its last record, creating it
+    // when it is missing.
+    void start(const QString &kassenbuch = StandardKassenbuch);
     // Unload of the main window and the exit command: closes all files.
     void herunterfahren();
     // The OK of the open-ledger dialog: blanks the editor, closes all files

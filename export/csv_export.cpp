@@ -16,6 +16,12 @@ bool brauchtAnfuehrungszeichen(QStringView text)
     return false;
 }
 
+// What a spreadsheet takes for the start of a formula or of a number.
+bool wieEineFormel(QStringView text)
+{
+    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+}
+
 QString betragsSpalte(Geld betrag)
 {
     return betragsgroesse(betrag, u',', 2);
@@ -32,15 +38,20 @@ QString csvFeld(QStringView text)
     return u'"' + feld + u'"';
 }
 
+QString csvTextFeld(QStringView text)
+{
+    return csvFeld(wieEineFormel(text) ? u'\'' + text.toString() : text.toString());
+}
+
 QString csvZeile(SatzNr nummer, const Datensatz &satz)
 {
     const int vorzeichen = satz.Betrag.vorzeichen();
     const QString felder[] = {
         QString::number(nummer),
-        csvFeld(feldOhneEndeLeerzeichen(satz.Datum)),
+        csvTextFeld(feldOhneEndeLeerzeichen(satz.Datum)),
         vorzeichen > 0 ? betragsSpalte(satz.Betrag) : QString(),
         vorzeichen < 0 ? betragsSpalte(satz.Betrag) : QString(),
-        csvFeld(feldOhneEndeLeerzeichen(satz.Beschreibung)),
+        csvTextFeld(feldOhneEndeLeerzeichen(satz.Beschreibung)),
     };
     QString zeile = felder[0];
     for (std::size_t i = 1; i < std::size(felder); ++i)

@@ -12,6 +12,12 @@
 // amount of 0 leaves both empty. Amounts have a decimal comma, no grouping
 // and two to four decimals, exact. The date text stands as typed and the
 // description keeps its line breaks; both lose the blanks that pad them.
+//
+// A date text or a description that starts with "=", "+", "-", "@", a tab or
+// a CR, which a spreadsheet would run as a formula or read as a number, gets
+// a leading apostrophe (‹'=SUMME(1;2)›): the spreadsheet then takes it for a
+// text, and a reader that imports the column as text keeps the apostrophe. The
+// amounts are magnitudes and the number a count, so they never start so.
 
 #include "export/export.h"
 
@@ -22,6 +28,10 @@ inline const QString CsvKopf = QStringLiteral("Nr;Datum;Einnahme;Ausgabe;Beschre
 // A field as it stands in a line: in double quotes, inner quotes doubled,
 // when it holds a semicolon, a quote or a line break; otherwise unchanged.
 QString csvFeld(QStringView text);
+
+// A date text or a description as its field: guarded with the apostrophe
+// where it starts like a formula, then as csvFeld.
+QString csvTextFeld(QStringView text);
 
 // The line of one record, without its line end.
 QString csvZeile(SatzNr nummer, const Datensatz &satz);

@@ -2,6 +2,8 @@
 
 #include "ledger/line_breaks.h"
 
+#include <utility>
+
 namespace selvar {
 
 namespace {
@@ -14,6 +16,10 @@ constexpr int BetragsBreite = 21; // the magnitude of the lowest Geld with its s
 const QString Einnahmen = QStringLiteral("Einnahmen");
 const QString Ausgaben = QStringLiteral("Ausgaben");
 const QString Kasse = QStringLiteral("Kasse");
+const QString Waehrung = QStringLiteral("EUR");
+// The words that open the comments, tags to both programs.
+const QString BeschreibungWort = QStringLiteral("Beschreibung");
+const QString DatumWort = QStringLiteral("Datum");
 
 // A number of one to maxZiffern digits 0 to 9, or -1.
 int zahlOderKeine(QStringView text, int maxZiffern)
@@ -59,10 +65,22 @@ QString kommentar(const QString &anfang, const QString &wort, const QString &tex
 QString buchung(const QString &konto, Geld betrag, bool negativ)
 {
     const QString zahl = (negativ ? QStringLiteral("-") : QString()) + betragsgroesse(betrag, u'.', 4);
-    return QStringLiteral("    %1  %2 EUR\n").arg(konto, -10).arg(zahl, BetragsBreite);
+    return QStringLiteral("    %1  %2 %3\n").arg(konto, -10).arg(zahl, BetragsBreite).arg(Waehrung);
 }
 
 } // namespace
+
+QString journalKopf()
+{
+    QString kopf = QStringLiteral("; Kassenbuch von Selvar\n");
+    const std::pair<QString, const char *> konten[] = {{Kasse, "Asset"}, {Einnahmen, "Revenue"}, {Ausgaben, "Expense"}};
+    for (const auto &[konto, typ] : konten)
+        kopf += QStringLiteral("account %1\n    ; type: %2\n").arg(konto, QLatin1String(typ));
+    kopf += QStringLiteral("commodity %1\n").arg(Waehrung);
+    for (const QString &wort : {BeschreibungWort, DatumWort})
+        kopf += QStringLiteral("tag %1\n").arg(wort);
+    return kopf + u'\n';
+}
 
 std::optional<QDate> journalDatum(QStringView datumText)
 {
@@ -104,14 +122,13 @@ QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool d
 {
     const QStringList zeilen = journalZeilen(feldOhneEndeLeerzeichen(satz.Beschreibung));
     const QString datumText = ohneSteuerzeichen(feldOhneEndeLeerzeichen(satz.Datum));
-    const QString beschreibungWort = QStringLiteral("Beschreibung");
 
     if (satz.Betrag.vorzeichen() == 0) {
         const QString anfang = QStringLiteral(";   ");
         QString text = QStringLiteral("; Satz %1 ohne Betrag\n").arg(nummer);
-        text += kommentar(anfang, QStringLiteral("Datum"), datumText);
+        text += kommentar(anfang, DatumWort, datumText);
         for (const QString &zeile : zeilen)
-            text += kommentar(anfang, beschreibungWort, zeile);
+            text += kommentar(anfang, BeschreibungWort, zeile);
         return text + u'\n';
     }
 
@@ -125,11 +142,11 @@ QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool d
         text += u' ' + empfaenger;
     text += u'\n';
     if (datumGeliehen)
-        text += kommentar(anfang, QStringLiteral("Datum"), datumText);
+        text += kommentar(anfang, DatumWort, datumText);
     if (empfaenger != ohneAnfangsLeerzeichen(ersteZeile))
-        text += kommentar(anfang, beschreibungWort, ersteZeile);
+        text += kommentar(anfang, BeschreibungWort, ersteZeile);
     for (qsizetype i = 1; i < zeilen.size(); ++i)
-        text += kommentar(anfang, beschreibungWort, zeilen[i]);
+        text += kommentar(anfang, BeschreibungWort, zeilen[i]);
 
     if (satz.Betrag.vorzeichen() > 0) {
         text += buchung(Kasse, satz.Betrag, false);
@@ -154,6 +171,7 @@ int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &
         return !eigenes;
     });
 
+    ausgabe(journalKopf().toUtf8());
     int ohneDatum = 0;
     leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
         const std::optional<QDate> eigenes = journalDatum(feldOhneEndeLeerzeichen(satz.Datum));

@@ -1,7 +1,10 @@
 #pragma once
 
 // The ledger as a plain-text journal that hledger and ledger read without
-// options. Each record with an amount is one transaction; its code is the
+// options, also in their strict modes (hledger check --strict, ledger
+// --pedantic). The journal starts with journalKopf(), which declares the
+// accounts with their types, the commodity and the tags of the comments.
+// Each record with an amount is one transaction; its code is the
 // record number, its payee the first line of the description, and the rest
 // of the description follows as comments:
 //
@@ -35,6 +38,11 @@
 
 namespace selvar {
 
+// The declarations at the head of every journal: the accounts with their
+// types (hledger's income statement and balance sheet find them by these),
+// the commodity and the tags of the comments.
+QString journalKopf();
+
 // The date of a date text, or nullopt where it is none.
 std::optional<QDate> journalDatum(QStringView datumText);
 
@@ -50,7 +58,7 @@ QString journalEmpfaenger(QStringView ersteZeile);
 // a comment. datumGeliehen: the record's own date text is not a date.
 QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen);
 
-// The whole ledger; gives the number of records with an amount whose date
+// The whole ledger after journalKopf(); gives the number of records with an amount whose date
 // text is not a date. Throws DateiFehler as KassenbuchLeser does.
 int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe);
 

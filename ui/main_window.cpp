@@ -92,7 +92,7 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     // Load: the focus order, then the start-up. The date field holds the
     // focus from the first moment on, so its GotFocus runs now.
     tabReihenfolgeSetzen();
-    behandeln([this] { editor_.start(); });
+    behandeln([this, &umgebung] { editor_.start(umgebung.kassenbuch); });
     CtlDatum->setFocus(Qt::OtherFocusReason);
     fokusAngekommen(Feld::Datum);
 

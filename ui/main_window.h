@@ -28,13 +28,15 @@ struct Meldung;
 
 // What the window takes from outside: the file system and the folder in
 // which a relative ledger name means a file (the working directory), the
-// message boxes, the locale of the money figures and today's date.
+// message boxes, the locale of the money figures, today's date and the
+// ledger it starts on.
 struct Umgebung {
     DateiSystem &dateiSystem;
     QString ordner;
     Meldungen &meldungen;
     QLocale locale;
     Editor::Uhr heute;
+    QString kassenbuch = StandardKassenbuch;
 };
 
 // The three boxes of the menus.

@@ -1,6 +1,7 @@
 """The command line of the real program: --help and --version in German,
 both exports without a display, refused ledgers and options, a ledger that
-may not be written and one that the window has open.
+may not be written and one that the window has open; the window on a ledger
+named as the argument under Xvfb, and a German word where no display is.
 
     command_line_test.py PFAD/ZU/selvar VERSION
 """
@@ -75,30 +76,41 @@ class Befehlszeile(unittest.TestCase):
         return self.pfad(name)
 
     def test_hilfe_deutsch(self):
-        ergebnis = ausfuehren("--help")
-        self.assertEqual(ergebnis.returncode, 0)
-        text = ergebnis.stdout.decode()
-        for teil in ("Aufruf:", "Optionen:", "Zeigt Hilfe", "--csv <Kassenbuch>", "--journal <Kassenbuch>",
-                     "Ohne Argumente öffnet Selvar sein Fenster"):
+        """--help-all shows the same: none of Qt's options, which the program does not take."""
+        hilfe = ausfuehren("--help")
+        for aufruf in ("--help", "-h", "--help-all"):
+            with self.subTest(aufruf=aufruf):
+                ergebnis = ausfuehren(aufruf)
+                self.assertEqual((ergebnis.returncode, ergebnis.stderr), (0, b""))
+                self.assertEqual(ergebnis.stdout, hilfe.stdout)
+        text = hilfe.stdout.decode()
+        for teil in ("Aufruf:", "[Optionen] [Kassenbuch]", "Optionen:", "Zeigt Hilfe", "--csv <Kassenbuch>",
+                     "--journal <Kassenbuch>", "Ohne Argumente öffnet Selvar sein Fenster",
+                     "ohne grafischen Bildschirm", "Argumente:"):
             self.assertIn(teil, text)
-        self.assertEqual(ergebnis.stderr, b"")
+        for teil in ("help-all", "platform", "qmljsdebugger", "Qt"):
+            self.assertNotIn(teil, text)
 
     def test_version_aus_dem_projekt(self):
         ergebnis = ausfuehren("--version")
         self.assertEqual((ergebnis.returncode, ergebnis.stdout), (0, f"selvar {VERSION}\n".encode()))
 
     def test_falsche_aufrufe(self):
+        """Refused before anything is opened: nothing is made in the folder."""
         faelle = [
             (["--bla"], "Unbekannte Option 'bla'"),
             (["-x", "K.SLV"], "Unbekannte Option 'x'"),
+            (["-platform", "offscreen"], "Unbekannte Option 'platform'"),
             (["--csv"], "Nach '--csv' fehlt der Wert"),
-            (["K.SLV"], "Unerwartetes Argument „K.SLV“"),
+            (["A.SLV", "B.SLV"], "Unerwartetes Argument „B.SLV“. Das Fenster öffnet ein Kassenbuch."),
             (["--csv", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
-            (["--csv", "K.SLV", "--journal", "K.SLV"], "genau eine Ausgabe"),
-            (["--csv", "K.SLV", "--csv", "K.SLV"], "genau eine Ausgabe"),
-            (["--"], "genau eine Ausgabe"),
+            (["A.SLV", "--journal", "K.SLV"], "Unerwartetes Argument „A.SLV“"),
+            (["--csv", "K.SLV", "--journal", "K.SLV"], "Bitte nur eine Ausgabe wählen, und nur einmal: "
+                                                       "--csv KASSENBUCH oder --journal KASSENBUCH."),
+            (["--csv", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
         ]
         self.kassenbuch()
+        vorher = inhalt(self.ordner)
         for argumente, meldung in faelle:
             with self.subTest(argumente=argumente):
                 ergebnis = ausfuehren(*argumente, cwd=self.ordner)
@@ -108,6 +120,32 @@ class Befehlszeile(unittest.TestCase):
                 self.assertIn(meldung, fehler)
                 self.assertIn("„selvar --help“", fehler)
                 self.assertEqual(ergebnis.stdout, b"")
+                self.assertEqual(inhalt(self.ordner), vorher)
+
+    def test_ohne_bildschirm(self):
+        """No display that the platform can reach: a German word and exit status 1, no abort, nothing made."""
+        ohne_jedes_display = {k: v for k, v in OHNE_DISPLAY.items() if k != "DISPLAY"}
+        faelle = [("DISPLAY fehlt", [], ohne_jedes_display),
+                  ("DISPLAY ohne Server", [], OHNE_DISPLAY),
+                  ("mit Kassenbuch", ["K.SLV"], OHNE_DISPLAY)]
+        for name, argumente, umgebung in faelle:
+            with self.subTest(name):
+                ergebnis = subprocess.run([PROGRAMM, *argumente], cwd=self.ordner, env=umgebung,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                          stdin=subprocess.DEVNULL, timeout=60)
+                self.assertEqual(ergebnis.returncode, 1)
+                self.assertEqual(ergebnis.stderr.decode(),
+                                 "selvar: Kein grafischer Bildschirm erreichbar, das Fenster kann nicht geöffnet "
+                                 "werden.\nWas ohne Bildschirm geht, zeigt „selvar --help“.\n")
+                self.assertEqual(inhalt(self.ordner), [])
+
+    def test_ohne_display_variable_auf_anderer_plattform(self):
+        """An unset DISPLAY alone is no missing display: Qt's offscreen platform needs none."""
+        umgebung = {k: v for k, v in OHNE_DISPLAY.items() if k != "DISPLAY"}
+        umgebung["QT_QPA_PLATFORM"] = "offscreen"
+        fenster = subprocess.Popen([PROGRAMM, "K.SLV"], cwd=self.ordner, env=umgebung, stdin=subprocess.DEVNULL)
+        self.addCleanup(lambda: (fenster.terminate(), fenster.wait(timeout=10)))
+        self.assertTrue(self.warten_bis_offen(fenster, self.pfad("K.SLV")))
 
     def test_csv_ohne_display(self):
         ergebnis = ausfuehren("--csv", self.kassenbuch())
@@ -205,6 +243,67 @@ class Befehlszeile(unittest.TestCase):
                 pass
             time.sleep(0.05)
         return False
+
+
+class FensterAufKassenbuch(unittest.TestCase):
+    """selvar KASSENBUCH under an X server of this test's own."""
+
+    @classmethod
+    def setUpClass(cls):
+        if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
+            raise unittest.SkipTest("Xvfb oder xdotool fehlt (tools/install-deps.sh installiert sie)")
+        lesen, schreiben = os.pipe()
+        cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(schreiben), "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp", "-noreset"], pass_fds=(schreiben,),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(schreiben)
+        with os.fdopen(lesen) as nummer:
+            cls.display = ":" + nummer.readline().strip()
+        if cls.display == ":":
+            cls.xvfb.kill()
+            raise unittest.SkipTest("Xvfb startet nicht")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.terminate()
+        cls.xvfb.wait(timeout=10)
+
+    def setUp(self):
+        self.wurzel = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.wurzel)
+        self.arbeit = os.path.join(self.wurzel, "arbeit")
+        os.mkdir(self.arbeit)
+
+    def starten(self, kassenbuch):
+        umgebung = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+        fenster = subprocess.Popen([PROGRAMM, kassenbuch], cwd=self.arbeit, env=umgebung, stdin=subprocess.DEVNULL)
+        self.addCleanup(lambda: (fenster.terminate(), fenster.wait(timeout=10)))
+        gefunden = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(fenster.pid),
+                                   "--name", "^Selvar - "], env=umgebung, stdout=subprocess.PIPE, timeout=30)
+        self.assertEqual(gefunden.returncode, 0, "kein Fenster erschienen")
+        return fenster
+
+    def test_vorhandenes_kassenbuch(self):
+        """The window opens the named ledger, in another folder; the working folder stays empty."""
+        pfad = os.path.join(self.wurzel, "K.SLV")
+        with open(pfad, "wb") as f:
+            f.write(KASSENBUCH)
+        fenster = self.starten(pfad)
+        self.assertTrue(Befehlszeile.warten_bis_offen(fenster, pfad))
+        self.assertEqual(inhalt(self.arbeit), [])
+        fenster.terminate()
+        fenster.wait(timeout=10)
+        with open(pfad, "rb") as f:
+            self.assertEqual(f.read(), KASSENBUCH)
+
+    def test_fehlendes_kassenbuch_wird_angelegt(self):
+        """A missing ledger is made, as SELVAR.SLV would be, and SELVAR.SLV is not."""
+        os.mkdir(os.path.join(self.arbeit, "unter"))
+        fenster = self.starten("unter/NEU.SLV")
+        pfad = os.path.join(self.arbeit, "unter", "NEU.SLV")
+        self.assertTrue(Befehlszeile.warten_bis_offen(fenster, pfad))
+        self.assertEqual(os.path.getsize(pfad), 0)
+        self.assertEqual(inhalt(self.arbeit), ["unter"])
 
 
 if __name__ == "__main__":

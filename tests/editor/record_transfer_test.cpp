@@ -45,6 +45,8 @@ private slots:
     void startOhneDatei();
     void startAufKassenbuch_data();
     void startAufKassenbuch();
+    void startAufGenanntemKassenbuch_data();
+    void startAufGenanntemKassenbuch();
     void startFehlerSchliesstAlles_data();
     void startFehlerSchliesstAlles();
 
@@ -126,6 +128,38 @@ void RecordTransferTest::startAufKassenbuch()
     QCOMPARE(u.g().Puffer, nummerierterSatz(anzahl));
     QTEST(u.geschriebeneSaetze(), "geschrieben");
     QCOMPARE(u.inhalt(), vorher);
+}
+
+void RecordTransferTest::startAufGenanntemKassenbuch_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("anzahl"); // -1: the ledger is missing
+    QTest::addColumn<QString>("position");
+    QTest::newRow("fehlt, wird angelegt") << u"K.SLV"_qs << -1 << u"1 / 0"_qs;
+    QTest::newRow("klein geschrieben") << u"kasse.slv"_qs << 3 << u"3 / 3"_qs;
+    QTest::newRow("im unterordner") << u"unter/K.SLV"_qs << 2 << u"2 / 2"_qs;
+}
+
+// The ledger named on the command line is opened as the default one would
+// be, made when missing; SELVAR.SLV is neither opened nor made.
+void RecordTransferTest::startAufGenanntemKassenbuch()
+{
+    QFETCH(QString, name);
+    QFETCH(int, anzahl);
+    Editorprobe u;
+    QVERIFY(QDir(u.ordner.path()).mkdir(u"unter"_qs));
+    if (anzahl >= 0)
+        QVERIFY(u.schreiben(ersteSaetze(anzahl, nummerierterSatz), name));
+
+    u.editor.start(name);
+    QCOMPARE(u.g().Dateiname, name);
+    QCOMPARE(u.f().TXT_Datei, name);
+    QCOMPARE(u.editor.offenesKassenbuch(), name);
+    QTEST(u.f().CtlSatzNr, "position");
+    QCOMPARE(u.groesse(name), qint64(std::max(anzahl, 0)) * SatzLaenge);
+    if (anzahl > 0)
+        QCOMPARE(u.g().Puffer, nummerierterSatz(anzahl));
+    QVERIFY(!QFileInfo::exists(u.pfad()));
 }
 
 void RecordTransferTest::startFehlerSchliesstAlles_data()

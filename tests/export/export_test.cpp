@@ -57,6 +57,8 @@ private slots:
     void betragsgroesse();
     void csvFeld_data();
     void csvFeld();
+    void csvTextFeld_data();
+    void csvTextFeld();
     void csvZeile_data();
     void csvZeile();
     void journalDatum_data();
@@ -127,6 +129,32 @@ void ExportTest::csvFeld()
     QTEST(selvar::csvFeld(text), "erwartet");
 }
 
+void ExportTest::csvTextFeld_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::newRow("formel") << u"=1+1"_qs << u"'=1+1"_qs;
+    QTest::newRow("formel mit semikolon") << u"=SUMME(1;2)"_qs << u"\"'=SUMME(1;2)\""_qs;
+    QTest::newRow("plus") << u"+49 30 1234"_qs << u"'+49 30 1234"_qs;
+    QTest::newRow("minus") << u"-5"_qs << u"'-5"_qs;
+    QTest::newRow("at") << u"@SUMME(A1)"_qs << u"'@SUMME(A1)"_qs;
+    QTest::newRow("tab") << u"\t=1"_qs << u"'\t=1"_qs;
+    QTest::newRow("cr, dann angefuehrt") << u"\r=1"_qs << u"\"'\r=1\""_qs;
+    QTest::newRow("nur das zeichen") << u"="_qs << u"'="_qs;
+    QTest::newRow("im text nicht") << u"a=b-c+d@e"_qs << u"a=b-c+d@e"_qs;
+    QTest::newRow("nach einem blank nicht") << u" =1"_qs << u" =1"_qs;
+    QTest::newRow("lf am anfang nicht") << u"\n=1"_qs << u"\"\n=1\""_qs;
+    QTest::newRow("apostroph bleibt einer") << u"'=1"_qs << u"'=1"_qs;
+    QTest::newRow("leer") << QString() << QString();
+}
+
+void ExportTest::csvTextFeld()
+{
+    QFETCH(QString, text);
+    QTEST(selvar::csvTextFeld(text), "erwartet");
+}
+
 void ExportTest::csvZeile_data()
 {
     QTest::addColumn<Datensatz>("satz");
@@ -140,6 +168,8 @@ void ExportTest::csvZeile_data()
     QTest::newRow("datum mit semikolon") << satzAusBytes("3;1", 1, "x") << u"7;\"3;1\";0,0001;;x"_qs;
     QTest::newRow("blanks am ende weg, am anfang nicht")
         << satzAusBytes("  01.01.24", -1, "  einger\xfc" "ckt   ") << u"7;  01.01.24;;0,0001;  eingerückt"_qs;
+    QTest::newRow("formeln geschuetzt, betraege nicht")
+        << satzAusBytes("-1.1.2024", -1, "=SUMME(1;2)") << u"7;'-1.1.2024;;0,0001;\"'=SUMME(1;2)\""_qs;
     QTest::newRow("zeilenumbruch bleibt") << satzAusBytes("01.01.2024", 0, "a\r\nb")
                                           << u"7;01.01.2024;;;\"a\r\nb\""_qs;
     // NUL is no text: a record of zero bytes is an empty line, and a NUL
@@ -254,6 +284,14 @@ void ExportTest::journalEintrag_data()
                                       << u"2024-02-15 (7) (\n"
                                          "    Ausgaben     922337203685477.5808 EUR\n"
                                          "    Kasse       -922337203685477.5808 EUR\n\n"_qs;
+    // The journal has no formulas: the texts stand as they are.
+    QTest::newRow("wie eine formel") << satzAusBytes("=1.2.2024", -1, "=SUMME(1;2)\r\n@x") << true
+                                     << u"2024-02-15 (7) =SUMME(1,2)\n"
+                                        "    ; Datum: =1.2.2024\n"
+                                        "    ; Beschreibung: =SUMME(1;2)\n"
+                                        "    ; Beschreibung: @x\n"
+                                        "    Ausgaben                   0.0001 EUR\n"
+                                        "    Kasse                     -0.0001 EUR\n\n"_qs;
     QTest::newRow("betrag 0 als kommentar") << satzAusBytes("kein", 0, "Notiz\r\n; zweite") << true
                                             << u"; Satz 7 ohne Betrag\n"
                                                ";   Datum: kein\n"
@@ -331,7 +369,7 @@ void ExportTest::leeresKassenbuch()
     QCOMPARE(journalSchreiben(posixDateiSystem(), ordner.path(), u"NEU.SLV"_qs, journal.ausgabe()), 0);
 
     QCOMPARE(csv.text, "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n");
-    QCOMPARE(journal.text, QByteArray());
+    QCOMPARE(journal.text, journalKopf().toUtf8());
 }
 
 void ExportTest::nichtZuLesen_data()

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <limits>
+#include <optional>
 
 using namespace selvar;
 
@@ -51,6 +52,11 @@ const QList<CsvFall> &csvFaelle()
         {"undefinierte bytes", "21.02.2024", 0, "\x81\x8d\x8f\x90\x9d", {"21.02.2024", "", "", u"\u0081\u008d\u008f\u0090\u009d"_qs}},
         {"euro und umlaute", "21.02.2024", 0, "\x80 \xe4\xf6\xfc\xdf", {"21.02.2024", "", "", u"€ äöüß"_qs}},
         {"nul", QByteArray(10, '\0'), 0, QByteArray("A\0B", 3) + QByteArray(997, '\0'), {"", "", "", "A B"}},
+        // A leading apostrophe guards what a spreadsheet would run as a formula.
+        {"formel", "=1+1", 0, "=SUMME(1;2)", {"'=1+1", "", "", "'=SUMME(1;2)"}},
+        {"plus, minus, at", "+1", -1, "@A1 -2", {"'+1", "", "0,0001", "'@A1 -2"}},
+        {"minus", "-1.1.2024", 0, "-5", {"'-1.1.2024", "", "", "'-5"}},
+        {"tab und cr", "\t1", 0, "\r=1", {"'\t1", "", "", "'\r=1"}},
         {"volle 1000 zeichen", "22.02.2024", 0, QByteArray(999, 'x') + ";", {"22.02.2024", "", "", QString(999, u'x') + u';'}},
     };
     return faelle;
@@ -69,45 +75,68 @@ QJsonArray alsCsvGelesen(const QString &datei)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
-// The balance of each account as the tool prints it (one line per account:
-// amount, "EUR", account).
-QMap<QString, QString> kontostaende(const QString &programm, const QString &journal)
+// What a tool prints on standard output for these arguments; nullopt, with
+// a warning that shows its errors, where it fails.
+std::optional<QString> werkzeugAusgabe(const QString &programm, const QStringList &argumente)
 {
     QProcess prozess;
-    prozess.start(programm, {QStringLiteral("-f"), journal, QStringLiteral("balance")});
-    QMap<QString, QString> staende;
+    prozess.start(programm, argumente);
     if (!prozess.waitForFinished(30000) || prozess.exitStatus() != QProcess::NormalExit || prozess.exitCode() != 0) {
-        qWarning("%s: %s", qPrintable(programm), prozess.readAllStandardError().constData());
-        return staende;
+        qWarning("%s %s: %s", qPrintable(programm), qPrintable(argumente.join(u' ')),
+                 prozess.readAllStandardError().constData());
+        return std::nullopt;
     }
-    static const QRegularExpression zeile(QStringLiteral("^\\s*(-?[0-9.]+) EUR\\s+(\\S+)\\s*$"));
-    for (const QString &text : QString::fromUtf8(prozess.readAllStandardOutput()).split(u'\n')) {
+    return QString::fromUtf8(prozess.readAllStandardOutput());
+}
+
+// The amount of each account in a report, read by a pattern with the groups
+// "betrag" and "konto".
+QMap<QString, QString> betraegeJeKonto(const std::optional<QString> &bericht, const QRegularExpression &zeile)
+{
+    QMap<QString, QString> betraege;
+    for (const QString &text : bericht.value_or(QString()).split(u'\n')) {
         const QRegularExpressionMatch treffer = zeile.match(text);
         if (treffer.hasMatch())
-            staende.insert(treffer.captured(2), treffer.captured(1));
+            betraege.insert(treffer.captured(u"konto"), treffer.captured(u"betrag"));
     }
-    return staende;
+    return betraege;
+}
+
+// The balance of each account as the tool prints it (one line per account:
+// amount, "EUR", account); ledger in its strictest mode, which refuses
+// undeclared accounts, commodities and tags.
+QMap<QString, QString> kontostaende(const QString &programm, const QString &journal)
+{
+    QStringList argumente{QStringLiteral("-f"), journal, QStringLiteral("balance")};
+    if (programm == u"ledger")
+        argumente.prepend(QStringLiteral("--pedantic"));
+    static const QRegularExpression zeile(QStringLiteral("^\\s*(?<betrag>-?[0-9.]+) EUR\\s+(?<konto>\\S+)\\s*$"));
+    return betraegeJeKonto(werkzeugAusgabe(programm, argumente), zeile);
+}
+
+// hledger's income statement, which finds the accounts by their declared
+// types: revenues and expenses as positive amounts, and "Net:".
+QMap<QString, QString> erfolgsrechnung(const QString &journal)
+{
+    static const QRegularExpression zeile(QStringLiteral("^ (?<konto>\\S+)\\s+\\|\\|\\s+(?<betrag>-?[0-9.]+) EUR\\s*$"));
+    return betraegeJeKonto(
+        werkzeugAusgabe(u"hledger"_qs, {QStringLiteral("-f"), journal, QStringLiteral("incomestatement")}), zeile);
 }
 
 // Every transaction as the tool reads it: "date (code) payee".
 QStringList buchungen(const QString &programm, const QString &journal)
 {
-    QProcess prozess;
-    if (programm == u"hledger") {
-        prozess.start(programm, {QStringLiteral("-f"), journal, QStringLiteral("print"), QStringLiteral("-O"),
-                                 QStringLiteral("csv")});
-    } else {
-        prozess.start(programm, {QStringLiteral("-f"), journal, QStringLiteral("csv")});
-    }
+    const QStringList argumente = programm == u"hledger"
+        ? QStringList{QStringLiteral("-f"), journal, QStringLiteral("print"), QStringLiteral("-O"), QStringLiteral("csv")}
+        : QStringList{QStringLiteral("--pedantic"), QStringLiteral("-f"), journal, QStringLiteral("csv")};
+    const std::optional<QString> ausgabe = werkzeugAusgabe(programm, argumente);
     QStringList ergebnis;
-    if (!prozess.waitForFinished(30000) || prozess.exitCode() != 0) {
-        qWarning("%s: %s", qPrintable(programm), prozess.readAllStandardError().constData());
+    if (!ausgabe)
         return ergebnis;
-    }
     // hledger: "txnidx","date","date2","status","code","description",…, one
     // line per posting; ledger: "date","code","payee",…, one line per posting.
     static const QRegularExpression feld(QStringLiteral("\"((?:[^\"]|\"\")*)\""));
-    for (const QString &zeile : QString::fromUtf8(prozess.readAllStandardOutput()).split(u'\n')) {
+    for (const QString &zeile : ausgabe->split(u'\n')) {
         QStringList felder;
         for (const QRegularExpressionMatch &treffer : feld.globalMatch(zeile))
             felder.append(treffer.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
@@ -247,6 +276,13 @@ void ExportToolsTest::journalSummen()
     QCOMPARE(staende.value(u"Einnahmen"_qs), vierStellen(-einnahmen));
     QCOMPARE(staende.value(u"Ausgaben"_qs), vierStellen(ausgaben));
     QCOMPARE(staende.value(u"Kasse"_qs), vierStellen(einnahmen - ausgaben));
+    if (programm == u"hledger") {
+        QVERIFY(werkzeugAusgabe(programm, {u"-f"_qs, datei, u"check"_qs, u"--strict"_qs}));
+        const QMap<QString, QString> erfolg = erfolgsrechnung(datei);
+        QCOMPARE(erfolg.value(u"Einnahmen"_qs), vierStellen(einnahmen));
+        QCOMPARE(erfolg.value(u"Ausgaben"_qs), vierStellen(ausgaben));
+        QCOMPARE(erfolg.value(u"Net:"_qs), vierStellen(einnahmen - ausgaben));
+    }
     if (!auswertbar)
         return; // the evaluation's sums themselves would leave the range of Geld
 

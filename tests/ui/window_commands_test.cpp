@@ -45,6 +45,8 @@ private slots:
 
     void startOhneDatei();
     void startMitDreiSaetzen();
+    void startAufGenanntemKassenbuch();
+    void startfehlerWirdGemeldet_data();
     void startfehlerWirdGemeldet();
     void meldungen_data();
     void meldungen();
@@ -90,19 +92,43 @@ void FensterBefehleTest::startMitDreiSaetzen()
     QCOMPARE(probe.inhalt(), vorher);
 }
 
-// SELVAR.SLV is a folder: the start-up fails, the window says why and runs on.
-void FensterBefehleTest::startfehlerWirdGemeldet()
+// Started on a ledger named on the command line, the window shows it and
+// leaves SELVAR.SLV alone.
+void FensterBefehleTest::startAufGenanntemKassenbuch()
 {
     QTemporaryDir ordner;
-    QVERIFY(QDir(ordner.path()).mkdir(StandardKassenbuch));
+    QVERIFY(kassenbuchSchreiben(ordner.filePath(u"K.SLV"_qs), ersteSaetze(3, fensterSatz)));
+    AntwortendeMeldungen meldungen;
+    Selvar fenster(Umgebung{posixDateiSystem(), ordner.path(), meldungen, QLocale::c(), festerTag, u"K.SLV"_qs});
+    QCOMPARE(fenster.findChild<QLabel *>(u"TXT_Datei"_qs)->text(), u"K.SLV"_qs);
+    QCOMPARE(fenster.findChild<QLabel *>(u"CtlSatzNr"_qs)->text(), u"3 / 3"_qs);
+    QCOMPARE(fenster.findChild<QLineEdit *>(u"CtlDatum"_qs)->text(), fensterSatz(3).Datum);
+    QVERIFY(meldungen.gezeigt.isEmpty());
+    QCOMPARE(QDir(ordner.path()).entryList(QDir::Files), QStringList{u"K.SLV"_qs});
+}
+
+void FensterBefehleTest::startfehlerWirdGemeldet_data()
+{
+    QTest::addColumn<QString>("kassenbuch");
+    QTest::newRow("SELVAR.SLV") << StandardKassenbuch;
+    QTest::newRow("genannt") << u"K.SLV"_qs;
+}
+
+// The start ledger is a folder: the start-up fails, the window says why and
+// runs on.
+void FensterBefehleTest::startfehlerWirdGemeldet()
+{
+    QFETCH(QString, kassenbuch);
+    QTemporaryDir ordner;
+    QVERIFY(QDir(ordner.path()).mkdir(kassenbuch));
     AntwortendeMeldungen meldungen;
     {
-        Selvar fenster(Umgebung{posixDateiSystem(), ordner.path(), meldungen, QLocale::c(), festerTag});
+        Selvar fenster(Umgebung{posixDateiSystem(), ordner.path(), meldungen, QLocale::c(), festerTag, kassenbuch});
         QCOMPARE(meldungen.gezeigt.size(), 1);
         const Meldung &m = meldungen.gezeigt.first();
         QCOMPARE(m.symbol, Meldung::Symbol::Warnung);
         QCOMPARE(m.knoepfe, Meldung::Knoepfe::Ok);
-        QVERIFY2(m.text.contains(StandardKassenbuch), qPrintable(m.text));
+        QVERIFY2(m.text.contains(kassenbuch), qPrintable(m.text));
         fenster.show();
         QVERIFY(fenster.isVisible());
     }
