@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/report_command.h"
 #include "evaluation/csv_export.h"
 #include "evaluation/journal_export.h"
 #include "ui/translations.h"
@@ -43,9 +44,8 @@ void ausgabeAbschliessen()
 
 } // namespace
 
-int befehlszeileAusfuehren(int argc, char *argv[])
+int befehlszeileAusfuehren(QCoreApplication &app)
 {
-    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("selvar"));
     QCoreApplication::setApplicationVersion(SelvarVersion);
     // Before the parser builds its texts, so that they are German too.
@@ -56,6 +56,7 @@ int befehlszeileAusfuehren(int argc, char *argv[])
         "Selvar – Einnahmen-/Ausgabenüberschußrechnung.\n"
         "Ohne Argumente öffnet Selvar sein Fenster auf SELVAR.SLV im Arbeitsverzeichnis.\n"
         "Mit --csv oder --journal gibt es ein Kassenbuch auf der Standardausgabe aus,\n"
+        "mit --bericht JAHR KASSENBUCH den Kassenbericht eines Jahres als PDF,\n"
         "ohne Fenster und ohne die Datei zu verändern."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -66,8 +67,16 @@ int befehlszeileAusfuehren(int argc, char *argv[])
     const QCommandLineOption journal(QStringList{QStringLiteral("journal")},
                                      QStringLiteral("Gibt das Kassenbuch als Journal für hledger und ledger aus."),
                                      QStringLiteral("Kassenbuch"));
+    const QCommandLineOption bericht(QStringList{QStringLiteral("bericht")},
+                                     QStringLiteral("Gibt den Kassenbericht des Jahres (vier Ziffern) für das danach "
+                                                    "genannte Kassenbuch als PDF aus: Monate, Kassenbestand, "
+                                                    "Diagramm und Sätze."),
+                                     QStringLiteral("Jahr"));
     parser.addOption(csv);
     parser.addOption(journal);
+    parser.addOption(bericht);
+    parser.addPositionalArgument(QStringLiteral("Kassenbuch"), QStringLiteral("Das Kassenbuch des Berichts."),
+                                 QStringLiteral("[Kassenbuch]"));
 
     const QString hilfeHinweis = QStringLiteral("\nDie Optionen zeigt „selvar --help“.");
     if (!parser.parse(QCoreApplication::arguments()))
@@ -75,18 +84,26 @@ int befehlszeileAusfuehren(int argc, char *argv[])
     // --help, --help-all and --version print their text and end the program here.
     parser.process(QCoreApplication::arguments());
 
-    if (!parser.positionalArguments().isEmpty())
-        return fehlschlagen(QStringLiteral("Unerwartetes Argument „%1“.").arg(parser.positionalArguments().first())
-                            + hilfeHinweis);
     const QStringList csvKassenbuch = parser.values(csv);
     const QStringList journalKassenbuch = parser.values(journal);
-    if (csvKassenbuch.size() + journalKassenbuch.size() != 1)
-        return fehlschlagen(QStringLiteral("Bitte genau eine Ausgabe wählen: --csv KASSENBUCH oder "
-                                           "--journal KASSENBUCH.")
+    const QStringList berichtJahr = parser.values(bericht);
+    // The report's ledger is the one positional argument.
+    const QStringList positionen = parser.positionalArguments();
+    const qsizetype erwartet = berichtJahr.isEmpty() ? 0 : 1;
+    if (positionen.size() > erwartet)
+        return fehlschlagen(QStringLiteral("Unerwartetes Argument „%1“.").arg(positionen[erwartet]) + hilfeHinweis);
+    if (csvKassenbuch.size() + journalKassenbuch.size() + berichtJahr.size() != 1)
+        return fehlschlagen(QStringLiteral("Bitte genau eine Ausgabe wählen: --csv KASSENBUCH, "
+                                           "--journal KASSENBUCH oder --bericht JAHR KASSENBUCH.")
+                            + hilfeHinweis);
+    if (positionen.size() < erwartet)
+        return fehlschlagen(QStringLiteral("Nach --bericht %1 fehlt das Kassenbuch.").arg(berichtJahr.first())
                             + hilfeHinweis);
 
     try {
-        if (!csvKassenbuch.isEmpty()) {
+        if (!berichtJahr.isEmpty()) {
+            berichtAusgeben(berichtJahr.first(), positionen.first(), QDir::currentPath(), aufStandardausgabe);
+        } else if (!csvKassenbuch.isEmpty()) {
             csvSchreiben(posixDateiSystem(), QDir::currentPath(), csvKassenbuch.first(), aufStandardausgabe);
         } else {
             const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), journalKassenbuch.first(),

@@ -1,0 +1,85 @@
+#include "report/year_figures.h"
+
+#include "evaluation/export.h"
+#include "evaluation/journal_export.h"
+
+#include <algorithm>
+
+namespace selvar {
+
+void Summen::hinzu(Geld betrag)
+{
+    if (betrag.vorzeichen() > 0)
+        einnahmen = einnahmen + betrag;
+    else if (betrag.vorzeichen() < 0)
+        ausgaben = ausgaben - betrag;
+    ++saetze;
+}
+
+Summen Jahreszahlen::gesamt() const
+{
+    Summen summe;
+    for (const Summen *teil : {&frueher, &jahresSumme, &spaeter, &ohneDatumSumme}) {
+        summe.einnahmen = summe.einnahmen + teil->einnahmen;
+        summe.ausgaben = summe.ausgaben + teil->ausgaben;
+        summe.saetze += teil->saetze;
+    }
+    return summe;
+}
+
+JahresSammler::JahresSammler(int jahr)
+{
+    zahlen_.jahr = jahr;
+}
+
+void JahresSammler::aufnehmen(SatzNr nummer, const Datensatz &satz)
+{
+    const QString datumText = feldText(satz.Datum);
+    const std::optional<QDate> datum = journalDatum(datumText);
+    if (datum && datum->year() < zahlen_.jahr) {
+        zahlen_.frueher.hinzu(satz.Betrag);
+        return;
+    }
+    if (datum && datum->year() > zahlen_.jahr) {
+        zahlen_.spaeter.hinzu(satz.Betrag);
+        return;
+    }
+
+    const QStringList zeilen = journalZeilen(feldText(satz.Beschreibung));
+    Berichtssatz zeile{nummer, datum.value_or(QDate()), datum ? QString() : datumText, satz.Betrag,
+                       zeilen.isEmpty() ? QString() : zeilen.first(), zeilen.size() > 1};
+    if (datum) {
+        zahlen_.monate[std::size_t(datum->month() - 1)].summen.hinzu(satz.Betrag);
+        zahlen_.jahresSumme.hinzu(satz.Betrag);
+        zahlen_.saetze.push_back(std::move(zeile));
+    } else {
+        zahlen_.ohneDatumSumme.hinzu(satz.Betrag);
+        zahlen_.ohneDatum.push_back(std::move(zeile));
+    }
+}
+
+Jahreszahlen JahresSammler::abschliessen()
+{
+    // Taken in record order, so a stable sort keeps it within a day.
+    std::stable_sort(zahlen_.saetze.begin(), zahlen_.saetze.end(),
+                     [](const Berichtssatz &a, const Berichtssatz &b) { return a.datum < b.datum; });
+    Geld bestand = zahlen_.vortrag();
+    for (Monatszahlen &monat : zahlen_.monate) {
+        bestand = bestand + monat.summen.saldo();
+        monat.kassenbestand = bestand;
+    }
+    return std::move(zahlen_);
+}
+
+Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr)
+{
+    const KassenbuchLeser leser(system, ordner, kassenbuch);
+    JahresSammler sammler(jahr);
+    leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
+        sammler.aufnehmen(nummer, satz);
+        return true;
+    });
+    return sammler.abschliessen();
+}
+
+} // namespace selvar
