@@ -69,7 +69,17 @@ bool berichtVerlangt(int argc, char *argv[])
 std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
+    // Starting up, the platform looks for a session (XDG_RUNTIME_DIR, which
+    // a root shell or a cron job lacks) that the report does not need; its
+    // warnings about it are kept off standard error, all else passes.
+    static QtMessageHandler frueher = nullptr;
+    frueher = qInstallMessageHandler([](QtMsgType art, const QMessageLogContext &ort, const QString &text) {
+        if (art == QtCriticalMsg || art == QtFatalMsg)
+            frueher(art, ort, text);
+    });
+    auto anwendung = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(frueher);
+    return anwendung;
 }
 
 void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,

@@ -4,10 +4,11 @@
 set -eu
 
 # The tests also read the exports back with Python's csv module, hledger and
-# ledger, and the window's accessible names over AT-SPI; clang and its
+# ledger, the cash report with poppler-utils (pdftotext, pdfinfo, pdffonts),
+# and the window's accessible names over AT-SPI; clang and its
 # runtime build the fuzz target; ImageMagick's import takes the screenshots
 # of tools/screenshot.sh.
-PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation \
+PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation poppler-utils \
 xvfb xauth xdotool x11-utils \
 python3 hledger ledger dbus-daemon at-spi2-core python3-pyatspi \
 clang libclang-rt-14-dev imagemagick"
