@@ -68,6 +68,14 @@ QFont schrift(double punkte, bool fett = false)
     return f;
 }
 
+// A font with its measures on the PDF, made once: tens of thousands of
+// cells are measured with it.
+struct Schrift {
+    Schrift(double punkte, bool fett, QPaintDevice *geraet) : font(schrift(punkte, fett)), masse(font, geraet) {}
+    QFont font;
+    QFontMetricsF masse;
+};
+
 QString anzahlText(int saetze)
 {
     return saetze == 1 ? QStringLiteral("1 Satz") : QStringLiteral("%1 Sätze").arg(tausenderGruppiert(QString::number(saetze)));
@@ -79,6 +87,9 @@ public:
     Berichtsmaler(const Jahreszahlen &zahlen, const Berichtskopf &kopf, QPdfWriter &schreiber, QPainter *maler,
                   int seiten)
         : zahlen_(zahlen), kopf_(kopf), schreiber_(schreiber), maler_(maler), seiten_(seiten),
+          klein_(8, false, &schreiber), kleinFett_(8, true, &schreiber), tabelle_(9, false, &schreiber),
+          tabelleFett_(9, true, &schreiber), normal_(10, false, &schreiber), ueberschrift_(11, true, &schreiber),
+          titel_(18, true, &schreiber),
           fluss_(mm(KopfzeilenHoehe), schreiber.height(), [this](int seite) { seiteAnfangen(seite); })
     {
     }
@@ -110,43 +121,53 @@ private:
         if (seite > 1)
             schreiber_.newPage();
         const QRectF zeile(0, 0, mm(SeitenBreite), mm(KopfzeilenHoehe - 4));
-        const QFont klein = schrift(8);
-        text(klein, zeile, Qt::AlignLeft,
+        text(klein_, zeile, Qt::AlignLeft,
              QStringLiteral("Kassenbericht %1 · %2").arg(jahrText(), kopf_.kassenbuch), Grau);
-        text(klein, zeile, Qt::AlignRight, QStringLiteral("Seite %1 von %2").arg(seite).arg(seiten_), Grau);
+        text(klein_, zeile, Qt::AlignRight, QStringLiteral("Seite %1 von %2").arg(seite).arg(seiten_), Grau);
         linie(zeile.bottom(), Grau);
     }
 
     // One line of text in the box, cut with an ellipsis where it is too wide.
-    void text(const QFont &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
+    void text(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
               const QColor &farbe = Qt::black)
     {
-        maler_->setFont(f);
-        maler_->setPen(farbe);
-        const QString passend = QFontMetricsF(f, &schreiber_).elidedText(inhalt, Qt::ElideRight, box.width());
-        maler_->drawText(box, int(ausrichtung | Qt::AlignVCenter | Qt::TextSingleLine), passend);
+        const QString passend = f.masse.elidedText(inhalt, Qt::ElideRight, box.width());
+        zeichnen(f.font, f.masse, box, ausrichtung, passend, f.masse.horizontalAdvance(passend), farbe);
     }
 
     // A number or a date text is never cut: where it is too wide, its font
     // gets smaller.
-    void ungekuerzt(const QFont &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
+    void ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
                     const QColor &farbe = Qt::black)
     {
-        QFont passend = f;
-        const double breite = QFontMetricsF(f, &schreiber_).horizontalAdvance(inhalt);
-        if (breite > box.width())
-            passend.setPointSizeF(f.pointSizeF() * box.width() / breite);
-        maler_->setFont(passend);
-        maler_->setPen(farbe);
-        maler_->drawText(box, int(ausrichtung | Qt::AlignVCenter | Qt::TextSingleLine), inhalt);
+        const double breite = f.masse.horizontalAdvance(inhalt);
+        if (breite <= box.width()) {
+            zeichnen(f.font, f.masse, box, ausrichtung, inhalt, breite, farbe);
+            return;
+        }
+        QFont kleiner = f.font;
+        kleiner.setPointSizeF(f.font.pointSizeF() * box.width() / breite);
+        const QFontMetricsF masse(kleiner, &schreiber_);
+        zeichnen(kleiner, masse, box, ausrichtung, inhalt, masse.horizontalAdvance(inhalt), farbe);
     }
 
-    void zahl(const QFont &f, const QRectF &box, const QString &inhalt, const QColor &farbe = Qt::black)
+    // One line at its place in the box, centred in its height.
+    void zeichnen(const QFont &f, const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung,
+                  const QString &inhalt, double breite, const QColor &farbe)
+    {
+        maler_->setFont(f);
+        maler_->setPen(farbe);
+        const double x = ausrichtung & Qt::AlignRight ? box.right() - breite : box.left();
+        const double grundlinie = box.center().y() + (masse.ascent() - masse.descent()) / 2;
+        maler_->drawText(QPointF(x, grundlinie), inhalt);
+    }
+
+    void zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe = Qt::black)
     {
         ungekuerzt(f, box, Qt::AlignRight, inhalt, farbe);
     }
 
-    void summe(const QFont &f, const QRectF &box, Geld betrag)
+    void summe(const Schrift &f, const QRectF &box, Geld betrag)
     {
         zahl(f, box, berichtsSumme(betrag), betrag.vorzeichen() < 0 ? Negativ : QColor(Qt::black));
     }
@@ -161,7 +182,7 @@ private:
     {
         const double y = fluss_.platz(mm(UeberschriftHoehe));
         if (maler_)
-            text(schrift(11, true), QRectF(0, y + mm(3), mm(SeitenBreite), mm(UeberschriftHoehe - 4)), Qt::AlignLeft,
+            text(ueberschrift_, QRectF(0, y + mm(3), mm(SeitenBreite), mm(UeberschriftHoehe - 4)), Qt::AlignLeft,
                  inhalt);
     }
 
@@ -169,8 +190,7 @@ private:
     // alone, so that both passes give it the same height.
     void hinweis(const QString &inhalt)
     {
-        const QFont f = schrift(8);
-        const QFontMetricsF masse(f, &schreiber_);
+        const QFontMetricsF &masse = klein_.masse;
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         const QRectF breite(0, 0, mm(SeitenBreite), 1e9);
         const int zeilen = std::max(1, int(std::lround(masse.boundingRect(breite, flags, inhalt).height()
@@ -179,7 +199,7 @@ private:
         const double y = fluss_.platz(hoehe);
         if (!maler_)
             return;
-        maler_->setFont(f);
+        maler_->setFont(klein_.font);
         maler_->setPen(Grau);
         // Each line centred in its HinweisZeile, as a one-line note stands.
         const double oben = y + (mm(HinweisZeile) - masse.lineSpacing()) / 2;
@@ -191,12 +211,11 @@ private:
         const double y = fluss_.platz(mm(TitelHoehe + 2 * TextZeile));
         if (!maler_)
             return;
-        text(schrift(18, true), QRectF(0, y, mm(SeitenBreite), mm(TitelHoehe)), Qt::AlignLeft,
+        text(titel_, QRectF(0, y, mm(SeitenBreite), mm(TitelHoehe)), Qt::AlignLeft,
              QStringLiteral("Kassenbericht %1").arg(jahrText()));
-        const QFont normal = schrift(10);
-        text(normal, QRectF(0, y + mm(TitelHoehe), mm(SeitenBreite), mm(TextZeile)), Qt::AlignLeft,
+        text(normal_, QRectF(0, y + mm(TitelHoehe), mm(SeitenBreite), mm(TextZeile)), Qt::AlignLeft,
              QStringLiteral("Kassenbuch: %1").arg(kopf_.kassenbuch));
-        text(normal, QRectF(0, y + mm(TitelHoehe + TextZeile), mm(SeitenBreite), mm(TextZeile)), Qt::AlignLeft,
+        text(normal_, QRectF(0, y + mm(TitelHoehe + TextZeile), mm(SeitenBreite), mm(TextZeile)), Qt::AlignLeft,
              erstelltText(kopf_.erstellt));
     }
 
@@ -212,7 +231,7 @@ private:
             maler_->fillRect(QRectF(0, y, mm(SeitenBreite), mm(TabellenZeile)), Zebra);
         if (fett)
             linie(y);
-        const QFont f = schrift(9, fett);
+        const Schrift &f = fett ? tabelleFett_ : tabelle_;
         const double rand = mm(1);
         for (qsizetype i = 0; i < texte.size(); ++i) {
             const QRectF box = feld(spalten[i], y, mm(TabellenZeile)).adjusted(rand, 0, -rand, 0);
@@ -240,7 +259,7 @@ private:
     {
         if (!maler_)
             return;
-        const QFont f = schrift(hoehe > SatzZeile ? 9 : 8, true);
+        const Schrift &f = hoehe > SatzZeile + 1 ? tabelleFett_ : kleinFett_;
         const double rand = mm(1);
         for (std::size_t i = 0; i < N; ++i)
             ungekuerzt(f, feld(spalten[i], y, mm(hoehe)).adjusted(rand, 0, -rand, 0), spalten[i].ausrichtung,
@@ -337,7 +356,7 @@ private:
         const double hoehe = mm(SatzZeile);
         if (index % 2 == 1)
             maler_->fillRect(QRectF(0, y, mm(SeitenBreite), hoehe), Zebra);
-        const QFont f = schrift(8);
+        const Schrift &f = klein_;
         const double rand = mm(1);
         const auto box = [&](SatzSpalte s) { return feld(SatzSpalten[s], y, hoehe).adjusted(rand, 0, -rand, 0); };
         zahl(f, box(Nr), QString::number(satz.nummer));
@@ -386,6 +405,13 @@ private:
     QPdfWriter &schreiber_;
     QPainter *maler_;
     int seiten_;
+    const Schrift klein_;
+    const Schrift kleinFett_;
+    const Schrift tabelle_;
+    const Schrift tabelleFett_;
+    const Schrift normal_;
+    const Schrift ueberschrift_;
+    const Schrift titel_;
     Seitenfluss fluss_;
 };
 

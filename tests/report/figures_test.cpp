@@ -44,10 +44,8 @@ private slots:
     void gueltigesDatum();
     void ersteZeile();
     void ueberlauf();
-    void berichtsSumme_data();
-    void berichtsSumme();
-    void berichtsBetrag_data();
-    void berichtsBetrag();
+    void betraege_data();
+    void betraege();
     void berichtsjahr_data();
     void berichtsjahr();
     void erstelltText();
@@ -170,46 +168,34 @@ void FiguresTest::ueberlauf()
                              sammeln(2024, {datensatz(u"x"_qs, std::numeric_limits<qint64>::min(), u""_qs)}));
 }
 
-void FiguresTest::berichtsSumme_data()
+void FiguresTest::betraege_data()
 {
     QTest::addColumn<qint64>("zehntausendstel");
-    QTest::addColumn<QString>("erwartet");
-    QTest::newRow("null") << qint64(0) << u"0,00 €"_qs;
-    QTest::newRow("dreistellig") << qint64(9990000) << u"999,00 €"_qs;
-    QTest::newRow("tausend") << qint64(12345000) << u"1.234,50 €"_qs;
-    QTest::newRow("million") << qint64(12345678900) << u"1.234.567,89 €"_qs;
-    QTest::newRow("negativ unter eins") << qint64(-3000) << u"-0,30 €"_qs;
-    QTest::newRow("negativ tausend") << qint64(-10000000) << u"-1.000,00 €"_qs;
-    QTest::newRow("halber cent weg von null") << qint64(-12345050) << u"-1.234,51 €"_qs;
-    QTest::newRow("knapp unter halb") << qint64(12345049) << u"1.234,50 €"_qs;
-    QTest::newRow("uebertrag in die tausender") << qint64(9999950) << u"1.000,00 €"_qs;
-    QTest::newRow("kleinster") << std::numeric_limits<qint64>::min() << u"-922.337.203.685.477,58 €"_qs;
+    QTest::addColumn<QString>("summe"); // rounded to cents, with sign and euro sign
+    QTest::addColumn<QString>("betrag"); // a record's own: exact magnitude
+    const qint64 groesster = std::numeric_limits<qint64>::max();
+    const qint64 kleinster = std::numeric_limits<qint64>::min();
+    QTest::newRow("null") << qint64(0) << u"0,00 €"_qs << u"0,00"_qs;
+    QTest::newRow("dreistellig") << qint64(9990000) << u"999,00 €"_qs << u"999,00"_qs;
+    QTest::newRow("tausend") << qint64(12345000) << u"1.234,50 €"_qs << u"1.234,50"_qs;
+    QTest::newRow("million") << qint64(12345678900) << u"1.234.567,89 €"_qs << u"1.234.567,89"_qs;
+    QTest::newRow("negativ unter eins") << qint64(-3000) << u"-0,30 €"_qs << u"0,30"_qs;
+    QTest::newRow("negativ tausend") << qint64(-10000000) << u"-1.000,00 €"_qs << u"1.000,00"_qs;
+    QTest::newRow("halber cent weg von null") << qint64(-12345050) << u"-1.234,51 €"_qs << u"1.234,505"_qs;
+    QTest::newRow("knapp unter halb") << qint64(12345049) << u"1.234,50 €"_qs << u"1.234,5049"_qs;
+    QTest::newRow("uebertrag in die tausender") << qint64(9999950) << u"1.000,00 €"_qs << u"999,995"_qs;
+    QTest::newRow("kleinste einheit") << qint64(-1) << u"0,00 €"_qs << u"0,0001"_qs;
+    QTest::newRow("groesster") << groesster << u"922.337.203.685.477,58 €"_qs << u"922.337.203.685.477,5807"_qs;
+    QTest::newRow("kleinster") << kleinster << u"-922.337.203.685.477,58 €"_qs << u"922.337.203.685.477,5808"_qs;
 }
 
-void FiguresTest::berichtsSumme()
+void FiguresTest::betraege()
 {
     QFETCH(qint64, zehntausendstel);
-    QFETCH(QString, erwartet);
-    QCOMPARE(selvar::berichtsSumme(Geld::ausZehntausendsteln(zehntausendstel)), erwartet);
-}
-
-void FiguresTest::berichtsBetrag_data()
-{
-    QTest::addColumn<qint64>("zehntausendstel");
-    QTest::addColumn<QString>("erwartet");
-    QTest::newRow("zwei stellen") << qint64(125000) << u"12,50"_qs;
-    QTest::newRow("vier stellen gruppiert") << qint64(-12345678) << u"1.234,5678"_qs;
-    QTest::newRow("drei stellen") << qint64(3728350) << u"372,835"_qs;
-    QTest::newRow("kleinste einheit") << qint64(-1) << u"0,0001"_qs;
-    QTest::newRow("groesster") << std::numeric_limits<qint64>::max() << u"922.337.203.685.477,5807"_qs;
-    QTest::newRow("kleinster") << std::numeric_limits<qint64>::min() << u"922.337.203.685.477,5808"_qs;
-}
-
-void FiguresTest::berichtsBetrag()
-{
-    QFETCH(qint64, zehntausendstel);
-    QFETCH(QString, erwartet);
-    QCOMPARE(selvar::berichtsBetrag(Geld::ausZehntausendsteln(zehntausendstel)), erwartet);
+    QFETCH(QString, summe);
+    QFETCH(QString, betrag);
+    QCOMPARE(berichtsSumme(Geld::ausZehntausendsteln(zehntausendstel)), summe);
+    QCOMPARE(berichtsBetrag(Geld::ausZehntausendsteln(zehntausendstel)), betrag);
 }
 
 void FiguresTest::berichtsjahr_data()
