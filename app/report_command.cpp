@@ -90,8 +90,13 @@ void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QStri
         throw Fehler(QStringLiteral("„%1“ ist kein Jahr: bitte vier Ziffern angeben, etwa --bericht 2024 %2.")
                          .arg(jahr, kassenbuch));
     Ausgabegeraet geraet(ausgabe);
-    kassenberichtSchreiben(posixDateiSystem(), ordner, kassenbuch, *berichtsJahr, QDateTime::currentDateTime(),
-                           geraet);
+    try {
+        kassenberichtSchreiben(posixDateiSystem(), ordner, kassenbuch, *berichtsJahr, QDateTime::currentDateTime(),
+                               geraet);
+    } catch (const UeberlaufFehler &fehler) {
+        throw Fehler(QStringLiteral("Die Summen von „%1“ sind zu groß für einen Bericht (%2).")
+                         .arg(kassenbuch, fehler.meldung()));
+    }
     geraet.fehlerWerfen();
 }
 

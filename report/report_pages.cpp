@@ -32,6 +32,7 @@ constexpr double HinweisZeile = 4.2;
 constexpr double TabellenZeile = 5.2;
 constexpr double SatzZeile = 4.2;
 constexpr double DiagrammHoehe = 72;
+constexpr double SeitennummerBreite = 35; // kept free of the ledger's name in the page head
 
 const QColor Zebra(0xf0, 0xf0, 0xf0);
 const QColor Grau(0x55, 0x55, 0x55);
@@ -121,7 +122,7 @@ private:
         if (seite > 1)
             schreiber_.newPage();
         const QRectF zeile(0, 0, mm(SeitenBreite), mm(KopfzeilenHoehe - 4));
-        text(klein_, zeile, Qt::AlignLeft,
+        text(klein_, zeile.adjusted(0, 0, -mm(SeitennummerBreite), 0), Qt::AlignLeft,
              QStringLiteral("Kassenbericht %1 · %2").arg(jahrText(), kopf_.kassenbuch), Grau);
         text(klein_, zeile, Qt::AlignRight, QStringLiteral("Seite %1 von %2").arg(seite).arg(seiten_), Grau);
         linie(zeile.bottom(), Grau);
@@ -324,7 +325,7 @@ private:
         zeile(QStringLiteral("Jahr %1").arg(jahrText()), zahlen_.jahresSumme, false, false);
         zeile(QStringLiteral("Spätere Jahre"), zahlen_.spaeter, false, true);
         zeile(QStringLiteral("Ohne gültiges Datum"), zahlen_.ohneDatumSumme, false, false);
-        zeile(QStringLiteral("Ganzes Kassenbuch"), zahlen_.gesamt(), true, false);
+        zeile(QStringLiteral("Ganzes Kassenbuch"), zahlen_.gesamt, true, false);
         hinweis(QStringLiteral("„Ganzes Kassenbuch“ zeigt, was „Auswertung“ für dieses Kassenbuch zeigt."));
     }
 

@@ -16,17 +16,6 @@ void Summen::hinzu(Geld betrag)
     ++saetze;
 }
 
-Summen Jahreszahlen::gesamt() const
-{
-    Summen summe;
-    for (const Summen *teil : {&frueher, &jahresSumme, &spaeter, &ohneDatumSumme}) {
-        summe.einnahmen = summe.einnahmen + teil->einnahmen;
-        summe.ausgaben = summe.ausgaben + teil->ausgaben;
-        summe.saetze += teil->saetze;
-    }
-    return summe;
-}
-
 JahresSammler::JahresSammler(int jahr)
 {
     zahlen_.jahr = jahr;
@@ -67,6 +56,11 @@ Jahreszahlen JahresSammler::abschliessen()
     for (Monatszahlen &monat : zahlen_.monate) {
         bestand = bestand + monat.summen.saldo();
         monat.kassenbestand = bestand;
+    }
+    for (const Summen *teil : {&zahlen_.frueher, &zahlen_.jahresSumme, &zahlen_.spaeter, &zahlen_.ohneDatumSumme}) {
+        zahlen_.gesamt.einnahmen = zahlen_.gesamt.einnahmen + teil->einnahmen;
+        zahlen_.gesamt.ausgaben = zahlen_.gesamt.ausgaben + teil->ausgaben;
+        zahlen_.gesamt.saetze += teil->saetze;
     }
     return std::move(zahlen_);
 }

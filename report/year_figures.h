@@ -56,11 +56,11 @@ struct Jahreszahlen {
     std::vector<Berichtssatz> ohneDatum; // by number
     Summen ohneDatumSumme;
 
+    Summen gesamt; // all records of the ledger, as the evaluation sums them
+
     // The cash balance at the start of the year and at its end.
     Geld vortrag() const { return frueher.saldo(); }
     Geld endbestand() const { return monate.back().kassenbestand; }
-    // All records of the ledger, as the evaluation sums them.
-    Summen gesamt() const;
 };
 
 // Takes the records one by one, in the ledger's order.
@@ -68,7 +68,9 @@ class JahresSammler {
 public:
     explicit JahresSammler(int jahr);
     void aufnehmen(SatzNr nummer, const Datensatz &satz);
-    // Sorts the year's records and forms the running balance.
+    // Sorts the year's records and forms the running balance and the sums
+    // of the whole ledger, so that every sum that can overflow is formed
+    // before anything is painted.
     Jahreszahlen abschliessen();
 
 private:

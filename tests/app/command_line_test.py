@@ -151,6 +151,14 @@ class Befehlszeile(unittest.TestCase):
                 self.assertIn(f"„{jahr}“ ist kein Jahr", ergebnis.stderr.decode())
                 self.assertEqual(ergebnis.stdout, b"")
 
+    def test_bericht_ueberlauf(self):
+        groesster = 2**63 - 1
+        self.kassenbuch(daten=satz(b"01.01.2024", groesster, b"") + satz(b"02.01.2024", 1, b""))
+        ergebnis = ausfuehren("--bericht", "2024", "K.SLV", cwd=self.ordner)
+        self.assertEqual(ergebnis.returncode, 1)
+        self.assertIn("Die Summen von „K.SLV“ sind zu groß", ergebnis.stderr.decode())
+        self.assertEqual(ergebnis.stdout, b"")
+
     def test_nicht_zu_lesen(self):
         """Refused with the file's name, nothing on standard output, nothing created."""
         os.mkdir(self.pfad("ORDNER.SLV"))

@@ -83,7 +83,7 @@ void FiguresTest::monateUndKassenbestand()
     QCOMPARE(z.jahresSumme, (Summen{euro(1246.8456), euro(589.99), 5}));
     QCOMPARE(z.endbestand(), z.vortrag() + z.jahresSumme.saldo());
     // The parts add up to what the evaluation sums over the whole ledger.
-    QCOMPARE(z.gesamt(), (Summen{euro(100 + 1246.8456 + 7777 + 3), euro(25 + 589.99), 9}));
+    QCOMPARE(z.gesamt, (Summen{euro(100 + 1246.8456 + 7777 + 3), euro(25 + 589.99), 9}));
     QCOMPARE(nummern(z.saetze), u"3 4 5 9 6"_qs);
     QCOMPARE(nummern(z.ohneDatum), u"8"_qs);
     QCOMPARE(z.ohneDatum.front().datumText, u"31.02.2024"_qs);
@@ -162,6 +162,9 @@ void FiguresTest::ueberlauf()
                                                              datensatz(u"02.01.2024"_qs, 1, u""_qs)}));
     // Earlier years overflow the running balance of the first month.
     QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, sammeln(2024, {datensatz(u"01.01.2023"_qs, groesster, u""_qs),
+                                                             datensatz(u"02.01.2024"_qs, 1, u""_qs)}));
+    // Later years count in no balance of the year, but in the ledger's sums.
+    QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, sammeln(2024, {datensatz(u"01.01.2025"_qs, groesster, u""_qs),
                                                              datensatz(u"02.01.2024"_qs, 1, u""_qs)}));
     // The magnitude of the lowest amount has no Geld.
     QVERIFY_THROWS_EXCEPTION(UeberlaufFehler,
