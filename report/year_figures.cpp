@@ -4,6 +4,7 @@
 #include "evaluation/journal_export.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace selvar {
 
@@ -49,9 +50,11 @@ void JahresSammler::aufnehmen(SatzNr nummer, const Datensatz &satz)
 
 Jahreszahlen JahresSammler::abschliessen()
 {
-    // Taken in record order, so a stable sort keeps it within a day.
-    std::stable_sort(zahlen_.saetze.begin(), zahlen_.saetze.end(),
-                     [](const Berichtssatz &a, const Berichtssatz &b) { return a.datum < b.datum; });
+    // Record numbers are unique: an in-place sort by date and number needs
+    // no second copy of the rows, as a stable sort would.
+    std::sort(zahlen_.saetze.begin(), zahlen_.saetze.end(), [](const Berichtssatz &a, const Berichtssatz &b) {
+        return std::pair(a.datum, a.nummer) < std::pair(b.datum, b.nummer);
+    });
     Geld bestand = zahlen_.vortrag();
     for (Monatszahlen &monat : zahlen_.monate) {
         bestand = bestand + monat.summen.saldo();
