@@ -72,9 +72,14 @@ QFont schrift(double punkte, bool fett = false)
 // A font with its measures on the PDF, made once: tens of thousands of
 // cells are measured with it.
 struct Schrift {
-    Schrift(double punkte, bool fett, QPaintDevice *geraet) : font(schrift(punkte, fett)), masse(font, geraet) {}
+    Schrift(double punkte, bool fett, QPaintDevice *geraet) : font(schrift(punkte, fett)), masse(font, geraet)
+    {
+        for (const QChar c : QStringView(u"0123456789.,- €"))
+            zahlzeichen = std::max(zahlzeichen, masse.horizontalAdvance(c));
+    }
     QFont font;
     QFontMetricsF masse;
+    double zahlzeichen = 0; // the widest character of a number or a sum
 };
 
 QString anzahlText(int saetze)
@@ -132,8 +137,7 @@ private:
     void text(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
               const QColor &farbe = Qt::black)
     {
-        const QString passend = f.masse.elidedText(inhalt, Qt::ElideRight, box.width());
-        zeichnen(f.font, f.masse, box, ausrichtung, passend, f.masse.horizontalAdvance(passend), farbe);
+        zeichnen(f.font, f.masse, box, ausrichtung, f.masse.elidedText(inhalt, Qt::ElideRight, box.width()), farbe);
     }
 
     // A number or a date text is never cut: where it is too wide, its font
@@ -143,29 +147,39 @@ private:
     {
         const double breite = f.masse.horizontalAdvance(inhalt);
         if (breite <= box.width()) {
-            zeichnen(f.font, f.masse, box, ausrichtung, inhalt, breite, farbe);
+            zeichnen(f.font, f.masse, box, ausrichtung, inhalt, farbe);
             return;
         }
         QFont kleiner = f.font;
         kleiner.setPointSizeF(f.font.pointSizeF() * box.width() / breite);
-        const QFontMetricsF masse(kleiner, &schreiber_);
-        zeichnen(kleiner, masse, box, ausrichtung, inhalt, masse.horizontalAdvance(inhalt), farbe);
+        zeichnen(kleiner, QFontMetricsF(kleiner, &schreiber_), box, ausrichtung, inhalt, farbe);
     }
 
-    // One line at its place in the box, centred in its height.
+    // One line in the box, centred in its height. Text is laid out once per
+    // call, which is what the report's time goes into: a left-aligned line is
+    // drawn from its baseline, a right-aligned one by the box.
     void zeichnen(const QFont &f, const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung,
-                  const QString &inhalt, double breite, const QColor &farbe)
+                  const QString &inhalt, const QColor &farbe)
     {
         maler_->setFont(f);
         maler_->setPen(farbe);
-        const double x = ausrichtung & Qt::AlignRight ? box.right() - breite : box.left();
+        if (ausrichtung & Qt::AlignRight) {
+            maler_->drawText(box, int(Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip),
+                             inhalt);
+            return;
+        }
         const double grundlinie = box.center().y() + (masse.ascent() - masse.descent()) / 2;
-        maler_->drawText(QPointF(x, grundlinie), inhalt);
+        maler_->drawText(QPointF(box.left(), grundlinie), inhalt);
     }
 
+    // A number: measured only where it may not fit, which the widest of its
+    // characters tells.
     void zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe = Qt::black)
     {
-        ungekuerzt(f, box, Qt::AlignRight, inhalt, farbe);
+        if (double(inhalt.size()) * f.zahlzeichen <= box.width())
+            zeichnen(f.font, f.masse, box, Qt::AlignRight, inhalt, farbe);
+        else
+            ungekuerzt(f, box, Qt::AlignRight, inhalt, farbe);
     }
 
     void summe(const Schrift &f, const QRectF &box, Geld betrag)
