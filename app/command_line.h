@@ -9,9 +9,10 @@
 //   selvar --bericht JAHR KASSENBUCH   the year's cash report as a PDF
 //   selvar --help | --version
 //
-// Anything else (an unknown option, a missing or second ledger, both exports
-// at once) is refused with a German message on standard error and the exit
-// status 1, as is a ledger that cannot be read.
+// Anything else (an unknown option, a missing or second ledger, two outputs
+// at once, a report year that is not four digits) is refused with a German
+// message on standard error and the exit status 1, as is a ledger that
+// cannot be read.
 
 #include <QCoreApplication>
 

@@ -310,9 +310,12 @@ private:
         const Summen &ohne = zahlen_.ohneDatumSumme;
         if (ohne.saetze == 0)
             return QStringLiteral("Alle Sätze des Kassenbuchs haben ein gültiges Datum.");
-        return QStringLiteral("%1 ohne gültiges Datum (Saldo %2) zählen in keinem Monat und in keinem Kassenbestand; "
-                              "sie stehen am Ende des Berichts.")
-            .arg(anzahlText(ohne.saetze), berichtsSumme(ohne.saldo()));
+        const bool einer = ohne.saetze == 1;
+        return QStringLiteral("%1 ohne gültiges Datum (Saldo %2) %3 in keinem Monat und in keinem Kassenbestand; "
+                              "%4 am Ende des Berichts.")
+            .arg(anzahlText(ohne.saetze), berichtsSumme(ohne.saldo()),
+                 einer ? QStringLiteral("zählt") : QStringLiteral("zählen"),
+                 einer ? QStringLiteral("er steht") : QStringLiteral("sie stehen"));
     }
 
     void diagramm()
