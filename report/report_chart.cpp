@@ -15,6 +15,9 @@ const QStringList Kurznamen = {u"Jan"_qs, u"Feb"_qs, u"Mär"_qs, u"Apr"_qs, u"Ma
                                u"Jul"_qs, u"Aug"_qs, u"Sep"_qs, u"Okt"_qs, u"Nov"_qs, u"Dez"_qs};
 constexpr int Teilungen = 5; // about as many steps on the axis
 const QColor Gitter(0xdd, 0xdd, 0xdd);
+const QColor EinnahmenFarbe(0x2e, 0x7d, 0x32);
+const QColor AusgabenFarbe(0xc6, 0x28, 0x28);
+const QColor BestandFarbe(0x15, 0x65, 0xc0);
 
 // Only the drawing takes amounts as real numbers; every figure the report
 // prints is exact.

@@ -11,10 +11,6 @@
 
 namespace selvar {
 
-inline const QColor EinnahmenFarbe(0x2e, 0x7d, 0x32);
-inline const QColor AusgabenFarbe(0xc6, 0x28, 0x28);
-inline const QColor BestandFarbe(0x15, 0x65, 0xc0);
-
 // Paints into flaeche; schrift for the labels.
 void diagrammMalen(QPainter &maler, const QRectF &flaeche, const Jahreszahlen &zahlen, const QFont &schrift);
 
