@@ -31,6 +31,7 @@ QList<Datensatz> kleinesKassenbuch()
         datensatz(u"05.03.2025"_qs, 77770000, u"Anderes Jahr"_qs),
         datensatz(u"10.03.2024"_qs, 123456, u"Zinsen"_qs),
         datensatz(u"31.12.2024"_qs, -10000050, u"Miete Dezember"_qs),
+        datensatz(u"10.05.2024"_qs, 0, u"Anfang einer langen Zeile"_qs + QString(20, u' ') + QString(300, u'x')),
     };
 }
 
@@ -155,14 +156,16 @@ void PdfTest::monateSummenUndSaetze()
         u"Jahr 2024 1.246,85 € 1.090,00 € 156,85 € 256,85 €\n"_qs,
         // How the year adds up to the evaluation of the whole ledger.
         u"Frühere Jahre 1 100,00 € 0,00 € 100,00 €\n"_qs,
-        u"Jahr 2024 4 1.246,85 € 1.090,00 € 156,85 €\n"_qs,
+        u"Jahr 2024 5 1.246,85 € 1.090,00 € 156,85 €\n"_qs,
         u"Spätere Jahre 1 7.777,00 € 0,00 € 7.777,00 €\n"_qs,
         u"Ohne gültiges Datum 3 3,00 € 5,00 € -2,00 €\n"_qs,
-        u"Ganzes Kassenbuch 9 9.126,85 € 1.095,00 € 8.031,85 €\n"_qs,
+        u"Ganzes Kassenbuch 10 9.126,85 € 1.095,00 € 8.031,85 €\n"_qs,
         // The year's records by date, amounts exact.
         u"2 03.01.2024 1.234,50 Honorar Januar …\n"_qs,
         u"3 01.02.2024 89,99 Papier\n"_qs,
         u"8 10.03.2024 12,3456 Zinsen\n"_qs,
+        // A line too long for its column is cut where the "…" shows it.
+        u"10 10.05.2024 Anfang einer langen Zeile xxxx"_qs,
         u"9 31.12.2024 1.000,005 Miete Dezember\n"_qs,
         u"Summe 1.246,85 € 1.090,00 €\n"_qs,
         // The records without a valid date, their text as it stands.
@@ -175,6 +178,8 @@ void PdfTest::monateSummenUndSaetze()
     };
     for (const QString &zeile : erwartet)
         QVERIFY2(text.contains(zeile), qPrintable(zeile));
+    QVERIFY(QRegularExpression(u"Anfang einer langen Zeile x+…\n"_qs).match(text).hasMatch());
+    QVERIFY(!text.contains(QString(300, u'x')));
     QVERIFY(!text.contains(u"Anderes Jahr"_qs));
     QVERIFY(!text.contains(u"Vorjahr"_qs));
     // The months first, the records after them, the records without a date last.
