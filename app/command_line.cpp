@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/report_command.h"
 #include "editor/editor_state.h"
 #include "export/csv_export.h"
 #include "export/journal_export.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace selvar {
@@ -67,12 +69,13 @@ struct Export {
     void (*schreiben)(const QString &kassenbuch);
 };
 
-// "--csv KASSENBUCH oder --journal KASSENBUCH".
-QString aufzaehlen(std::span<const Export> exporte)
+// "--csv KASSENBUCH, --journal KASSENBUCH oder --bericht JAHR KASSENBUCH".
+QString aufzaehlen(std::span<const Export> exporte, const QCommandLineOption &bericht)
 {
     QStringList texte;
     for (const Export &e : exporte)
         texte.append(QStringLiteral("--%1 %2").arg(e.option.names().first(), e.option.valueName().toUpper()));
+    texte.append(QStringLiteral("--%1 %2 KASSENBUCH").arg(bericht.names().first(), bericht.valueName().toUpper()));
     const QString letzte = texte.takeLast();
     return texte.isEmpty() ? letzte : texte.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + letzte;
 }
@@ -96,11 +99,14 @@ void journalAusgeben(const QString &kassenbuch)
 
 Aufruf befehlszeileAusfuehren(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The report paints, so it needs a GUI application (offscreen, without a display).
+    const std::unique_ptr<QCoreApplication> app = berichtVerlangt(argc, argv)
+                                                      ? berichtsAnwendung(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("selvar"));
     QCoreApplication::setApplicationVersion(SelvarVersion);
     // Before the parser builds its texts, so that they are German too.
-    qtUebersetzungLaden(app);
+    qtUebersetzungLaden(*app);
 
     QCommandLineParser parser;
     // "-platform" is one unknown option, not eight letters.
@@ -110,9 +116,10 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
         "Ohne Argumente öffnet Selvar sein Fenster auf SELVAR.SLV im Arbeitsverzeichnis,\n"
         "mit einem Kassenbuch auf diesem; ein fehlendes Kassenbuch legt es an.\n"
         "Mit --csv oder --journal gibt es ein Kassenbuch auf der Standardausgabe aus,\n"
+        "mit --bericht JAHR KASSENBUCH den Kassenbericht eines Jahres als PDF,\n"
         "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
     parser.addPositionalArgument(QStringLiteral("Kassenbuch"),
-                                 QStringLiteral("Das Kassenbuch, auf dem das Fenster startet."),
+                                 QStringLiteral("Das Kassenbuch, auf dem das Fenster startet, oder das des Berichts."),
                                  QStringLiteral("[Kassenbuch]"));
     // Qt's own help option would also offer --help-all, which lists Qt's
     // options; the program takes none of them, so --help-all shows the same
@@ -138,6 +145,12 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     };
     for (const Export &e : exporte)
         parser.addOption(e.option);
+    const QCommandLineOption bericht(QStringLiteral("bericht"),
+                                     QStringLiteral("Gibt den Kassenbericht des Jahres (vier Ziffern) für das danach "
+                                                    "genannte Kassenbuch als PDF aus: Monate, Kassenbestand, "
+                                                    "Diagramm und Sätze."),
+                                     QStringLiteral("Jahr"));
+    parser.addOption(bericht);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return beenden(fehlschlagen(parser.errorText() + HilfeHinweis));
@@ -146,26 +159,37 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     if (parser.isSet(version))
         parser.showVersion(); // prints the version and ends the program
 
-    // The options decide what may follow: the window takes one ledger as its
-    // argument, an export none, since its ledger is the option's value.
+    // The options decide what may follow: the window and the report take one
+    // ledger as their argument, an export none, since its ledger is the
+    // option's value.
     const Export *gewaehlt = nullptr;
-    qsizetype exportWerte = 0;
+    qsizetype ausgaben = parser.values(bericht).size();
     for (const Export &e : exporte) {
         if (parser.isSet(e.option))
             gewaehlt = &e;
-        exportWerte += parser.values(e.option).size();
+        ausgaben += parser.values(e.option).size();
     }
-    if (exportWerte > 1)
+    if (ausgaben > 1)
         return beenden(fehlschlagen(
-            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.").arg(aufzaehlen(exporte))
+            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.").arg(aufzaehlen(exporte, bericht))
             + HilfeHinweis));
+    const bool berichtGewaehlt = parser.isSet(bericht);
     const QStringList argumente = parser.positionalArguments();
     const qsizetype erlaubt = gewaehlt ? 0 : 1;
     if (argumente.size() > erlaubt)
         return beenden(fehlschlagen(
             QStringLiteral("Unerwartetes Argument „%1“.").arg(argumente[erlaubt])
-            + (gewaehlt ? QString() : QStringLiteral(" Das Fenster öffnet ein Kassenbuch.")) + HilfeHinweis));
+            + (gewaehlt || berichtGewaehlt ? QString() : QStringLiteral(" Das Fenster öffnet ein Kassenbuch."))
+            + HilfeHinweis));
 
+    if (berichtGewaehlt) {
+        if (argumente.isEmpty())
+            return beenden(fehlschlagen(
+                QStringLiteral("Nach --bericht %1 fehlt das Kassenbuch.").arg(parser.value(bericht)) + HilfeHinweis));
+        return beenden(ausgeben([&] {
+            berichtAusgeben(parser.value(bericht), argumente.first(), QDir::currentPath(), aufStandardausgabe);
+        }));
+    }
     if (!gewaehlt)
         return Aufruf{argumente.value(0, StandardKassenbuch)};
     return beenden(ausgeben([&] { gewaehlt->schreiben(parser.value(gewaehlt->option)); }));

@@ -8,6 +8,7 @@
 //                                 working directory without it)
 //   selvar --csv KASSENBUCH       the ledger as CSV on standard output
 //   selvar --journal KASSENBUCH   the ledger as a journal for hledger and ledger
+//   selvar --bericht JAHR KASSENBUCH   the year's cash report as a PDF
 //   selvar --help | --version
 //
 // The options are read first; which of them are set decides how many

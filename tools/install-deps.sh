@@ -4,14 +4,15 @@
 set -eu
 
 # The tests also read the exports back with Python's csv module, hledger and
-# ledger, and the window's accessible names over AT-SPI; the install test
+# ledger, the cash report with poppler-utils (pdftotext, pdfinfo, pdffonts),
+# and the window's accessible names over AT-SPI; the install test
 # checks the desktop entry, the AppStream file and the MIME type with their
 # validators and xdg-mime (which asks gio, as GNOME does) and the program's
 # hardening with readelf; clang and its runtime build the fuzz target;
 # clang-format checks the style of the sources;
 # ImageMagick's import takes the screenshots of tools/screenshot.sh; lintian
 # checks the Debian package of tools/package.sh.
-PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation \
+PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation poppler-utils \
 xvfb xauth xdotool x11-utils \
 python3 hledger ledger dbus-daemon at-spi2-core python3-pyatspi \
 desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin binutils \

@@ -1,7 +1,8 @@
 """The command line of the real program: --help and --version in German,
-both exports without a display, refused ledgers and options, a ledger that
-may not be written and one that the window has open; the window on a ledger
-named as the argument under Xvfb, and a German word where no display is.
+both exports and the cash report without a display, refused ledgers, years
+and options, a ledger that may not be written and one that the window has
+open; the window on a ledger named as the argument under Xvfb, and a German
+word where no display is.
 
     command_line_test.py PFAD/ZU/selvar VERSION
 """
@@ -85,7 +86,7 @@ class Befehlszeile(unittest.TestCase):
                 self.assertEqual(ergebnis.stdout, hilfe.stdout)
         text = hilfe.stdout.decode()
         for teil in ("Aufruf:", "[Optionen] [Kassenbuch]", "Optionen:", "Zeigt Hilfe", "--csv <Kassenbuch>",
-                     "--journal <Kassenbuch>", "Ohne Argumente öffnet Selvar sein Fenster",
+                     "--journal <Kassenbuch>", "--bericht <Jahr>", "Ohne Argumente öffnet Selvar sein Fenster",
                      "ohne grafischen Bildschirm", "Argumente:"):
             self.assertIn(teil, text)
         for teil in ("help-all", "platform", "qmljsdebugger", "Qt"):
@@ -106,8 +107,11 @@ class Befehlszeile(unittest.TestCase):
             (["--csv", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
             (["A.SLV", "--journal", "K.SLV"], "Unerwartetes Argument „A.SLV“"),
             (["--csv", "K.SLV", "--journal", "K.SLV"], "Bitte nur eine Ausgabe wählen, und nur einmal: "
-                                                       "--csv KASSENBUCH oder --journal KASSENBUCH."),
+                                                       "--csv KASSENBUCH, --journal KASSENBUCH oder --bericht JAHR KASSENBUCH."),
             (["--csv", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
+            (["--bericht", "2024", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
+            (["--bericht", "2024"], "Nach --bericht 2024 fehlt das Kassenbuch"),
+            (["--bericht", "2024", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
         ]
         self.kassenbuch()
         vorher = inhalt(self.ordner)
@@ -163,6 +167,36 @@ class Befehlszeile(unittest.TestCase):
         self.assertIn("Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „", fehler)
         self.assertIn("K.SLV“: 1.", fehler)
 
+    def test_bericht_ohne_display(self):
+        pfad = self.kassenbuch()
+        vorher = inhalt(self.ordner)
+        for argumente in (["--bericht", "2024", pfad], ["--bericht=2024", pfad], [pfad, "--bericht", "2024"]):
+            with self.subTest(argumente=argumente):
+                ergebnis = ausfuehren(*argumente)
+                self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
+                self.assertTrue(ergebnis.stdout.startswith(b"%PDF-"))
+                self.assertTrue(ergebnis.stdout.rstrip().endswith(b"%%EOF"))
+        self.assertEqual(inhalt(self.ordner), vorher)
+        with open(pfad, "rb") as f:
+            self.assertEqual(f.read(), KASSENBUCH)
+
+    def test_bericht_kein_jahr(self):
+        self.kassenbuch()
+        for jahr in ("24", "20245", "abcd", "0999", "", "2024 "):
+            with self.subTest(jahr=jahr):
+                ergebnis = ausfuehren("--bericht", jahr, "K.SLV", cwd=self.ordner)
+                self.assertEqual(ergebnis.returncode, 1)
+                self.assertIn(f"„{jahr}“ ist kein Jahr", ergebnis.stderr.decode())
+                self.assertEqual(ergebnis.stdout, b"")
+
+    def test_bericht_ueberlauf(self):
+        groesster = 2**63 - 1
+        self.kassenbuch(daten=satz(b"01.01.2024", groesster, b"") + satz(b"02.01.2024", 1, b""))
+        ergebnis = ausfuehren("--bericht", "2024", "K.SLV", cwd=self.ordner)
+        self.assertEqual(ergebnis.returncode, 1)
+        self.assertIn("Die Summen von „K.SLV“ sind zu groß", ergebnis.stderr.decode())
+        self.assertEqual(ergebnis.stdout, b"")
+
     def test_nicht_zu_lesen(self):
         """Refused with the file's name, nothing on standard output, nothing created."""
         os.mkdir(self.pfad("ORDNER.SLV"))
@@ -180,10 +214,10 @@ class Befehlszeile(unittest.TestCase):
             ("GESPERRT.SLV", "Zugriff verweigert", True),
         ]
         vorher = inhalt(self.ordner)
-        for export in ("--csv", "--journal"):
+        for export in (["--csv"], ["--journal"], ["--bericht", "2024"]):
             for name, grund, als_niemand in faelle:
                 with self.subTest(export=export, name=name):
-                    ergebnis = ausfuehren(export, name, cwd=self.ordner, als_niemand=als_niemand)
+                    ergebnis = ausfuehren(*export, name, cwd=self.ordner, als_niemand=als_niemand)
                     self.assertEqual(ergebnis.returncode, 1)
                     fehler = ergebnis.stderr.decode()
                     self.assertIn(f"„{name}“", fehler)
@@ -192,10 +226,12 @@ class Befehlszeile(unittest.TestCase):
                     self.assertEqual(inhalt(self.ordner), vorher)
 
     def test_ausgabe_nicht_zu_schreiben(self):
-        with open("/dev/full", "wb") as voll:
-            ergebnis = ausfuehren("--csv", self.kassenbuch(), stdout=voll)
-        self.assertEqual(ergebnis.returncode, 1)
-        self.assertIn("Die Ausgabe konnte nicht geschrieben werden", ergebnis.stderr.decode())
+        for export in (["--csv"], ["--bericht", "2024"]):
+            with self.subTest(export=export):
+                with open("/dev/full", "wb") as voll:
+                    ergebnis = ausfuehren(*export, self.kassenbuch(), stdout=voll)
+                self.assertEqual(ergebnis.returncode, 1)
+                self.assertIn("Die Ausgabe konnte nicht geschrieben werden", ergebnis.stderr.decode())
 
     def test_kassenbuch_nur_zum_lesen(self):
         """A ledger that its reader may not write, in a folder in which nothing may be created."""
@@ -203,11 +239,11 @@ class Befehlszeile(unittest.TestCase):
         os.chmod(pfad, 0o444)
         os.chmod(self.ordner, 0o555)
         vorher = inhalt(self.ordner)
-        for export in ("--csv", "--journal"):
+        for export in (["--csv"], ["--journal"], ["--bericht", "2024"]):
             with self.subTest(export=export):
-                ergebnis = ausfuehren(export, pfad, cwd=self.ordner, als_niemand=True)
+                ergebnis = ausfuehren(*export, pfad, cwd=self.ordner, als_niemand=True)
                 self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
-                self.assertIn("Honorar Januar", ergebnis.stdout.decode())
+                self.assertTrue(ergebnis.stdout.startswith(b"%PDF-") or b"Honorar Januar" in ergebnis.stdout)
         self.assertEqual(inhalt(self.ordner), vorher)
         with open(pfad, "rb") as f:
             self.assertEqual(f.read(), KASSENBUCH)
@@ -219,11 +255,12 @@ class Befehlszeile(unittest.TestCase):
         self.addCleanup(lambda: (fenster.terminate(), fenster.wait(timeout=10)))
         self.assertTrue(self.warten_bis_offen(fenster, pfad), "das Fenster öffnet SELVAR.SLV nicht")
         vorher = inhalt(self.ordner)
-        for export, erwartet in (("--csv", "Honorar Januar"), ("--journal", "(2) Papier")):
+        for export, erwartet in ((["--csv"], b"Honorar Januar"), (["--journal"], b"(2) Papier"),
+                                 (["--bericht", "2024"], b"%PDF-")):
             with self.subTest(export=export):
-                ergebnis = ausfuehren(export, "SELVAR.SLV", cwd=self.ordner)
+                ergebnis = ausfuehren(*export, "SELVAR.SLV", cwd=self.ordner)
                 self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
-                self.assertIn(erwartet, ergebnis.stdout.decode())
+                self.assertIn(erwartet, ergebnis.stdout)
         self.assertEqual(inhalt(self.ordner), vorher)
         self.assertIsNone(fenster.poll())
 

@@ -1,0 +1,103 @@
+#include "app/report_command.h"
+
+#include "ledger/errors.h"
+#include "ledger/file_system.h"
+#include "report/report.h"
+#include "report/report_format.h"
+
+#include <QGuiApplication>
+#include <QIODevice>
+#include <exception>
+
+namespace selvar {
+
+namespace {
+
+const QByteArray BerichtOption = QByteArrayLiteral("--bericht");
+
+// The output as a device for the PDF writer. An error must not unwind
+// through Qt's painting code, and the writer does not look at the results
+// of its writes: the first error is kept and thrown once the report is
+// through.
+class Ausgabegeraet : public QIODevice {
+public:
+    explicit Ausgabegeraet(const std::function<void(const QByteArray &)> &ausgabe) : ausgabe_(ausgabe)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    bool isSequential() const override { return true; }
+    void fehlerWerfen() const
+    {
+        if (fehler_)
+            std::rethrow_exception(fehler_);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *daten, qint64 laenge) override
+    {
+        if (fehler_)
+            return -1;
+        try {
+            ausgabe_(QByteArray::fromRawData(daten, qsizetype(laenge)));
+        } catch (...) {
+            fehler_ = std::current_exception();
+            return -1;
+        }
+        return laenge;
+    }
+
+private:
+    const std::function<void(const QByteArray &)> &ausgabe_;
+    std::exception_ptr fehler_;
+};
+
+} // namespace
+
+bool berichtVerlangt(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        if (argument == "--")
+            return false;
+        if (argument == BerichtOption || argument.startsWith(BerichtOption + '='))
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Starting up, the platform looks for a session (XDG_RUNTIME_DIR, which
+    // a root shell or a cron job lacks) that the report does not need; its
+    // warnings about it are kept off standard error, all else passes.
+    static QtMessageHandler frueher = nullptr;
+    frueher = qInstallMessageHandler([](QtMsgType art, const QMessageLogContext &ort, const QString &text) {
+        if (art == QtCriticalMsg || art == QtFatalMsg)
+            frueher(art, ort, text);
+    });
+    auto anwendung = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(frueher);
+    return anwendung;
+}
+
+void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,
+                     const std::function<void(const QByteArray &)> &ausgabe)
+{
+    const std::optional<int> berichtsJahr = berichtsjahr(jahr);
+    if (!berichtsJahr)
+        throw Fehler(QStringLiteral("„%1“ ist kein Jahr: bitte vier Ziffern angeben, etwa --bericht 2024 %2.")
+                         .arg(jahr, kassenbuch));
+    Ausgabegeraet geraet(ausgabe);
+    try {
+        kassenberichtSchreiben(posixDateiSystem(), ordner, kassenbuch, *berichtsJahr, QDateTime::currentDateTime(),
+                               geraet);
+    } catch (const UeberlaufFehler &fehler) {
+        throw Fehler(QStringLiteral("Die Summen von „%1“ sind zu groß für einen Bericht (%2).")
+                         .arg(kassenbuch, fehler.meldung()));
+    }
+    geraet.fehlerWerfen();
+}
+
+} // namespace selvar

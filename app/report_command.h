@@ -1,0 +1,31 @@
+#pragma once
+
+// selvar --bericht JAHR KASSENBUCH: the cash report of one year as a PDF on
+// standard output, painted on Qt's offscreen platform, so that it needs no
+// display.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace selvar {
+
+// The arguments ask for the report (--bericht or --bericht=JAHR among them,
+// before a "--").
+bool berichtVerlangt(int argc, char *argv[]);
+
+// The application the report paints under: a QGuiApplication on the
+// offscreen platform, whatever QT_QPA_PLATFORM said.
+std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[]);
+
+// Writes the report of jahr (four digits) of the ledger, piece by piece, to
+// ausgabe, which throws Fehler where it cannot write; a relative name means
+// the file in ordner. Throws Fehler with a German message for a year that
+// is none and a ledger that cannot be read, before anything is written, and
+// the error of the output once the report is through.
+void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,
+                     const std::function<void(const QByteArray &)> &ausgabe);
+
+} // namespace selvar

@@ -1,0 +1,17 @@
+#pragma once
+
+// The chart of the report: income and expenses of each month as bars, the
+// cash balance at each month's end as a line, over an axis of euros.
+
+#include "report/year_figures.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QRectF>
+
+namespace selvar {
+
+// Paints into flaeche; schrift for the labels.
+void diagrammMalen(QPainter &maler, const QRectF &flaeche, const Jahreszahlen &zahlen, const QFont &schrift);
+
+} // namespace selvar

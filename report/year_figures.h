@@ -1,0 +1,84 @@
+#pragma once
+
+// The figures of one year of a ledger as plain values: what the cash report
+// shows, without any painting.
+//
+// A record belongs to the year of its date, where its date text is a date
+// as the journal takes it (dd.mm.yyyy, one or two digits for day and month).
+// Records without such a date belong to no year: every year's report lists
+// them on their own, and they count in no month and no cash balance. The
+// cash balance ("Kassenbestand") starts from the dated records of earlier
+// years. Sums are exact; leaving the range of Geld throws UeberlaufFehler.
+
+#include "ledger/file_system.h"
+#include "ledger/record.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace selvar {
+
+// Income, expenses (as a magnitude) and the number of records of a group.
+struct Summen {
+    Geld einnahmen;
+    Geld ausgaben;
+    int saetze = 0;
+
+    void hinzu(Geld betrag);
+    Geld saldo() const { return einnahmen - ausgaben; }
+    bool operator==(const Summen &) const = default;
+};
+
+struct Monatszahlen {
+    Summen summen;
+    Geld kassenbestand; // at the month's end
+};
+
+// One record as the report lists it.
+struct Berichtssatz {
+    SatzNr nummer = 0;
+    QDate datum; // invalid for a record without a valid date
+    QString datumText; // the date text as it stands, for a record without a valid date
+    Geld betrag;
+    QString ersteZeile; // the description's first line
+    bool mehrZeilen = false; // the description goes on after it
+};
+
+struct Jahreszahlen {
+    int jahr = 0;
+    Summen frueher; // dated records of earlier years
+    Summen spaeter; // dated records of later years
+    std::array<Monatszahlen, 12> monate;
+    Summen jahresSumme;
+    std::vector<Berichtssatz> saetze; // the year's records by date, by number within a day
+    std::vector<Berichtssatz> ohneDatum; // by number
+    Summen ohneDatumSumme;
+
+    Summen gesamt; // all records of the ledger, as the evaluation sums them
+
+    // The cash balance at the start of the year and at its end.
+    Geld vortrag() const { return frueher.saldo(); }
+    Geld endbestand() const { return monate.back().kassenbestand; }
+};
+
+// Takes the records one by one, in the ledger's order.
+class JahresSammler {
+public:
+    explicit JahresSammler(int jahr);
+    void aufnehmen(SatzNr nummer, const Datensatz &satz);
+    // Sorts the year's records and forms the running balance and the sums
+    // of the whole ledger, so that every sum that can overflow is formed
+    // before anything is painted.
+    Jahreszahlen abschliessen();
+
+private:
+    Jahreszahlen zahlen_;
+};
+
+// The year's figures of the ledger; reads it as the exports do, for reading
+// only. Throws DateiFehler naming the file where it cannot be read.
+Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr);
+
+} // namespace selvar
