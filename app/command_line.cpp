@@ -85,12 +85,14 @@ int befehlszeileAusfuehren(int argc, char *argv[])
                                            "--journal KASSENBUCH.")
                             + hilfeHinweis);
 
+    // A journal beside the ledger is said; the records are written all the same.
+    const auto hinweisen = [](const QString &hinweis) { aufStandardfehler(QStringLiteral("selvar: ") + hinweis); };
     try {
         if (!csvKassenbuch.isEmpty()) {
-            csvSchreiben(posixDateiSystem(), QDir::currentPath(), csvKassenbuch.first(), aufStandardausgabe);
+            csvSchreiben(posixDateiSystem(), QDir::currentPath(), csvKassenbuch.first(), aufStandardausgabe, hinweisen);
         } else {
             const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), journalKassenbuch.first(),
-                                                 aufStandardausgabe);
+                                                 aufStandardausgabe, hinweisen);
             if (ohneDatum > 0)
                 aufStandardfehler(QStringLiteral("selvar: Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
                                                  "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "

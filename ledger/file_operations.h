@@ -39,4 +39,18 @@ inline QString dateiname(const QString &pfad)
     return pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// Why a store has no journal when a file that is not the program's own lies
+// at its path.
+inline const QString FremdeDateiGrund =
+    QStringLiteral("an seiner Stelle liegt eine andere Datei, die Selvar nicht verändert");
+
+// Said once when the stores of a ledger go ahead without a journal.
+inline QString ohneJournalHinweis(const QString &datei, const QString &journal, const QString &grund)
+{
+    return QStringLiteral("Für die Datei „%1“ kann kein Journal „%2“ angelegt werden: %3. Die Sätze werden trotzdem "
+                          "gespeichert, sind aber nicht dagegen geschützt, dass ein Absturz oder Stromausfall während "
+                          "des Speicherns einen Satz halb geschrieben zurücklässt.")
+        .arg(datei, journal, grund);
+}
+
 } // namespace selvar::dateivorgang

@@ -22,10 +22,19 @@ namespace selvar {
 // be read (nothing is created, and every write is refused).
 enum class Zugang { LesenUndSchreiben, NurLesen };
 
-// Why an open file takes no write: it was opened only to be read, it may
-// not be written (permissions, a read-only mount, a journal this program
-// may not roll back), or another program holds the ledger's lock.
-enum class Schreibschutz { Keiner, Verlangt, OhneSchreibrecht, Gesperrt };
+// Why an open file takes no write.
+enum class Schreibschutz {
+    Keiner,
+    Verlangt,         // opened only to be read
+    OhneSchreibrecht, // permissions, a read-only mount, or a journal pending
+                      // beside it that this program may not roll back
+    Gesperrt,         // another program holds the ledger's lock
+    // A journal of an interrupted store lies beside it that does not fit the
+    // ledger as it is now (a backup put in its place, another program's
+    // change) or that an earlier version wrote and that cannot be checked:
+    // it is neither applied nor removed.
+    JournalPasstNicht,
+};
 
 // The open files of the program, known by small positive handles. Every
 // operation that fails throws DateiFehler naming the file and the reason.
@@ -37,8 +46,19 @@ enum class Schreibschutz { Keiner, Verlangt, OhneSchreibrecht, Gesperrt };
 // open rolls back a valid journal that an interrupted store left behind.
 // Only the holder of the lock touches the journal: a ledger opened for
 // reading only leaves it alone and reads the records as its rollback would
-// leave them. Files of other record lengths (the new-ledger dialog's, of
-// one byte) are neither locked nor journalled.
+// leave them. A journal is rolled back only when it is the program's own
+// and the ledger is in a state its store could have left (ledger/journal.h);
+// one that does not fit leaves the ledger read-only, a foreign file at its
+// path leaves the ledger editable without a journal. A file the program may
+// not write is held by a read-only descriptor. Files of other record
+// lengths (the new-ledger dialog's, of one byte) are neither locked nor
+// journalled.
+//
+// The table remembers the length of each ledger as it last saw or made it
+// (the open, its own stores). A store first compares the whole records the
+// file holds now with that length: where another program has added or cut
+// off records, nothing is written and SatzAnzahlGeaendertFehler says how
+// many records the file holds; from then on that count is the known one.
 class Dateien {
 public:
     // ordner: the folder, as an absolute path, in which a relative name
@@ -62,6 +82,7 @@ public:
                  Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
     bool nurLesend(std::int16_t nummer) const;
+    Schreibschutz schreibschutz(std::int16_t nummer) const;
     std::int64_t laenge(std::int16_t nummer) const;
 
     // Up to laenge bytes of the file from byte ab on, as many as it holds
@@ -95,8 +116,10 @@ public:
     void alleSchliessen();
 
     // German texts to show the user once, gathered since the last call: a
-    // ledger opened for reading only because another program edits it,
-    // stores that no journal protects, an interrupted store rolled back.
+    // ledger opened for reading only because another program edits it or
+    // because its journal does not fit, stores that no journal protects, an
+    // interrupted store rolled back; for a ledger opened only to be read, a
+    // journal pending beside it.
     QStringList hinweiseAbholen();
 
 private:
@@ -107,6 +130,8 @@ private:
         ino_t inode = 0;
         off_t groesse = 0;
         std::int64_t geaendertNs = 0;
+        off_t kassenbuchGroesse = 0;
+        std::int64_t kassenbuchGeaendertNs = 0;
         bool operator==(const JournalStempel &) const = default;
     };
     struct OffeneDatei {
@@ -124,12 +149,19 @@ private:
         mutable JournalStempel stempel = {};
         // The record as this program last read or wrote it.
         mutable std::optional<std::pair<std::int32_t, SatzBytes>> zuletzt = {};
+        // The length as this program last saw or made it.
+        std::int64_t bekannteLaenge = 0;
     };
 
     const OffeneDatei &datei(std::int16_t nummer) const;
     OffeneDatei &datei(std::int16_t nummer);
     int dateiOeffnen(const QString &name, const QString &pfad, Schreibschutz &schutz, bool &neu);
     void journalBeimOeffnen(OffeneDatei &d);
+    void journalFuerLeser(OffeneDatei &d);
+    void nurLesendNeuOeffnen(OffeneDatei &d);
+    bool passt(const OffeneDatei &d, const Vorzustand &v) const;
+    std::int64_t dateiLaenge(const OffeneDatei &d, const QString &vorgang) const;
+    void satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge);
     void fremdesJournalAuffrischen(const OffeneDatei &d) const;
     void schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab);
     void identitaetPruefen(const OffeneDatei &d);

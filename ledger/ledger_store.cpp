@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <sys/stat.h>
 
 namespace selvar {
@@ -60,9 +61,29 @@ int Dateien::zuruecknehmen(const OffeneDatei &d, const Vorzustand &v)
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         return errno;
-    if (st.st_size != v.laenge && system_.kuerzen(d.fd, v.laenge) != 0)
+    // Only what that store added is cut off again: never more, and the file
+    // is never made longer.
+    const bool angehaengt = st.st_size > v.laenge && st.st_size <= std::max(v.laenge, v.ab + SatzLaenge);
+    if (angehaengt && system_.kuerzen(d.fd, v.laenge) != 0)
         return errno;
     return sichern(system_, d.fd);
+}
+
+void Dateien::satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge)
+{
+    // A remainder of less than a record (the blank byte of a new ledger, a
+    // record cut off) is no record.
+    const std::int64_t imFile = laenge / SatzLaenge;
+    const std::int64_t bisher = d.bekannteLaenge / SatzLaenge;
+    if (imFile == bisher) {
+        d.bekannteLaenge = laenge;
+        return;
+    }
+    // Known from now on, once the editor can number its records after them.
+    if (imFile <= std::numeric_limits<SatzNr>::max())
+        d.bekannteLaenge = laenge;
+    d.zuletzt.reset();
+    throw SatzAnzahlGeaendertFehler(d.name, imFile, bisher);
 }
 
 bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mode_t modus)
@@ -73,11 +94,8 @@ bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mo
     const QString journalName = dateiname(d.journal->pfad());
     if (journalUnmoeglich(fehler)) {
         if (!d.ungeschuetztGemeldet)
-            hinweise_.append(QStringLiteral("Für die Datei „%1“ kann kein Journal „%2“ angelegt werden: %3. "
-                                            "Die Sätze werden trotzdem gespeichert, sind aber nicht dagegen "
-                                            "geschützt, dass ein Absturz oder Stromausfall während des "
-                                            "Speicherns einen Satz halb geschrieben zurücklässt.")
-                                 .arg(d.name, journalName, systemGrund(fehler)));
+            hinweise_.append(ohneJournalHinweis(d.name, journalName,
+                                                fehler == EEXIST ? FremdeDateiGrund : systemGrund(fehler)));
         d.ungeschuetztGemeldet = true;
         return false;
     }
@@ -96,6 +114,10 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
                         : d.schutz == Schreibschutz::Gesperrt
                             ? QStringLiteral("sie ist schreibgeschützt, solange ein anderes Programm sie "
                                              "bearbeitet; der Satz wurde nicht gespeichert")
+                        : d.schutz == Schreibschutz::JournalPasstNicht
+                            ? QStringLiteral("sie ist nur zum Lesen geöffnet, weil das Journal „%1“ neben ihr "
+                                             "nicht zu ihr passt; der Satz wurde nicht gespeichert")
+                                  .arg(dateiname(d.journal->pfad()))
                             : QStringLiteral("sie ist schreibgeschützt und nur zum Lesen geöffnet; der Satz "
                                              "wurde nicht gespeichert");
         if (d.ueberlagerung)
@@ -119,7 +141,9 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));
-    Vorzustand vorher{ab, st.st_size, {}};
+    if (d.journal)
+        satzAnzahlPruefen(d, st.st_size);
+    Vorzustand vorher{ab, st.st_size, {}, QByteArray(quelle, qsizetype(laenge))};
     if (ab < st.st_size) {
         vorher.bytes.resize(qsizetype(std::min<std::int64_t>(std::int64_t(laenge), st.st_size - ab)));
         std::size_t n = 0;
@@ -137,8 +161,10 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
     }
     if (fehler == 0 && geschuetzt)
         fehler = d.journal->ungueltigMachen();
-    if (fehler == 0)
+    if (fehler == 0) {
+        d.bekannteLaenge = std::max<std::int64_t>(st.st_size, ab + std::int64_t(laenge));
         return;
+    }
 
     // Back to the bytes and the length before; until that has reached the
     // device reads show the state before, the journal stays valid, and the

@@ -588,7 +588,8 @@ void FilesTest::unlesbaresJournal()
     QByteArray zerrissen = alt.left(SatzLaenge) + kassenbuchBytes({beispielSatz(7)}).left(600);
     zerrissen += alt.mid(zerrissen.size());
     QVERIFY(dateiSchreiben(name, zerrissen));
-    const QByteArray journal = journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge)});
+    const QByteArray journal =
+        journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge), kassenbuchBytes({beispielSatz(7)})});
     QVERIFY(dateiSchreiben(journalPfad(name), journal));
 
     StoerendesDateiSystem system;
@@ -795,7 +796,7 @@ void FilesTest::liegengebliebenesJournal()
     QByteArray zerrissen = alt.left(ab) + kassenbuchBytes({beispielSatz(7)}).left(600);
     zerrissen += alt.mid(zerrissen.size());
     QVERIFY(dateiSchreiben(name, zerrissen));
-    QByteArray journal = journalKodieren(Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge)});
+    QByteArray journal = journalKodieren(Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge), kassenbuchBytes({beispielSatz(7)})});
     if (!intakt)
         journal[40] = char(journal[40] ^ 1);
     QVERIFY(dateiSchreiben(journalPfad(name), journal));
