@@ -34,6 +34,25 @@ int offeneDeskriptoren()
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// The descriptors of this process open on the file that may write it.
+int schreibendeDeskriptoren(const QString &pfad)
+{
+    const QString ziel = QFileInfo(pfad).canonicalFilePath();
+    int anzahl = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).canonicalFilePath() != ziel)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &zeile : info.readAll().split('\n'))
+            if (zeile.startsWith("flags:") && (zeile.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) != O_RDONLY)
+                ++anzahl;
+    }
+    return anzahl;
+}
+
 // Distinct bytes, so that a shifted or torn record is noticed.
 QByteArray musterBytes(qsizetype laenge)
 {
@@ -46,6 +65,7 @@ QByteArray musterBytes(qsizetype laenge)
 } // namespace
 
 Q_DECLARE_METATYPE(Weitere)
+Q_DECLARE_METATYPE(selvar::Schreibschutz)
 
 class FilesTest : public QObject {
     Q_OBJECT
@@ -88,6 +108,10 @@ private slots:
     void liegengebliebenesJournal_data();
     void liegengebliebenesJournal();
     void verweisInsLeere();
+    void nurLesendOhneSchreibDeskriptor_data();
+    void nurLesendOhneSchreibDeskriptor();
+    void verknuepfungAmJournal_data();
+    void verknuepfungAmJournal();
 
 private:
     QString ordner() const { return verzeichnis_->path(); }
@@ -853,6 +877,89 @@ void FilesTest::verweisInsLeere()
         }
     }
     QVERIFY(!QFileInfo::exists(ziel));
+}
+
+void FilesTest::nurLesendOhneSchreibDeskriptor_data()
+{
+    QTest::addColumn<QString>("warum");
+    QTest::addColumn<Schreibschutz>("schutz");
+    QTest::newRow("locked by another program") << "gesperrt" << Schreibschutz::Gesperrt;
+    QTest::newRow("a journal that does not fit") << "journal" << Schreibschutz::JournalPasstNicht;
+    QTest::newRow("a journal pending that may not be written") << "journalOhneRecht" << Schreibschutz::OhneSchreibrecht;
+}
+
+// A program that may only read a ledger holds no descriptor that could
+// write it; the program that edits it holds one.
+void FilesTest::nurLesendOhneSchreibDeskriptor()
+{
+    QFETCH(QString, warum);
+    QFETCH(Schreibschutz, schutz);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    QVERIFY(dateiSchreiben(name, alt));
+    Dateien erstes(posixDateiSystem(), ordner());
+    if (warum == u"gesperrt") {
+        erstes.oeffnen(name, 1, SatzLaenge);
+    } else {
+        const QByteArray neu = kassenbuchBytes({beispielSatz(7)});
+        const bool passt = warum == u"journalOhneRecht";
+        QVERIFY(dateiSchreiben(name, passt ? alt.left(SatzLaenge) + neu : alt));
+        const QString journal = journalPfad(name);
+        QVERIFY(dateiSchreiben(journal, journalKodieren(Vorzustand{SatzLaenge, alt.size(), passt ? alt.mid(SatzLaenge) : neu, neu})));
+        QCOMPARE(::chmod(QFile::encodeName(journal).constData(), 0444), 0);
+    }
+    const int vorher = schreibendeDeskriptoren(name);
+    StoerendesDateiSystem system;
+    if (warum == u"journalOhneRecht")
+        system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
+    Dateien dateien(system, ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.schreibschutz(1), schutz);
+    QCOMPARE(schreibendeDeskriptoren(name), vorher);
+    QCOMPARE(dateien.satzLesen(1, 1), beispielSatz(1));
+}
+
+void FilesTest::verknuepfungAmJournal_data()
+{
+    QTest::addColumn<bool>("vorDerErstenSpeicherung");
+    QTest::addColumn<bool>("zweiterName");
+    QTest::newRow("a link to another file put at its name before the first store") << true << false;
+    QTest::newRow("a link to another file put in place of the journal kept open") << false << false;
+    QTest::newRow("a second name given to the journal kept open") << false << true;
+}
+
+// A hard link at the journal's name (O_NOFOLLOW stops only symbolic ones)
+// is never written through: the other file keeps its bytes, the stores go
+// ahead without a journal, and that is said once.
+void FilesTest::verknuepfungAmJournal()
+{
+    QFETCH(bool, vorDerErstenSpeicherung);
+    QFETCH(bool, zweiterName);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QString journal = journalPfad(name);
+    const QString andere = pfad(QStringLiteral("ANDERE.TXT"));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    QVERIFY(dateiSchreiben(andere, "nur meins"));
+    Dateien dateien(posixDateiSystem(), ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    if (!vorDerErstenSpeicherung)
+        dateien.satzSchreiben(1, 1, beispielSatz(5));
+    if (zweiterName) {
+        QCOMPARE(::link(QFile::encodeName(journal).constData(), QFile::encodeName(andere + "2").constData()), 0);
+    } else {
+        QFile::remove(journal);
+        QCOMPARE(::link(QFile::encodeName(andere).constData(), QFile::encodeName(journal).constData()), 0);
+    }
+    const QString zweiter = zweiterName ? andere + "2" : andere;
+    const QByteArray vorher = dateiInhalt(zweiter);
+    dateien.satzSchreiben(1, 2, beispielSatz(6));
+    dateien.satzSchreiben(1, 3, beispielSatz(7));
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“"), qPrintable(hinweise.first()));
+    dateien.alleSchliessen();
+    QCOMPARE(dateiInhalt(zweiter), vorher);
+    QCOMPARE(dateiInhalt(name).mid(SatzLaenge), kassenbuchBytes({beispielSatz(6), beispielSatz(7)}));
 }
 
 QTEST_APPLESS_MAIN(FilesTest)
