@@ -23,6 +23,9 @@ private slots:
     void keinKassenbuch();
     void ohneSchreibrecht();
     void nurLesbar();
+    void fremdesAmJournal_data();
+    void fremdesAmJournal();
+    void fremdesAmJournalAlsNobody();
     void gesperrt();
     void gesperrtVonAnderemProzess();
     void ersetztOderGeloescht_data();

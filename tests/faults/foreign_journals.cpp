@@ -1,0 +1,165 @@
+// Files at the journal's name that are not the program's own journal, in a
+// folder that every user may write (mode 1777), as the user nobody: each
+// stays as it is, the ledger opens for editing, its stores go ahead without
+// a journal, and the user reads once which file is in the way.
+
+#include "faults_test.h"
+
+#include "fault_fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace stoerprobe;
+
+namespace {
+
+const QString Kasse = QStringLiteral("KASSE.SLV");
+const QString Opfer = QStringLiteral("OPFER.TXT");
+constexpr uid_t Niemand = 65534;
+
+// What lies at a path: its kind, owner and bytes or link target.
+QByteArray abbild(const QString &pfad)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return "fehlt";
+    QByteArray art = QByteArray::number(st.st_mode, 8) + ' ' + QByteArray::number(st.st_uid) + ' '
+                   + QByteArray::number(qint64(st.st_nlink)) + ' ';
+    if (S_ISLNK(st.st_mode))
+        return art + QFile::symLinkTarget(pfad).toUtf8();
+    if (S_ISREG(st.st_mode))
+        return art + QCryptographicHash::hash(dateiInhalt(pfad), QCryptographicHash::Sha256).toHex();
+    return art;
+}
+
+bool besitzerSetzen(const QString &pfad, uid_t besitzer)
+{
+    return ::lchown(QFile::encodeName(pfad).constData(), besitzer, gid_t(besitzer)) == 0;
+}
+
+// Puts the row's file at the journal's name; the ledger and OPFER.TXT
+// belong to wer, the journal's file too unless it is another user's.
+bool pflanzen(const QString &zeile, const QString &ordner, uid_t wer)
+{
+    const QDir d(ordner);
+    const QString journal = journalPfad(d.filePath(Kasse));
+    const QByteArray kasse = modell::verketten(dreiSaetze());
+    bool gut = dateiSchreiben(d.filePath(Kasse), kasse) && dateiSchreiben(d.filePath(Opfer), "geheim\n")
+            && ::chmod(QFile::encodeName(d.filePath(Kasse)).constData(), 0600) == 0;
+    uid_t besitzer = wer;
+    if (zeile == u"ein anderes Kassenbuch") {
+        gut = gut && dateiSchreiben(journal, modell::verketten({dreiSaetze()[2], dreiSaetze()[0]}));
+    } else if (zeile == u"ein Text") {
+        gut = gut && dateiSchreiben(journal, "Einkaufsliste\nBrot\n");
+    } else if (zeile == u"20 MB") {
+        gut = gut && dateiSchreiben(journal, QByteArray(20 << 20, 'z'));
+    } else if (zeile == u"eine leere Datei eines anderen Benutzers") {
+        gut = gut && dateiSchreiben(journal, {});
+        besitzer = 0;
+    } else if (zeile == u"ein passendes Journal eines anderen Benutzers") {
+        const QByteArray fremd = modell::satz(u"01.04.2024", -99990000, u"vom anderen Benutzer");
+        gut = gut && dateiSchreiben(journal, journalKodieren(Vorzustand{2 * SatzLaenge, kasse.size(), fremd, dreiSaetze()[2]}))
+           && ::chmod(QFile::encodeName(journal).constData(), 0644) == 0;
+        besitzer = 0;
+    } else if (zeile == u"ein FIFO") {
+        gut = gut && ::mkfifo(QFile::encodeName(journal).constData(), 0600) == 0;
+    } else if (zeile == u"eine symbolische Verknüpfung") {
+        gut = gut && QFile::link(d.filePath(Opfer), journal);
+    } else if (zeile == u"eine harte Verknüpfung") {
+        gut = gut && ::link(QFile::encodeName(d.filePath(Opfer)).constData(), QFile::encodeName(journal).constData()) == 0;
+    }
+    if (::geteuid() != 0)
+        return gut;
+    return gut && besitzerSetzen(d.filePath(Kasse), wer) && besitzerSetzen(d.filePath(Opfer), wer)
+        && besitzerSetzen(journal, besitzer);
+}
+
+// The user's session on the ledger: it opens for editing, says once which
+// file is in the way, and stores; empty when all went so.
+QString bearbeiten(const QString &ordner)
+{
+    Editor e(posixDateiSystem(), ordner, festerTag);
+    oeffnen(e, Kasse);
+    if (e.dateien().nurLesend(e.global().DateiNr))
+        return QStringLiteral("opened read-only");
+    const QStringList hinweise = e.dateien().hinweiseAbholen();
+    if (hinweise.size() != 1 || !hinweise.first().contains(u"„KASSE.SLV-journal“"))
+        return QStringLiteral("notes: ") + hinweise.join(u" | ");
+    eintippen(e);
+    e.minus();
+    e.pos1();
+    if (!e.dateien().hinweiseAbholen().isEmpty())
+        return QStringLiteral("said twice");
+    e.herunterfahren();
+    return {};
+}
+
+} // namespace
+
+void Stoerfaelle::fremdesAmJournal_data()
+{
+    QTest::addColumn<QString>("zeile");
+    for (const char *zeile : {"ein anderes Kassenbuch", "ein Text", "20 MB", "eine leere Datei eines anderen Benutzers",
+                              "ein passendes Journal eines anderen Benutzers", "ein FIFO",
+                              "eine symbolische Verknüpfung", "eine harte Verknüpfung"})
+        QTest::newRow(zeile) << QString::fromUtf8(zeile);
+}
+
+void Stoerfaelle::fremdesAmJournal()
+{
+    QFETCH(QString, zeile);
+    QTemporaryDir verzeichnis;
+    const QString ordner = verzeichnis.path();
+    QCOMPARE(::chmod(QFile::encodeName(ordner).constData(), 01777), 0);
+    const bool root = istRoot();
+    if (!root && zeile.contains(u"anderen Benutzers"))
+        QSKIP("another user's file needs root to be made");
+    QVERIFY(pflanzen(zeile, ordner, root ? Niemand : ::geteuid()));
+    const QString journal = journalPfad(QDir(ordner).filePath(Kasse));
+    const QByteArray vorher = abbild(journal);
+    const QByteArray opferVorher = abbild(QDir(ordner).filePath(Opfer));
+
+    if (!root) {
+        QCOMPARE(bearbeiten(ordner), QString());
+    } else {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is missing; cannot run as another user");
+        // A copy of this program that nobody may run, beside the files.
+        const QString kopie = QDir(ordner).filePath(QStringLiteral("pruefer"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), kopie));
+        QCOMPARE(::chmod(QFile::encodeName(kopie).constData(), 0555), 0);
+        QProcess lauf;
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(QStringLiteral("SELVAR_FREMDES_JOURNAL"), ordner);
+        lauf.setProcessEnvironment(umgebung);
+        lauf.setWorkingDirectory(ordner);
+        lauf.setProcessChannelMode(QProcess::MergedChannels);
+        lauf.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                             QStringLiteral("--clear-groups"), kopie, QStringLiteral("fremdesAmJournalAlsNobody")});
+        QVERIFY(lauf.waitForFinished(30000));
+        const QByteArray ausgabe = lauf.readAll();
+        QVERIFY2(lauf.exitStatus() == QProcess::NormalExit && lauf.exitCode() == 0, ausgabe.constData());
+        QVERIFY2(ausgabe.contains("PASS   : Stoerfaelle::fremdesAmJournalAlsNobody()"), ausgabe.constData());
+    }
+    QCOMPARE(abbild(journal), vorher);
+    QCOMPARE(abbild(QDir(ordner).filePath(Opfer)), opferVorher);
+    QCOMPARE(dateiInhalt(QDir(ordner).filePath(Kasse)),
+             modell::verketten({dreiSaetze()[0], dreiSaetze()[1], Eingetippt}));
+}
+
+void Stoerfaelle::fremdesAmJournalAlsNobody()
+{
+    const QString ordner = qEnvironmentVariable("SELVAR_FREMDES_JOURNAL");
+    if (ordner.isEmpty())
+        QSKIP("runs as the unprivileged user started by fremdesAmJournal");
+    QCOMPARE(bearbeiten(ordner), QString());
+}
