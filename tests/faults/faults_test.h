@@ -26,6 +26,8 @@ private slots:
     void fremdesAmJournal_data();
     void fremdesAmJournal();
     void fremdesAmJournalAlsNobody();
+    void fensterNachAbsturzUndSicherung();
+    void fensterFremdesAnhaengen();
     void gesperrt();
     void gesperrtVonAnderemProzess();
     void ersetztOderGeloescht_data();
