@@ -97,6 +97,7 @@ private slots:
     void lesefehler_data();
     void lesefehler();
     void unlesbaresJournal();
+    void journalNichtZuOeffnen();
     void anlegenOhneVerzeichnisSicherung_data();
     void anlegenOhneVerzeichnisSicherung();
     void meldungen_data();
@@ -635,6 +636,39 @@ void FilesTest::unlesbaresJournal()
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateiInhalt(name), alt);
     QVERIFY(!QFileInfo::exists(journalPfad(name)));
+}
+
+// An open of the journal that fails for another reason than its rights (too
+// many open files, a device error) is no proof that it holds nothing: the
+// ledger is not opened for editing and the journal stays.
+void FilesTest::journalNichtZuOeffnen()
+{
+    struct JournalOeffnenScheitert : DateiSystem {
+        int oeffnen(const QString &pfad, int flags, mode_t modus) override
+        {
+            if (pfad.endsWith(u"-journal")) {
+                errno = EMFILE;
+                return -1;
+            }
+            return DateiSystem::oeffnen(pfad, flags, modus);
+        }
+    } system;
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    const QByteArray neu = kassenbuchBytes({beispielSatz(7)});
+    QVERIFY(dateiSchreiben(name, alt.left(SatzLaenge) + neu));
+    const QByteArray journal = journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge), neu});
+    QVERIFY(dateiSchreiben(journalPfad(name), journal));
+    Dateien dateien(system, ordner());
+    try {
+        dateien.oeffnen(name, 1, SatzLaenge);
+        QFAIL("a ledger whose journal could not be opened was opened for editing");
+    } catch (const DateiFehler &fehler) {
+        QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“") && fehler.grund().endsWith(systemGrund(EMFILE)),
+                 qPrintable(fehler.grund()));
+    }
+    QCOMPARE(dateiInhalt(journalPfad(name)), journal);
+    QCOMPARE(dateiInhalt(name), alt.left(SatzLaenge) + neu);
 }
 
 void FilesTest::anlegenOhneVerzeichnisSicherung_data()
