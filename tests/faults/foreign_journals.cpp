@@ -18,7 +18,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,18 +190,9 @@ void Stoerfaelle::fremdesAmJournal()
         const QString kopie = QDir(ordner).filePath(QStringLiteral("pruefer"));
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), kopie));
         QCOMPARE(::chmod(QFile::encodeName(kopie).constData(), 0555), 0);
-        QProcess lauf;
-        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-        umgebung.insert(QStringLiteral("SELVAR_FREMDES_JOURNAL"), ordner);
-        lauf.setProcessEnvironment(umgebung);
-        lauf.setWorkingDirectory(ordner);
-        lauf.setProcessChannelMode(QProcess::MergedChannels);
-        lauf.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                             QStringLiteral("--clear-groups"), kopie, QStringLiteral("fremdesAmJournalAlsNobody")});
-        QVERIFY(lauf.waitForFinished(30000));
-        const QByteArray ausgabe = lauf.readAll();
-        QVERIFY2(lauf.exitStatus() == QProcess::NormalExit && lauf.exitCode() == 0, ausgabe.constData());
-        QVERIFY2(ausgabe.contains("PASS   : Stoerfaelle::fremdesAmJournalAlsNobody()"), ausgabe.constData());
+        const QByteArray ausgabe = alsNobodyPruefen(setpriv, kopie, ordner, QStringLiteral("SELVAR_FREMDES_JOURNAL"),
+                                                    QStringLiteral("fremdesAmJournalAlsNobody"));
+        QVERIFY2(ausgabe.isEmpty(), ausgabe.constData());
     }
     QCOMPARE(abbild(journal), vorher);
     QCOMPARE(abbild(QDir(ordner).filePath(Opfer)), opferVorher);
