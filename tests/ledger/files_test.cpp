@@ -98,6 +98,9 @@ private slots:
     void lesefehler();
     void unlesbaresJournal();
     void journalNichtZuOeffnen();
+    void journalDekodieren_data();
+    void journalDekodieren();
+    void unveraendertHinterDemEnde();
     void anlegenOhneVerzeichnisSicherung_data();
     void anlegenOhneVerzeichnisSicherung();
     void meldungen_data();
@@ -669,6 +672,64 @@ void FilesTest::journalNichtZuOeffnen()
     }
     QCOMPARE(dateiInhalt(journalPfad(name)), journal);
     QCOMPARE(dateiInhalt(name), alt.left(SatzLaenge) + neu);
+}
+
+void FilesTest::journalDekodieren_data()
+{
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::addColumn<bool>("gueltig");
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    const QByteArray neu = kassenbuchBytes({beispielSatz(7)});
+    const QByteArray ueberschreiben = journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge), neu});
+    QTest::newRow("overwrite of record 2") << ueberschreiben << true;
+    QTest::newRow("append of record 3") << journalKodieren(Vorzustand{alt.size(), alt.size(), {}, neu}) << true;
+    QTest::newRow("record 2 over half a record")
+        << journalKodieren(Vorzustand{SatzLaenge, SatzLaenge + 500, alt.mid(SatzLaenge, 500), neu}) << true;
+    // The checksum is right, the counts are not those of the lengths.
+    QTest::newRow("more old bytes than the file held")
+        << journalKodieren(Vorzustand{SatzLaenge, SatzLaenge + 500, alt.mid(SatzLaenge), neu}) << false;
+    QTest::newRow("fewer old bytes than the file held")
+        << journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge, 500), neu}) << false;
+    QTest::newRow("old bytes past the end") << journalKodieren(Vorzustand{alt.size(), alt.size(), neu, neu}) << false;
+    QTest::newRow("not at a record's place")
+        << journalKodieren(Vorzustand{500, alt.size(), alt.mid(500, SatzLaenge), neu}) << false;
+    QTest::newRow("past the largest ledger")
+        << journalKodieren(Vorzustand{std::int64_t(32767) * SatzLaenge, std::int64_t(32767) * SatzLaenge, {}, neu}) << false;
+    QByteArray gekippt = ueberschreiben;
+    gekippt[100] = char(gekippt[100] ^ 1);
+    QTest::newRow("a byte changed") << gekippt << false;
+    QTest::newRow("cut short") << ueberschreiben.left(JournalLaenge - 1) << false;
+    QTest::newRow("one byte more") << ueberschreiben + '\0' << false;
+}
+
+// Only a whole, intact journal of a store the program makes decodes, and
+// what it gives encodes back to the same bytes.
+void FilesTest::journalDekodieren()
+{
+    QFETCH(QByteArray, inhalt);
+    QFETCH(bool, gueltig);
+    const std::optional<Vorzustand> v = selvar::journalDekodieren(inhalt);
+    QCOMPARE(v.has_value(), gueltig);
+    if (v)
+        QCOMPARE(journalKodieren(*v), inhalt);
+}
+
+// A record read whole and stored unchanged is written after all when the
+// file no longer holds all of it: the store is then no repetition.
+void FilesTest::unveraendertHinterDemEnde()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray drei = kassenbuchBytes({beispielSatz(1), beispielSatz(2), beispielSatz(3)});
+    QVERIFY(dateiSchreiben(name, drei));
+    StoerendesDateiSystem system;
+    Dateien dateien(system, ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.satzLesen(1, 3), beispielSatz(3));
+    QVERIFY(QFile::resize(name, drei.size() - 1));
+    QVERIFY_THROWS_EXCEPTION(SatzAnzahlGeaendertFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
+    dateien.satzSchreiben(1, 3, beispielSatz(3));
+    QCOMPARE(system.geschriebenAb, QList<off_t>{2 * SatzLaenge});
+    QCOMPARE(dateiInhalt(name), drei);
 }
 
 void FilesTest::anlegenOhneVerzeichnisSicherung_data()
