@@ -19,7 +19,7 @@ void Editor::SatzLesen(SatzNr n)
     if (n == 0)
         return;
     Datensatz &puffer = global_.Puffer;
-    puffer = dateien_.satzLesen(global_.DateiNr, n);
+    puffer = dateien_.datensatzLesen(global_.DateiNr, n);
     felder_.CtlDatum = puffer.Datum;
     const int vorzeichen = puffer.Betrag.vorzeichen();
     felder_.CtlEin = vorzeichen > 0 ? zahlTextGetrimmt(puffer.Betrag) : LeererBetrag;
@@ -61,7 +61,7 @@ void Editor::SatzSchreiben(SatzNr n)
     beschreibung_ = beschreibungImFeld();
     puffer.Beschreibung = Festtext(beschreibung_.dateiText(), BeschreibungBreite);
     try {
-        dateien_.satzSchreiben(global_.DateiNr, n, puffer);
+        dateien_.datensatzSchreiben(global_.DateiNr, n, puffer);
     } catch (const SatzAnzahlGeaendertFehler &fehler) {
         anFremdeAenderungAnpassen(fehler);
     }

@@ -18,8 +18,9 @@ inline const QString geschrieben = QStringLiteral("geschrieben");
 inline const QString gesichert = QStringLiteral("gesichert");
 inline const QString geschlossen = QStringLiteral("geschlossen");
 
-// Byte offset of a record; record numbers start at 1.
-inline std::int64_t satzAnfang(const QString &name, const QString &vorgang, std::int32_t satz, int satzlaenge)
+// Byte offset of a record; record numbers start at 1, and any other is
+// refused as a DateiFehler.
+inline std::int64_t gueltigerSatzAnfang(const QString &name, const QString &vorgang, std::int32_t satz, int satzlaenge)
 {
     if (satz < 1)
         throw DateiFehler(name, vorgang, QStringLiteral("ungültige Satznummer %1").arg(satz));

@@ -131,11 +131,11 @@ std::size_t Dateien::bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel
     return laenge;
 }
 
-Datensatz Dateien::satzLesen(std::int16_t nummer, std::int32_t satz) const
+Datensatz Dateien::datensatzLesen(std::int16_t nummer, std::int32_t satz) const
 {
     const OffeneDatei &d = datei(nummer);
     kassenbuchSatzlaengePruefen(d.name, gelesen, d.satzlaenge);
-    const std::int64_t ab = satzAnfang(d.name, gelesen, satz, SatzLaenge);
+    const std::int64_t ab = gueltigerSatzAnfang(d.name, gelesen, satz, SatzLaenge);
 
     SatzBytes bytes;
     if (bytesLesen(nummer, ab, bytes.data(), bytes.size()) < bytes.size())

@@ -95,7 +95,7 @@ public:
 
     // Ledger records (record length 1018). A record that lies wholly or in
     // part past the end of the file reads as a blank record.
-    Datensatz satzLesen(std::int16_t nummer, std::int32_t satz) const;
+    Datensatz datensatzLesen(std::int16_t nummer, std::int32_t satz) const;
     // Writes the record at its offset and waits until it has reached the
     // device. A record whose bytes equal what the file holds there, as this
     // program last read or wrote it, is not written at all. Before a write
@@ -104,7 +104,7 @@ public:
     // it fail; where they cannot be written back at once, reads show them
     // and the next store, the close or (through the journal) the next open
     // writes them back.
-    void satzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten);
+    void datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten);
     // Raw record of the file's own record length (the new-ledger dialog
     // writes one blank byte as record 1 of a file opened with length 1).
     void bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByteArray &bytes);

@@ -14,11 +14,11 @@ namespace selvar {
 
 using namespace dateivorgang;
 
-void Dateien::satzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten)
+void Dateien::datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten)
 {
     OffeneDatei &d = datei(nummer);
     kassenbuchSatzlaengePruefen(d.name, geschrieben, d.satzlaenge);
-    const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, SatzLaenge);
+    const std::int64_t ab = gueltigerSatzAnfang(d.name, geschrieben, satz, SatzLaenge);
     const SatzBytes bytes = satzKodieren(daten);
     // Nothing changed: no write, no sync, and so neither a full disk nor a
     // read-only file stops a move past the record.
@@ -34,7 +34,7 @@ void Dateien::bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByte
     OffeneDatei &d = datei(nummer);
     if (bytes.size() > d.satzlaenge)
         throw DateiFehler(d.name, geschrieben, QStringLiteral("der Satz ist länger als die Satzlänge %1").arg(d.satzlaenge));
-    const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, d.satzlaenge);
+    const std::int64_t ab = gueltigerSatzAnfang(d.name, geschrieben, satz, d.satzlaenge);
     d.zuletzt.reset();
     schreibenAb(d, bytes.constData(), static_cast<std::size_t>(bytes.size()), ab);
 }

@@ -184,10 +184,10 @@ void AbsturzTest::absturzpunkte()
             system.absturzNach(grenze);
         dateien.oeffnen(Pfad, 1, SatzLaenge);
         if (zuvor > 0)
-            dateien.satzSchreiben(1, zuvor, testSatz(50));
+            dateien.datensatzSchreiben(1, zuvor, testSatz(50));
         if (vorhanden)
             system.absturzNach(grenze);
-        dateien.satzSchreiben(1, satz, gespeichert);
+        dateien.datensatzSchreiben(1, satz, gespeichert);
         bisZumAbsturz([&] { dateien.alleSchliessen(); });
     };
     AbsturzDateiSystem durchlauf = leer;
@@ -259,7 +259,7 @@ void AbsturzTest::sicherungNachAbsturz()
         Dateien dateien(system, Ordner);
         dateien.oeffnen(Pfad, 1, SatzLaenge);
         system.absturzNach(grenze);
-        dateien.satzSchreiben(1, satz, testSatz(satz + 10));
+        dateien.datensatzSchreiben(1, satz, testSatz(satz + 10));
         bisZumAbsturz([&] { dateien.alleSchliessen(); });
     };
     AbsturzDateiSystem durchlauf = leer;
@@ -290,7 +290,7 @@ void AbsturzTest::sicherungNachAbsturz()
                 QCOMPARE(hinweise.size(), 1);
                 QVERIFY2(hinweise.first().contains(u"„KASSE.SLV-journal“") && hinweise.first().contains(u"verschieben"),
                          qPrintable(hinweise.first()));
-                QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 1, testSatz(20)));
+                QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 1, testSatz(20)));
             }
             dateien.alleSchliessen();
             QCOMPARE(system.inhalt(Pfad), sicherung);
@@ -394,8 +394,8 @@ void AbsturzTest::fremdeDateiAmJournal()
     Dateien dateien(system, Ordner);
     dateien.oeffnen(Pfad, 1, SatzLaenge);
     QVERIFY(!dateien.nurLesend(1));
-    dateien.satzSchreiben(1, 2, testSatz(12));
-    dateien.satzSchreiben(1, 4, testSatz(14));
+    dateien.datensatzSchreiben(1, 2, testSatz(12));
+    dateien.datensatzSchreiben(1, 4, testSatz(14));
     const QStringList hinweise = dateien.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
     QVERIFY2(hinweise.first().contains(u"„KASSE.SLV-journal“") && hinweise.first().contains(u"nicht verändert"),

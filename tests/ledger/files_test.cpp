@@ -156,9 +156,9 @@ void FilesTest::satzSchreibenUndLaenge()
     Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateien.laenge(1), anfangsLaenge);
-    dateien.satzSchreiben(1, satz, beispielSatz(satz));
+    dateien.datensatzSchreiben(1, satz, beispielSatz(satz));
     QCOMPARE(dateien.laenge(1), endLaenge);
-    QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(satz));
+    QCOMPARE(dateien.datensatzLesen(1, satz), beispielSatz(satz));
 
     const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
     QByteArray erwartet = vorher.left(ab);
@@ -187,7 +187,7 @@ void FilesTest::satzLesenNachDemEnde()
     QVERIFY(dateiSchreiben(name, musterBytes(laenge)));
     Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    QCOMPARE(dateien.satzLesen(1, satz), Datensatz());
+    QCOMPARE(dateien.datensatzLesen(1, satz), Datensatz());
     QCOMPARE(dateien.laenge(1), laenge);
 }
 
@@ -198,7 +198,7 @@ void FilesTest::zurueckgelesenNachWiederoeffnen()
         Dateien dateien(posixDateiSystem(), ordner());
         dateien.oeffnen(name, dateien.freieNummer(), SatzLaenge);
         for (int satz = 1; satz <= 3; ++satz)
-            dateien.satzSchreiben(1, satz, beispielSatz(satz));
+            dateien.datensatzSchreiben(1, satz, beispielSatz(satz));
         dateien.alleSchliessen();
         QVERIFY(!dateien.istOffen(1));
     }
@@ -206,7 +206,7 @@ void FilesTest::zurueckgelesenNachWiederoeffnen()
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(satzAnzahlAusLaenge(dateien.laenge(1)), SatzNr(3));
     for (int satz = 1; satz <= 3; ++satz)
-        QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(satz));
+        QCOMPARE(dateien.datensatzLesen(1, satz), beispielSatz(satz));
 }
 
 void FilesTest::fehlendeDateiWirdLeerAngelegt()
@@ -227,8 +227,8 @@ void FilesTest::vorhandeneDateiBleibtErhalten()
     {
         Dateien dateien(posixDateiSystem(), ordner());
         dateien.oeffnen(name, 1, SatzLaenge);
-        dateien.satzLesen(1, 1);
-        dateien.satzLesen(1, 2);
+        dateien.datensatzLesen(1, 1);
+        dateien.datensatzLesen(1, 2);
     }
     QCOMPARE(dateiInhalt(name), inhalt);
 }
@@ -248,9 +248,9 @@ void FilesTest::nurLesendGeoeffnet()
     const QByteArray vorher = dateiInhalt(name);
     dateien.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
     QVERIFY(dateien.nurLesend(1));
-    QCOMPARE(dateien.satzLesen(1, 2), beispielSatz(2));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 1, beispielSatz(3)));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
+    QCOMPARE(dateien.datensatzLesen(1, 2), beispielSatz(2));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 1, beispielSatz(3)));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 3, beispielSatz(3)));
     QCOMPARE(dateiInhalt(name), vorher);
 }
 
@@ -361,7 +361,7 @@ void FilesTest::zuVieleSaetze()
         QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, satzAnzahlAusLaenge(dateien.laenge(1)));
     } else {
         QCOMPARE(satzAnzahlAusLaenge(dateien.laenge(1)), SatzNr(32767));
-        QCOMPARE(dateien.satzLesen(1, 32767).Betrag, Geld());
+        QCOMPARE(dateien.datensatzLesen(1, 32767).Betrag, Geld());
     }
 }
 
@@ -390,8 +390,8 @@ void FilesTest::unbekannteNummer()
 {
     Dateien dateien(posixDateiSystem(), ordner());
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.laenge(1));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzLesen(1, 1));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 1, Datensatz()));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzLesen(1, 1));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 1, Datensatz()));
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.schliessen(1));
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.name(1));
 }
@@ -490,7 +490,7 @@ void FilesTest::schreibfehler()
         dateien.oeffnen(name, 1, SatzLaenge);
         stoeren();
         try {
-            dateien.satzSchreiben(1, satz, beispielSatz(9));
+            dateien.datensatzSchreiben(1, satz, beispielSatz(9));
             QFAIL("the store did not fail");
         } catch (const DateiFehler &fehler) {
             QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
@@ -518,10 +518,10 @@ void FilesTest::schreibfehler()
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     stoeren();
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, satz, beispielSatz(9)));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, satz, beispielSatz(9)));
     system.setzen(StoerendesDateiSystem::Stoerung::Keine);
-    dateien.satzSchreiben(1, satz, beispielSatz(9));
-    QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(9));
+    dateien.datensatzSchreiben(1, satz, beispielSatz(9));
+    QCOMPARE(dateien.datensatzLesen(1, satz), beispielSatz(9));
     const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
     QByteArray nachher = vorher.left(ab) + kassenbuchBytes({beispielSatz(9)});
     nachher += vorher.mid(nachher.size());
@@ -548,11 +548,11 @@ void FilesTest::teilschritte()
     system.setzen(stoerung);
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    dateien.satzSchreiben(1, 1, beispielSatz(1));
+    dateien.datensatzSchreiben(1, 1, beispielSatz(1));
     QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(1)}));
 
-    QCOMPARE(dateien.satzLesen(1, 1), beispielSatz(1));
-    dateien.satzSchreiben(1, 1, beispielSatz(2));
+    QCOMPARE(dateien.datensatzLesen(1, 1), beispielSatz(1));
+    dateien.datensatzSchreiben(1, 1, beispielSatz(2));
     QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(2)}));
 }
 
@@ -580,11 +580,11 @@ void FilesTest::lesefehler()
     QByteArray gelesen(vorher.size(), '\0');
     const auto aufrufen = [&] {
         if (was == u"satz")
-            gelesen = kassenbuchBytes({dateien.satzLesen(1, 1), dateien.satzLesen(1, 2)});
+            gelesen = kassenbuchBytes({dateien.datensatzLesen(1, 1), dateien.datensatzLesen(1, 2)});
         else if (was == u"bytes")
             gelesen.truncate(qsizetype(dateien.bytesLesen(1, 0, gelesen.data(), std::size_t(gelesen.size()))));
         else
-            dateien.satzSchreiben(1, 1, beispielSatz(9));
+            dateien.datensatzSchreiben(1, 1, beispielSatz(9));
     };
 
     system.lesenScheitertAb(0, StoerendesDateiSystem::Ziel::Kassenbuch);
@@ -724,10 +724,10 @@ void FilesTest::unveraendertHinterDemEnde()
     StoerendesDateiSystem system;
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    QCOMPARE(dateien.satzLesen(1, 3), beispielSatz(3));
+    QCOMPARE(dateien.datensatzLesen(1, 3), beispielSatz(3));
     QVERIFY(QFile::resize(name, drei.size() - 1));
-    QVERIFY_THROWS_EXCEPTION(SatzAnzahlGeaendertFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
-    dateien.satzSchreiben(1, 3, beispielSatz(3));
+    QVERIFY_THROWS_EXCEPTION(SatzAnzahlGeaendertFehler, dateien.datensatzSchreiben(1, 3, beispielSatz(3)));
+    dateien.datensatzSchreiben(1, 3, beispielSatz(3));
     QCOMPARE(system.geschriebenAb, QList<off_t>{2 * SatzLaenge});
     QCOMPARE(dateiInhalt(name), drei);
 }
@@ -812,16 +812,16 @@ void FilesTest::schreibgeschuetzt()
     dateien.oeffnen(name, 1, SatzLaenge);
     QVERIFY(dateien.nurLesend(1));
     QVERIFY(dateien.hinweiseAbholen().isEmpty()); // said where the name is shown, not in a box
-    QCOMPARE(dateien.satzLesen(1, 2), beispielSatz(2));
-    dateien.satzSchreiben(1, 2, beispielSatz(2));
+    QCOMPARE(dateien.datensatzLesen(1, 2), beispielSatz(2));
+    dateien.datensatzSchreiben(1, 2, beispielSatz(2));
     try {
-        dateien.satzSchreiben(1, 2, beispielSatz(7));
+        dateien.datensatzSchreiben(1, 2, beispielSatz(7));
         QFAIL("an edited record was stored into a read-only ledger");
     } catch (const DateiFehler &fehler) {
         QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
         QVERIFY2(fehler.grund().contains(u"schreibgeschützt und nur zum Lesen geöffnet"), qPrintable(fehler.grund()));
     }
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 3, beispielSatz(3)));
     dateien.alleSchliessen();
     QCOMPARE(dateiInhalt(name), vorher);
     QCOMPARE(QDir(verzeichnis_->path()).entryList(QDir::Files), QStringList{QStringLiteral("A.SLV")});
@@ -846,14 +846,14 @@ void FilesTest::gesperrt()
     QCOMPARE(hinweise.size(), 1);
     QVERIFY(hinweise.first().contains(name) && hinweise.first().contains(u"anderen Programm"));
     try {
-        zweites.satzSchreiben(1, 2, beispielSatz(8));
+        zweites.datensatzSchreiben(1, 2, beispielSatz(8));
         QFAIL("a record was stored into a ledger that another program edits");
     } catch (const DateiFehler &fehler) {
         QVERIFY2(fehler.grund().contains(u"solange ein anderes Programm sie bearbeitet"), qPrintable(fehler.grund()));
     }
 
-    erstes.satzSchreiben(1, 2, beispielSatz(9));
-    QCOMPARE(zweites.satzLesen(1, 2), beispielSatz(9)); // it reads what the first stores
+    erstes.datensatzSchreiben(1, 2, beispielSatz(9));
+    QCOMPARE(zweites.datensatzLesen(1, 2), beispielSatz(9)); // it reads what the first stores
     QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(1), beispielSatz(9)}));
     erstes.alleSchliessen();
     zweites.alleSchliessen();
@@ -881,8 +881,8 @@ void FilesTest::journalUnmoeglich()
     system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    dateien.satzSchreiben(1, 1, beispielSatz(5));
-    dateien.satzSchreiben(1, 2, beispielSatz(6));
+    dateien.datensatzSchreiben(1, 1, beispielSatz(5));
+    dateien.datensatzSchreiben(1, 2, beispielSatz(6));
     const QStringList hinweise = dateien.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
     QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“") && hinweise.first().contains(u"Absturz"),
@@ -932,7 +932,7 @@ void FilesTest::liegengebliebenesJournal()
     QCOMPARE(gesehen(leser) != dateiInhalt(name), intakt); // a journal pending shows its rollback
     if (intakt) {
         try {
-            leser.satzSchreiben(1, 1, beispielSatz(4));
+            leser.datensatzSchreiben(1, 1, beispielSatz(4));
             QFAIL("a reader stored a record");
         } catch (const DateiFehler &fehler) {
             QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“"), qPrintable(fehler.grund()));
@@ -952,8 +952,8 @@ void FilesTest::liegengebliebenesJournal()
     QCOMPARE(gesehen(leser), dateiInhalt(name)); // no journal pending any more
     QCOMPARE(gesehen(leser), erwartet);
 
-    bearbeiter.satzSchreiben(1, 1, beispielSatz(5));
-    QCOMPARE(leser.satzLesen(1, 1), beispielSatz(5));
+    bearbeiter.datensatzSchreiben(1, 1, beispielSatz(5));
+    QCOMPARE(leser.datensatzLesen(1, 1), beispielSatz(5));
 }
 
 // A link to a file that is not there says so, and nothing is made.
@@ -1011,7 +1011,7 @@ void FilesTest::nurLesendOhneSchreibDeskriptor()
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateien.schreibschutz(1), schutz);
     QCOMPARE(schreibendeDeskriptoren(name), vorher);
-    QCOMPARE(dateien.satzLesen(1, 1), beispielSatz(1));
+    QCOMPARE(dateien.datensatzLesen(1, 1), beispielSatz(1));
 }
 
 void FilesTest::verknuepfungAmJournal_data()
@@ -1038,7 +1038,7 @@ void FilesTest::verknuepfungAmJournal()
     Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     if (!vorDerErstenSpeicherung)
-        dateien.satzSchreiben(1, 1, beispielSatz(5));
+        dateien.datensatzSchreiben(1, 1, beispielSatz(5));
     if (zweiterName) {
         QCOMPARE(::link(QFile::encodeName(journal).constData(), QFile::encodeName(andere + "2").constData()), 0);
     } else {
@@ -1047,8 +1047,8 @@ void FilesTest::verknuepfungAmJournal()
     }
     const QString zweiter = zweiterName ? andere + "2" : andere;
     const QByteArray vorher = dateiInhalt(zweiter);
-    dateien.satzSchreiben(1, 2, beispielSatz(6));
-    dateien.satzSchreiben(1, 3, beispielSatz(7));
+    dateien.datensatzSchreiben(1, 2, beispielSatz(6));
+    dateien.datensatzSchreiben(1, 3, beispielSatz(7));
     const QStringList hinweise = dateien.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
     QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“"), qPrintable(hinweise.first()));
