@@ -34,9 +34,16 @@ std::int16_t Dateien::freieNummer() const
     return satzNr(nummer);
 }
 
+Dateien::Speicherstand Dateien::stand(const OffeneDatei &d)
+{
+    if (d.schutz != Schreibschutz::Keiner)
+        return Speicherstand::NurLesen;
+    return d.ueberlagerung ? Speicherstand::Rueckstand : Speicherstand::Bereit;
+}
+
 void Dateien::fremdesJournalAuffrischen(const OffeneDatei &d) const
 {
-    if (!d.journal || d.schutz == Schreibschutz::Keiner)
+    if (!d.journal || stand(d) != Speicherstand::NurLesen)
         return;
     JournalStempel neu;
     struct stat st;
@@ -159,11 +166,11 @@ void Dateien::abschliessen(OffeneDatei &d)
     // A failed store that no journal can take back at the next open: one
     // more try to write the old state back.
     const bool mitJournal = d.journal && d.journal->inBenutzung();
-    if (d.schutz == Schreibschutz::Keiner && d.ueberlagerung && !mitJournal)
+    if (stand(d) == Speicherstand::Rueckstand && !mitJournal)
         zuruecknehmen(d, *d.ueberlagerung);
     // Before the lock goes with the ledger's descriptor; a journal that
-    // still holds a store stays for the next open.
-    if (d.schutz == Schreibschutz::Keiner && mitJournal && !d.ueberlagerung)
+    // still holds a store stays for the next open (3).
+    if (stand(d) == Speicherstand::Bereit && mitJournal)
         d.journal->entfernen();
     d.journal.reset();
 }

@@ -59,6 +59,45 @@ enum class Schreibschutz {
 // file holds now with that length: where another program has added or cut
 // off records, nothing is written and SatzAnzahlGeaendertFehler says how
 // many records the file holds; from then on that count is the known one.
+//
+// NOTES ON THE DESIGN
+//
+// Each open ledger is in one of three store states (Speicherstand), taken
+// from what its entry holds, never kept beside it:
+//
+//   NurLesen    its Schreibschutz is other than Keiner: nothing is written;
+//               reads may show the rollback of a journal that fits.
+//   Bereit      editable; the file holds what this program last wrote or
+//               found at the open.
+//   Rueckstand  editable; a store failed and its way back has not reached
+//               the device: reads show the state before it (ueberlagerung).
+//
+// Transitions: the open gives NurLesen or Bereit (a valid journal that fits
+// rolled back first); a store goes from Bereit to Bereit, or to Rueckstand
+// when it fails and cannot be taken back at once; the next store (first of
+// all), the close or, through the journal, the next open lead from
+// Rueckstand back to Bereit. NurLesen never changes.
+//
+// Invariants, checked by Q_ASSERT where a transition relies on them (the
+// sanitizer build forces the asserts on):
+//
+//   1. In NurLesen the ledger is held by a read-only descriptor (or was
+//      asked for only to be read), and neither it nor the journal's file
+//      is written, made, removed or truncated.
+//   2. In Bereit the journal holds no store on the device, except between
+//      Journal::festhalten and Journal::ungueltigMachen within one store.
+//   3. In Rueckstand the journal, where it was made, holds that very store,
+//      valid, so that a crash leaves the next open to take it back.
+//   4. A journal is written back only when it is the program's own and the
+//      ledger fits it (journalPasst); the way back never cuts off more than
+//      its store added, and never makes the file longer.
+//   5. A store writes only while the whole records of the file equal those
+//      of bekannteLaenge, the length after the open or the last own store.
+//   6. zuletzt holds the bytes of its record as the file held them when
+//      this program last read or wrote them; a store of the same bytes that
+//      the file holds whole writes nothing.
+//   7. Files of another record length than the ledger's have no journal, no
+//      lock and no count check.
 class Dateien {
 public:
     // ordner: the folder, as an absolute path, in which a relative name
@@ -152,6 +191,9 @@ private:
         // The length as this program last saw or made it.
         std::int64_t bekannteLaenge = 0;
     };
+
+    enum class Speicherstand { NurLesen, Bereit, Rueckstand };
+    static Speicherstand stand(const OffeneDatei &d);
 
     const OffeneDatei &datei(std::int16_t nummer) const;
     OffeneDatei &datei(std::int16_t nummer);

@@ -144,9 +144,10 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
             else if (schutz == Schreibschutz::Verlangt)
                 journalFuerLeser(d);
         }
-        // A file that takes no write is held by a read-only descriptor.
-        if (zumSchreiben && d.schutz != Schreibschutz::Keiner)
+        // A file that takes no write is held by a read-only descriptor (1).
+        if (zumSchreiben && stand(d) == Speicherstand::NurLesen)
             nurLesendNeuOeffnen(d);
+        Q_ASSERT(stand(d) != Speicherstand::Rueckstand);
         d.bekannteLaenge = dateiLaenge(d, geoeffnet);
     } catch (...) {
         system_.schliessen(d.fd);
@@ -236,6 +237,7 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
                                .arg(journalName));
         return;
     }
+    Q_ASSERT(fund.art == Art::Gueltig); // (4): its own, and the ledger fits it
     if (!fund.schreibbar) {
         // Rolled back, it would be rolled back again at the next open, over
         // whatever was stored meanwhile: the ledger is only read.

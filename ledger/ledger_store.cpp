@@ -107,7 +107,7 @@ bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mo
 
 void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
 {
-    if (d.schutz != Schreibschutz::Keiner) {
+    if (stand(d) == Speicherstand::NurLesen) {
         fremdesJournalAuffrischen(d);
         QString grund = d.schutz == Schreibschutz::Verlangt
                             ? QStringLiteral("die Datei ist nur zum Lesen geöffnet")
@@ -129,7 +129,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
     }
     identitaetPruefen(d);
     // A store that failed and could not be taken back: first its rollback.
-    if (d.ueberlagerung) {
+    if (stand(d) == Speicherstand::Rueckstand) {
         if (const int fehler = zuruecknehmen(d, *d.ueberlagerung))
             throw DateiFehler(d.name, geschrieben,
                               QStringLiteral("eine fehlgeschlagene Speicherung kann nicht zurückgenommen werden: %1")
@@ -137,12 +137,14 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         d.ueberlagerung.reset();
         d.journal->ungueltigMachen();
     }
+    Q_ASSERT(stand(d) == Speicherstand::Bereit);
 
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));
     if (d.journal)
         satzAnzahlPruefen(d, st.st_size);
+    Q_ASSERT(!d.journal || st.st_size / SatzLaenge == d.bekannteLaenge / SatzLaenge); // (5)
     Vorzustand vorher{ab, st.st_size, {}, QByteArray(quelle, qsizetype(laenge))};
     if (ab < st.st_size) {
         vorher.bytes.resize(qsizetype(std::min<std::int64_t>(std::int64_t(laenge), st.st_size - ab)));
@@ -163,6 +165,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         fehler = d.journal->ungueltigMachen();
     if (fehler == 0) {
         d.bekannteLaenge = std::max<std::int64_t>(st.st_size, ab + std::int64_t(laenge));
+        Q_ASSERT(stand(d) == Speicherstand::Bereit); // (2): the journal is invalid again
         return;
     }
 
@@ -173,7 +176,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         if (geschuetzt)
             d.journal->ungueltigMachen();
     } else {
-        d.ueberlagerung = vorher;
+        d.ueberlagerung = vorher; // (3): a journal made for it stays valid
     }
     throw DateiFehler(d.name, vorgang, systemGrund(fehler));
 }
