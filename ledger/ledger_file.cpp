@@ -211,7 +211,7 @@ SatzNr kassenbuchSatzAnzahl(const Dateien &dateien, std::int16_t nummer)
     } catch (const UeberlaufFehler &) {
         // Said as what it is for the user rather than as a number range.
         throw DateiFehler(dateien.name(nummer), geoeffnet,
-                          QStringLiteral("sie enthält zu viele Datensätze (mehr als 32767)"));
+                          zuVieleSaetze());
     }
 }
 
@@ -219,8 +219,8 @@ const Dateien::OffeneDatei &Dateien::datei(std::int16_t nummer) const
 {
     const auto it = offen_.find(nummer);
     if (it == offen_.end())
-        throw DateiFehler(QString(), QStringLiteral("verwendet"),
-                          QStringLiteral("unter der Nummer %1 ist keine Datei geöffnet").arg(nummer));
+        throw DateiFehler(QString(), verwendet,
+                          keineDateiUnterNummer(nummer));
     return it->second;
 }
 

@@ -55,8 +55,7 @@ int Dateien::dateiOeffnen(const QString &name, const QString &pfad, Schreibschut
     const auto verweisPruefen = [&] {
         struct stat st;
         if (system_.linkStatus(pfad, &st) == 0 && S_ISLNK(st.st_mode))
-            throw DateiFehler(name, geoeffnet,
-                              QStringLiteral("die Datei, auf die die symbolische Verknüpfung zeigt, fehlt"));
+            throw DateiFehler(name, geoeffnet, verweisZielFehlt());
     };
     // O_NONBLOCK: a FIFO or device must not hang the open before it is refused.
     const int flags = O_CLOEXEC | O_NONBLOCK;
@@ -92,9 +91,9 @@ int Dateien::dateiOeffnen(const QString &name, const QString &pfad, Schreibschut
 void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, Zugang zugang)
 {
     if (nummer < 1 || istOffen(nummer))
-        throw DateiFehler(name, geoeffnet, QStringLiteral("die Dateinummer %1 ist nicht frei").arg(nummer));
+        throw DateiFehler(name, geoeffnet, nummerNichtFrei(nummer));
     if (satzlaenge < 1)
-        throw DateiFehler(name, geoeffnet, QStringLiteral("ungültige Satzlänge %1").arg(satzlaenge));
+        throw DateiFehler(name, geoeffnet, ungueltigeSatzlaenge(satzlaenge));
 
     // The file is known by its absolute path from here on.
     const QString pfad = name.isEmpty() || !QDir::isRelativePath(name)
@@ -120,7 +119,7 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
         aufgeben(geoeffnet, systemGrund(errno));
     std::int64_t art = 0;
     if (!S_ISREG(st.st_mode) || (system_.dateisystemArt(fd, &art) == 0 && pseudoDateisystem(art)))
-        aufgeben(geoeffnet, QStringLiteral("keine gewöhnliche Datei"));
+        aufgeben(geoeffnet, keineGewoehnlicheDatei());
     // From here on reads and writes wait for the device again.
     if (system_.flagsSetzen(fd, 0) != 0)
         aufgeben(geoeffnet, systemGrund(errno));
@@ -156,11 +155,7 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
         throw;
     }
     if (d.schutz == Schreibschutz::Gesperrt)
-        hinweise_.append(
-            QStringLiteral("Die Datei „%1“ wird gerade von einem anderen Programm bearbeitet. Sie ist "
-                           "deshalb nur zum Lesen geöffnet: Die Sätze lassen sich ansehen und auswerten, "
-                           "Änderungen werden aber nicht gespeichert.")
-                .arg(name));
+        hinweise_.append(gesperrtHinweis(name));
     offen_.emplace(nummer, std::move(d));
 }
 
@@ -176,30 +171,11 @@ void Dateien::nurLesendNeuOeffnen(OffeneDatei &d)
                        && neu.st_dev == bisher.st_dev && neu.st_ino == bisher.st_ino;
     if (!dieselbe || system_.flagsSetzen(fd, 0) != 0) {
         system_.schliessen(fd);
-        throw DateiFehler(d.name, geoeffnet,
-                          QStringLiteral("sie wurde während des Öffnens durch eine andere Datei ersetzt"));
+        throw DateiFehler(d.name, geoeffnet, beimOeffnenErsetzt());
     }
     system_.schliessen(d.fd);
     d.fd = fd;
 }
-
-namespace {
-
-QString passtNichtText(const QString &name, const QString &journalName, bool alteFassung)
-{
-    if (alteFassung)
-        return QStringLiteral("Neben der Datei „%1“ liegt das Journal „%2“ einer unterbrochenen Speicherung, das eine "
-                              "ältere Fassung von Selvar geschrieben hat. Ob es zu der Datei passt, lässt sich nicht "
-                              "prüfen; es wird deshalb weder angewandt noch gelöscht.")
-            .arg(name, journalName);
-    return QStringLiteral("Neben der Datei „%1“ liegt das Journal „%2“ einer unterbrochenen Speicherung, aber die Datei "
-                          "passt nicht dazu: Sie ist nicht mehr in dem Zustand, in dem diese Speicherung sie "
-                          "hinterlassen hat (zum Beispiel, weil eine Sicherungskopie an ihre Stelle gelegt wurde). "
-                          "Das Journal wird deshalb weder angewandt noch gelöscht.")
-        .arg(name, journalName);
-}
-
-} // namespace
 
 void Dateien::journalBeimOeffnen(OffeneDatei &d)
 {
@@ -211,15 +187,13 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
         return;
     case Art::Fremd:
         // Left as it is; the stores go ahead without a journal.
-        hinweise_.append(ohneJournalHinweis(d.name, journalName, FremdeDateiGrund));
+        hinweise_.append(ohneJournalHinweis(d.name, journalName, fremdeDateiAmJournal()));
         d.ungeschuetztGemeldet = true;
         return;
     case Art::Unlesbar:
         // It may hold a store that was cut off: it is neither rolled back nor
         // removed, and the ledger is not edited over it.
-        throw DateiFehler(d.name, geoeffnet,
-                          QStringLiteral("ihr Journal „%1“ kann nicht gelesen werden: %2")
-                              .arg(journalName, systemGrund(fund.lesefehler)));
+        throw DateiFehler(d.name, geoeffnet, journalUnlesbar(journalName, fund.lesefehler));
     case Art::Ungueltig:
         // A store that never began, or one that was finished.
         d.journal->entfernen();
@@ -230,11 +204,7 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
     }
     if (fund.art == Art::AlteFassung || !passt(d, *fund.vorzustand)) {
         d.schutz = Schreibschutz::JournalPasstNicht;
-        hinweise_.append(passtNichtText(d.name, journalName, fund.art == Art::AlteFassung)
-                         + QStringLiteral(" Die Datei ist nur zum Lesen geöffnet. Um sie so zu behalten, wie sie "
-                                          "ist, das Journal „%1“ in einen anderen Ordner verschieben und die Datei "
-                                          "dann erneut öffnen.")
-                               .arg(journalName));
+        hinweise_.append(journalPasstNichtHinweis(d.name, journalName, fund.art == Art::AlteFassung));
         return;
     }
     Q_ASSERT(fund.art == Art::Gueltig); // (4): its own, and the ledger fits it
@@ -245,16 +215,10 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
         return;
     }
     if (const int fehler = zuruecknehmen(d, *fund.vorzustand))
-        throw DateiFehler(d.name, geoeffnet,
-                          QStringLiteral("eine unterbrochene Speicherung kann nicht zurückgenommen werden: %1")
-                              .arg(systemGrund(fehler)));
+        throw DateiFehler(d.name, geoeffnet, unterbrocheneNichtZuruecknehmbar(fehler));
     // Left valid, it says what the file now holds again: harmless.
     d.journal->ungueltigMachen();
-    hinweise_.append(QStringLiteral("In der Datei „%1“ war eine Speicherung unterbrochen worden (Absturz "
-                                    "oder Stromausfall). Sie wurde zurückgenommen: Satz %2 steht wieder so, "
-                                    "wie er vor dieser Speicherung war.")
-                         .arg(d.name)
-                         .arg(fund.vorzustand->ab / SatzLaenge + 1));
+    hinweise_.append(zurueckgenommenHinweis(d.name, fund.vorzustand->ab / SatzLaenge + 1));
     d.journal->entfernen();
 }
 
@@ -264,17 +228,12 @@ void Dateien::journalFuerLeser(OffeneDatei &d)
     fremdesJournalAuffrischen(d);
     const QString journalName = dateiname(d.journal->pfad());
     if (d.ueberlagerung) {
-        hinweise_.append(QStringLiteral("Neben der Datei „%1“ liegt das Journal „%2“ einer unterbrochenen "
-                                        "Speicherung. Gelesen werden die Sätze so, wie sie nach deren Rücknahme "
-                                        "stehen; die Datei selbst bleibt, wie sie ist, bis Selvar sie zum "
-                                        "Bearbeiten öffnet.")
-                             .arg(d.name, journalName));
+        hinweise_.append(journalAusstehendLeserHinweis(d.name, journalName));
         return;
     }
     const Art art = d.journal->ansehen().art;
     if (art == Art::Gueltig || art == Art::AlteFassung)
-        hinweise_.append(passtNichtText(d.name, journalName, art == Art::AlteFassung)
-                         + QStringLiteral(" Gelesen wird die Datei so, wie sie ist."));
+        hinweise_.append(journalPasstNichtLeserHinweis(d.name, journalName, art == Art::AlteFassung));
 }
 
 } // namespace selvar

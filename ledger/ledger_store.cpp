@@ -33,7 +33,7 @@ void Dateien::bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByte
 {
     OffeneDatei &d = datei(nummer);
     if (bytes.size() > d.satzlaenge)
-        throw DateiFehler(d.name, geschrieben, QStringLiteral("der Satz ist länger als die Satzlänge %1").arg(d.satzlaenge));
+        throw DateiFehler(d.name, geschrieben, satzLaengerAlsSatzlaenge(d.satzlaenge));
     const std::int64_t ab = gueltigerSatzAnfang(d.name, geschrieben, satz, d.satzlaenge);
     d.zuletzt.reset();
     schreibenAb(d, bytes.constData(), static_cast<std::size_t>(bytes.size()), ab);
@@ -49,9 +49,7 @@ void Dateien::identitaetPruefen(const OffeneDatei &d)
     if (!gefunden && errno != ENOENT && errno != ENOTDIR)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));
     if (!gefunden || offen.st_nlink == 0 || amPfad.st_dev != offen.st_dev || amPfad.st_ino != offen.st_ino)
-        throw DateiFehler(d.name, geschrieben,
-                          QStringLiteral("sie wurde gelöscht oder durch eine andere Datei ersetzt, seit sie "
-                                         "geöffnet wurde; der Satz wurde nicht gespeichert"));
+        throw DateiFehler(d.name, geschrieben, geloeschtOderErsetzt());
 }
 
 int Dateien::zuruecknehmen(const OffeneDatei &d, const Vorzustand &v)
@@ -95,45 +93,28 @@ bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mo
     if (journalUnmoeglich(fehler)) {
         if (!d.ungeschuetztGemeldet)
             hinweise_.append(ohneJournalHinweis(d.name, journalName,
-                                                fehler == EEXIST ? FremdeDateiGrund : systemGrund(fehler)));
+                                                fehler == EEXIST ? fremdeDateiAmJournal() : systemGrund(fehler)));
         d.ungeschuetztGemeldet = true;
         return false;
     }
     // The ledger is untouched; a journal that reached the device says so too.
     d.journal->ungueltigMachen();
-    throw DateiFehler(d.name, geschrieben,
-                      QStringLiteral("beim Sichern des alten Inhalts in „%1“: %2").arg(journalName, systemGrund(fehler)));
+    throw DateiFehler(d.name, geschrieben, journalNichtGesichert(journalName, fehler));
 }
 
 void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
 {
     if (stand(d) == Speicherstand::NurLesen) {
         fremdesJournalAuffrischen(d);
-        QString grund = d.schutz == Schreibschutz::Verlangt
-                            ? QStringLiteral("die Datei ist nur zum Lesen geöffnet")
-                        : d.schutz == Schreibschutz::Gesperrt
-                            ? QStringLiteral("sie ist schreibgeschützt, solange ein anderes Programm sie "
-                                             "bearbeitet; der Satz wurde nicht gespeichert")
-                        : d.schutz == Schreibschutz::JournalPasstNicht
-                            ? QStringLiteral("sie ist nur zum Lesen geöffnet, weil das Journal „%1“ neben ihr "
-                                             "nicht zu ihr passt; der Satz wurde nicht gespeichert")
-                                  .arg(dateiname(d.journal->pfad()))
-                            : QStringLiteral("sie ist schreibgeschützt und nur zum Lesen geöffnet; der Satz "
-                                             "wurde nicht gespeichert");
-        if (d.ueberlagerung)
-            grund += QStringLiteral("; neben ihr liegt das Journal „%1“ einer unterbrochenen Speicherung, das "
-                                    "erst ein Programm mit Schreibrecht zurücknehmen kann (die Sätze werden so "
-                                    "gezeigt, wie sie danach stehen)")
-                         .arg(dateiname(d.journal->pfad()));
-        throw DateiFehler(d.name, geschrieben, grund);
+        const QString journal = d.journal ? dateiname(d.journal->pfad()) : QString();
+        throw DateiFehler(d.name, geschrieben, schreibgeschuetzt(d.schutz, journal, d.ueberlagerung.has_value()));
     }
     identitaetPruefen(d);
     // A store that failed and could not be taken back: first its rollback.
     if (stand(d) == Speicherstand::Rueckstand) {
         if (const int fehler = zuruecknehmen(d, *d.ueberlagerung))
             throw DateiFehler(d.name, geschrieben,
-                              QStringLiteral("eine fehlgeschlagene Speicherung kann nicht zurückgenommen werden: %1")
-                                  .arg(systemGrund(fehler)));
+                              fehlgeschlageneNichtZuruecknehmbar(fehler));
         d.ueberlagerung.reset();
         d.journal->ungueltigMachen();
     }
