@@ -115,8 +115,9 @@ public:
     // read-only mount) or is locked is opened for reading only; an existing
     // one keeps its contents either way. Directories, FIFOs, devices and
     // files of pseudo file systems such as /proc are refused before any read.
-    // A ledger whose journal is there but cannot be read is refused. A
-    // relative name means the file in the folder given at construction.
+    // A ledger whose journal is there but cannot be read is refused; one
+    // whose journal does not fit it opens for reading only. A relative name
+    // means the file in the folder given at construction.
     void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge,
                  Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
@@ -126,10 +127,10 @@ public:
 
     // Up to laenge bytes of the file from byte ab on, as many as it holds
     // there (fewer at its end). Lets a reader take many records at once.
-    // With a valid journal of an interrupted store beside a ledger that this
-    // program has not rolled back (it reads the ledger only), and after a
-    // failed store not yet taken back, the bytes and the end are those the
-    // rollback will leave; laenge() agrees.
+    // With a valid journal of an interrupted store that fits the ledger,
+    // beside a ledger that this program has not rolled back (it reads the
+    // ledger only), and after a failed store not yet taken back, the bytes
+    // and the end are those the rollback will leave; laenge() agrees.
     std::size_t bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const;
 
     // Ledger records (record length 1018). A record that lies wholly or in
