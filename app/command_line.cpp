@@ -82,12 +82,14 @@ QString aufzaehlen(std::span<const Export> exporte, const QCommandLineOption &be
 
 void csvAusgeben(const QString &kassenbuch)
 {
-    csvSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe);
+    // A journal beside the ledger is said; the records are written all the same.
+    csvSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe, hinweisen);
 }
 
 void journalAusgeben(const QString &kassenbuch)
 {
-    const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe);
+    const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe,
+                                           hinweisen);
     if (ohneDatum > 0)
         hinweisen(QStringLiteral("Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
                                  "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "

@@ -43,7 +43,7 @@ int main()
     Dateien dateien(posixDateiSystem(), verzeichnis.path());
     dateien.oeffnen(kassenbuch, 1, SatzLaenge);
     for (int i = 1; i <= SaetzeImKassenbuch; ++i)
-        dateien.satzSchreiben(1, i, satz(i));
+        dateien.datensatzSchreiben(1, i, satz(i));
     const int fd = ::open(roh.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         qFatal("cannot make the file of the bare writes");
@@ -64,11 +64,11 @@ int main()
                 qFatal("bare write failed");
         }));
         const Datensatz neu = satz(SaetzeImKassenbuch + i);
-        gespeichert.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, nummer, neu); }));
-        unveraendert.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, nummer, neu); }));
+        gespeichert.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, nummer, neu); }));
+        unveraendert.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, nummer, neu); }));
     }
     for (int i = 0; i < Speicherungen; ++i)
-        angehaengt.push_back(mikrosekunden([&] { dateien.satzSchreiben(1, SaetzeImKassenbuch + 1 + i, satz(i)); }));
+        angehaengt.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, SaetzeImKassenbuch + 1 + i, satz(i)); }));
     ::close(fd);
     dateien.alleSchliessen();
 

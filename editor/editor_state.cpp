@@ -19,7 +19,7 @@ void Editor::SatzLesen(SatzNr n)
     if (n == 0)
         return;
     Datensatz &puffer = global_.Puffer;
-    puffer = dateien_.satzLesen(global_.DateiNr, n);
+    puffer = dateien_.datensatzLesen(global_.DateiNr, n);
     felder_.CtlDatum = puffer.Datum;
     const int vorzeichen = puffer.Betrag.vorzeichen();
     felder_.CtlEin = vorzeichen > 0 ? zahlTextGetrimmt(puffer.Betrag) : LeererBetrag;
@@ -60,11 +60,44 @@ void Editor::SatzSchreiben(SatzNr n)
     // and so does every line break an edit did not touch.
     beschreibung_ = beschreibungImFeld();
     puffer.Beschreibung = Festtext(beschreibung_.dateiText(), BeschreibungBreite);
-    dateien_.satzSchreiben(global_.DateiNr, n, puffer);
+    try {
+        dateien_.datensatzSchreiben(global_.DateiNr, n, puffer);
+    } catch (const SatzAnzahlGeaendertFehler &fehler) {
+        anFremdeAenderungAnpassen(fehler);
+    }
     // A record stored past the count is counted at once, so that no later
     // append can number a new record over it.
     if (n > global_.Anzahl)
         global_.Anzahl = n;
+}
+
+void Editor::anFremdeAenderungAnpassen(const SatzAnzahlGeaendertFehler &fehler)
+{
+    // The numbers follow the file's F records; what was typed stays in the
+    // fields and becomes a record the next move stores without writing over
+    // another program's records and without leaving zero records: record
+    // F + 1 where it was a new one or lies past the file's end now.
+    const SatzNr imFile = satzNr(fehler.imFile());
+    const SatzNr bisher = satzNr(fehler.bisher());
+    const bool neuerSatz = global_.Satz > bisher || global_.Satz > imFile;
+    const SatzNr satz = neuerSatz ? satzNr(imFile + 1) : global_.Satz;
+    SatzNr anzahl = std::max(satzNr(imFile + (global_.Anzahl - bisher)), imFile);
+    if (satz > anzahl && imFile < bisher)
+        anzahl = satz; // appending after the last record, not into an empty ledger
+    Rollbalken &roll = felder_.CtlRoll;
+    const SatzNr maximum = std::max(roll.minimum, satzNr(roll.maximum + (anzahl - global_.Anzahl)));
+    global_.Satz = satz;
+    global_.Anzahl = anzahl;
+    roll.setBereich(roll.minimum, maximum);
+    PositionZeigen();
+    const QString wo = neuerSatz ? QStringLiteral("steht jetzt als Satz %1 im Editor").arg(satz)
+                                 : QStringLiteral("bleibt Satz %1").arg(satz);
+    throw DateiFehler(dateien_.name(global_.DateiNr), QStringLiteral("geschrieben"),
+                      fehler.grund()
+                          + QStringLiteral(". Der eingegebene Satz wurde nicht gespeichert, damit kein anderer "
+                                           "Datensatz überschrieben wird und keine leeren Sätze entstehen; er %1 "
+                                           "und wird mit dem nächsten Schritt gespeichert")
+                                .arg(wo));
 }
 
 void Editor::PositionZeigen()

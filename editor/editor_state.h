@@ -69,7 +69,12 @@ public:
     void satzAufrufen(SatzNr n);
     // Stores the editor fields as record n. A field the user left as it was
     // loaded keeps the buffer's exact text, so an unedited record is written
-    // back byte for byte. A store past Anzahl raises Anzahl to n.
+    // back byte for byte. A store past Anzahl raises Anzahl to n. Where
+    // another program has added records to the file or cut some off since
+    // this program last saw it, nothing is written: Anzahl follows the
+    // file's F records, a new record (or one past the file's end now)
+    // becomes record F + 1, the fields keep what was typed, and a
+    // DateiFehler says so; the next move stores it.
     void SatzSchreiben(SatzNr n);
     void PositionZeigen();
     void EditorLeeren();
@@ -149,6 +154,7 @@ private:
     // Opening and counting shared by start-up and the open-ledger dialog.
     void oeffnenUndZaehlen();
     Geld betragAusFeldern() const;
+    [[noreturn]] void anFremdeAenderungAnpassen(const SatzAnzahlGeaendertFehler &fehler);
     // The description as the field shows it now.
     Beschreibungstext beschreibungImFeld() const;
 

@@ -59,10 +59,11 @@ QString csvZeile(SatzNr nummer, const Datensatz &satz)
     return zeile;
 }
 
-void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe)
+void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
+                  const Hinweise &hinweise)
 {
     // Opened first: a ledger that cannot be read leaves not even the header.
-    const KassenbuchLeser leser(system, ordner, kassenbuch);
+    const KassenbuchLeser leser(system, ordner, kassenbuch, hinweise);
     ausgabe(CsvKopf.toUtf8() + Zeilenende);
     leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
         ausgabe(csvZeile(nummer, satz).toUtf8() + Zeilenende);

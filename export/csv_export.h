@@ -37,6 +37,7 @@ QString csvTextFeld(QStringView text);
 QString csvZeile(SatzNr nummer, const Datensatz &satz);
 
 // The whole ledger. Throws DateiFehler as KassenbuchLeser does.
-void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe);
+void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
+                  const Hinweise &hinweise = {});
 
 } // namespace selvar

@@ -4,11 +4,15 @@
 
 namespace selvar {
 
-KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch)
+KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch,
+                                 const Hinweise &hinweise)
     : dateien_(system, ordner), nummer_(dateien_.freieNummer())
 {
     dateien_.oeffnen(kassenbuch, nummer_, SatzLaenge, Zugang::NurLesen);
     anzahl_ = kassenbuchSatzAnzahl(dateien_, nummer_);
+    for (const QString &hinweis : dateien_.hinweiseAbholen())
+        if (hinweise)
+            hinweise(hinweis);
 }
 
 void KassenbuchLeser::durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const

@@ -17,14 +17,19 @@ namespace selvar {
 
 // Where an export writes its text (UTF-8), piece by piece.
 using Ausgabe = std::function<void(const QByteArray &)>;
+// Where an export says what the user should know about the ledger it read
+// (a journal of an interrupted store beside it); it writes the records all
+// the same.
+using Hinweise = std::function<void(const QString &)>;
 
 // A ledger opened for reading only, to be read whole. Opening it throws a
 // DateiFehler naming the file when it is missing, not a regular file or
 // too large; a read that fails throws one too. A relative name means the
-// file in ordner.
+// file in ordner. The ledger's notes go to hinweise.
 class KassenbuchLeser {
 public:
-    KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch);
+    KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch,
+                    const Hinweise &hinweise = {});
 
     // Visits the records in order, from record 1 to the count that the
     // ledger had when it was opened; the visitor returns false to stop.

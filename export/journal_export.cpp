@@ -158,9 +158,10 @@ QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool d
     return text + u'\n';
 }
 
-int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe)
+int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
+                     const Hinweise &hinweise)
 {
-    const KassenbuchLeser leser(system, ordner, kassenbuch);
+    const KassenbuchLeser leser(system, ordner, kassenbuch, hinweise);
 
     // The date that records before the first date take.
     QDate datum = OhneJedesDatum;

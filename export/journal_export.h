@@ -60,6 +60,7 @@ QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool d
 
 // The whole ledger after journalKopf(); gives the number of records with an amount whose date
 // text is not a date. Throws DateiFehler as KassenbuchLeser does.
-int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe);
+int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
+                     const Hinweise &hinweise = {});
 
 } // namespace selvar

@@ -38,6 +38,17 @@ DateiFehler::DateiFehler(const QString &datei, const QString &vorgang, const QSt
 {
 }
 
+SatzAnzahlGeaendertFehler::SatzAnzahlGeaendertFehler(const QString &datei, std::int64_t imFile, std::int64_t bisher)
+    : DateiFehler(datei, QStringLiteral("geschrieben"),
+                  (imFile > bisher ? QStringLiteral("ein anderes Programm hat Datensätze angefügt, sie enthält jetzt %1 statt %2")
+                                   : QStringLiteral("ein anderes Programm hat Datensätze entfernt, sie enthält nur noch "
+                                                    "%1 statt %2"))
+                      .arg(imFile)
+                      .arg(bisher)),
+      imFile_(imFile), bisher_(bisher)
+{
+}
+
 // The system's own texts are English here, so the program has its own.
 QString systemGrund(int errnoWert)
 {

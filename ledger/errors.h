@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
 
 namespace selvar {
@@ -31,6 +32,20 @@ public:
 
 private:
     QString grund_;
+};
+
+// A store found that another program has added records to the ledger or
+// cut some off since this program last saw its length: nothing was written.
+class SatzAnzahlGeaendertFehler : public DateiFehler {
+public:
+    SatzAnzahlGeaendertFehler(const QString &datei, std::int64_t imFile, std::int64_t bisher);
+    // Whole records in the file now, and as the program knew it.
+    std::int64_t imFile() const { return imFile_; }
+    std::int64_t bisher() const { return bisher_; }
+
+private:
+    std::int64_t imFile_;
+    std::int64_t bisher_;
 };
 
 // A command that needs a ledger when none is open: a start-up or an open

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the open, the reads and the stores of the file table share: the
-// names of the operations on a file as its messages say them, and the
-// checks of a record's place. Only for the table's own sources.
+// What the open, the reads and the stores of the file table share: its
+// texts (ledger/file_messages.h) and the checks of a record's place. Only
+// for the table's own sources.
 
 #include "ledger/errors.h"
+#include "ledger/file_messages.h"
 #include "ledger/record.h"
 
 #include <QString>
@@ -12,25 +13,21 @@
 
 namespace selvar::dateivorgang {
 
-inline const QString geoeffnet = QStringLiteral("geöffnet");
-inline const QString gelesen = QStringLiteral("gelesen");
-inline const QString geschrieben = QStringLiteral("geschrieben");
-inline const QString gesichert = QStringLiteral("gesichert");
-inline const QString geschlossen = QStringLiteral("geschlossen");
+using namespace dateitexte;
 
-// Byte offset of a record; record numbers start at 1.
-inline std::int64_t satzAnfang(const QString &name, const QString &vorgang, std::int32_t satz, int satzlaenge)
+// Byte offset of a record; record numbers start at 1, and any other is
+// refused as a DateiFehler.
+inline std::int64_t gueltigerSatzAnfang(const QString &name, const QString &vorgang, std::int32_t satz, int satzlaenge)
 {
     if (satz < 1)
-        throw DateiFehler(name, vorgang, QStringLiteral("ungültige Satznummer %1").arg(satz));
+        throw DateiFehler(name, vorgang, ungueltigeSatznummer(satz));
     return static_cast<std::int64_t>(satz - 1) * satzlaenge;
 }
 
 inline void kassenbuchSatzlaengePruefen(const QString &name, const QString &vorgang, int satzlaenge)
 {
     if (satzlaenge != SatzLaenge)
-        throw DateiFehler(name, vorgang,
-                          QStringLiteral("die Datei ist nicht mit der Satzlänge %1 geöffnet").arg(SatzLaenge));
+        throw DateiFehler(name, vorgang, nichtMitSatzlaenge(SatzLaenge));
 }
 
 // The last part of a path: a journal is named by it in the messages.

@@ -1,6 +1,6 @@
 #include "ledger/journal.h"
 
-#include "ledger/ledger_file.h"
+#include "ledger/record.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -9,25 +9,66 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace selvar {
 
 namespace {
 
-constexpr char Kennung[] = "SLVJRNL1";
+constexpr char Kennung[] = "SLVJRNL2";
+constexpr char UngueltigKennung[] = "SLVJRNL0";
 constexpr int KennungLaenge = 8;
 constexpr int AbStelle = 8;
 constexpr int LaengeStelle = 16;
 constexpr int AnzahlStelle = 24;
+constexpr int NeuAnzahlStelle = 28;
 constexpr int BytesStelle = 32;
-constexpr int SummeStelle = BytesStelle + SatzLaenge;
+constexpr int NeuStelle = BytesStelle + SatzLaenge;
+constexpr int SummeStelle = NeuStelle + SatzLaenge;
 constexpr int SummeLaenge = 32;
 static_assert(SummeStelle + SummeLaenge == JournalLaenge);
 
-QByteArray pruefsumme(const char *daten)
+// The earlier layout: the same header without the new bytes.
+constexpr char AlteKennung[] = "SLVJRNL1";
+constexpr int AlteSummeStelle = BytesStelle + SatzLaenge;
+constexpr int AlteLaenge = AlteSummeStelle + SummeLaenge;
+
+// The largest ledger the program opens, and the last record it stores.
+constexpr std::int64_t GroessteLaenge = std::int64_t(std::numeric_limits<SatzNr>::max() + 1) * SatzLaenge - 1;
+constexpr std::int64_t LetzterAnfang = std::int64_t(std::numeric_limits<SatzNr>::max() - 1) * SatzLaenge;
+
+QByteArray pruefsumme(const char *daten, int laenge)
 {
-    return QCryptographicHash::hash(QByteArrayView(daten, SummeStelle), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(QByteArrayView(daten, laenge), QCryptographicHash::Sha256);
+}
+
+bool beginntMit(const QByteArray &inhalt, const char *kennung)
+{
+    return inhalt.size() >= KennungLaenge && std::memcmp(inhalt.constData(), kennung, KennungLaenge) == 0;
+}
+
+// A regular file of this user with one link, no larger than a journal.
+bool eigeneArt(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 && st.st_size <= JournalLaenge;
+}
+
+using Art = Journal::Fund::Art;
+
+Art inhaltsArt(const QByteArray &inhalt, std::optional<Vorzustand> &vorzustand)
+{
+    if (inhalt.isEmpty())
+        return Art::Ungueltig; // made, and cut off before its first write
+    if (inhalt.size() == JournalLaenge && beginntMit(inhalt, UngueltigKennung))
+        return Art::Ungueltig;
+    if (beginntMit(inhalt, Kennung)) {
+        vorzustand = journalDekodieren(inhalt);
+        // Otherwise torn or cut short while written: a store that never began.
+        return vorzustand ? Art::Gueltig : Art::Ungueltig;
+    }
+    return alterJournalInhalt(inhalt) ? Art::AlteFassung : Art::Fremd;
 }
 
 } // namespace
@@ -39,14 +80,17 @@ QString journalPfad(const QString &kassenbuchPfad)
 
 QByteArray journalKodieren(const Vorzustand &vorzustand)
 {
+    Q_ASSERT(vorzustand.bytes.size() <= SatzLaenge && vorzustand.neu.size() == SatzLaenge);
     QByteArray inhalt(JournalLaenge, '\0');
     char *d = inhalt.data();
     std::memcpy(d, Kennung, KennungLaenge);
     qToLittleEndian<qint64>(vorzustand.ab, d + AbStelle);
     qToLittleEndian<qint64>(vorzustand.laenge, d + LaengeStelle);
     qToLittleEndian<qint32>(static_cast<qint32>(vorzustand.bytes.size()), d + AnzahlStelle);
+    qToLittleEndian<qint32>(static_cast<qint32>(vorzustand.neu.size()), d + NeuAnzahlStelle);
     std::memcpy(d + BytesStelle, vorzustand.bytes.constData(), static_cast<std::size_t>(vorzustand.bytes.size()));
-    const QByteArray summe = pruefsumme(d);
+    std::memcpy(d + NeuStelle, vorzustand.neu.constData(), static_cast<std::size_t>(vorzustand.neu.size()));
+    const QByteArray summe = pruefsumme(d, SummeStelle);
     std::memcpy(d + SummeStelle, summe.constData(), SummeLaenge);
     return inhalt;
 }
@@ -56,18 +100,44 @@ std::optional<Vorzustand> journalDekodieren(const QByteArray &inhalt)
     if (inhalt.size() != JournalLaenge)
         return std::nullopt;
     const char *d = inhalt.constData();
-    if (std::memcmp(d, Kennung, KennungLaenge) != 0
-        || std::memcmp(pruefsumme(d).constData(), d + SummeStelle, SummeLaenge) != 0)
+    if (!beginntMit(inhalt, Kennung) || std::memcmp(pruefsumme(d, SummeStelle).constData(), d + SummeStelle, SummeLaenge) != 0)
         return std::nullopt;
     Vorzustand v;
     v.ab = qFromLittleEndian<qint64>(d + AbStelle);
     v.laenge = qFromLittleEndian<qint64>(d + LaengeStelle);
     const qint32 anzahl = qFromLittleEndian<qint32>(d + AnzahlStelle);
-    // The old bytes are exactly the part of the record the file held.
-    if (v.ab < 0 || v.laenge < 0 || anzahl != std::clamp<std::int64_t>(v.laenge - v.ab, 0, SatzLaenge))
+    const qint32 neuAnzahl = qFromLittleEndian<qint32>(d + NeuAnzahlStelle);
+    // A store of one whole record at a record's place in a ledger the
+    // program opens; the old bytes are exactly the part the file held.
+    if (v.ab < 0 || v.ab > LetzterAnfang || v.ab % SatzLaenge != 0 || v.laenge < 0 || v.laenge > GroessteLaenge
+        || neuAnzahl != SatzLaenge || anzahl != std::clamp<std::int64_t>(v.laenge - v.ab, 0, SatzLaenge))
         return std::nullopt;
     v.bytes = QByteArray(d + BytesStelle, anzahl);
+    v.neu = QByteArray(d + NeuStelle, neuAnzahl);
     return v;
+}
+
+bool alterJournalInhalt(const QByteArray &inhalt)
+{
+    return inhalt.size() == AlteLaenge && beginntMit(inhalt, AlteKennung)
+        && std::memcmp(pruefsumme(inhalt.constData(), AlteSummeStelle).constData(),
+                       inhalt.constData() + AlteSummeStelle, SummeLaenge)
+               == 0;
+}
+
+bool journalPasst(const Vorzustand &v, std::int64_t laenge, QByteArrayView satz)
+{
+    if (laenge < v.laenge || laenge > std::max(v.laenge, v.ab + SatzLaenge)
+        || satz.size() != std::clamp<std::int64_t>(laenge - v.ab, 0, SatzLaenge) || v.neu.size() != SatzLaenge)
+        return false;
+    for (qsizetype i = 0; i < satz.size(); ++i) {
+        const char b = satz[i];
+        const bool alt = i < v.bytes.size() && b == v.bytes[i];
+        const bool angehaengt = v.ab + i >= v.laenge && b == '\0';
+        if (b != v.neu[i] && !alt && !angehaengt)
+            return false;
+    }
+    return true;
 }
 
 bool journalUnmoeglich(int errnoWert)
@@ -79,7 +149,7 @@ bool journalUnmoeglich(int errnoWert)
     case ENAMETOOLONG:
     case EISDIR:
     case ELOOP:  // a symbolic link in its place, which is never followed
-    case EEXIST: // something that is no regular file in its place
+    case EEXIST: // a file in its place that is not the program's own journal
         return true;
     default:
         return false;
@@ -94,34 +164,63 @@ Journal::~Journal()
         system_.schliessen(fd_);
 }
 
-Journal::Fund Journal::finden(bool zumZuruecknehmen)
+Journal::Fund Journal::ansehen()
+{
+    return finden(false);
+}
+
+Journal::Fund Journal::zurRuecknahmeFinden()
+{
+    return finden(true);
+}
+
+Journal::Fund Journal::finden(bool zumSchreiben)
 {
     Fund fund;
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = zumZuruecknehmen ? system_.oeffnen(pfad_, O_RDWR | flags, 0) : -1;
-    fund.schreibbar = fd >= 0;
-    if (!zumZuruecknehmen || (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)))
-        fd = system_.oeffnen(pfad_, O_RDONLY | flags, 0);
-    if (fd < 0) {
-        fund.vorhanden = errno != ENOENT;
-        fund.schreibbar = false;
+    eigenes_.reset();
+    struct stat amPfad;
+    if (system_.linkStatus(pfad_, &amPfad) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            fund.art = Art::Unlesbar;
+            fund.lesefehler = errno;
+        }
         return fund;
     }
-    fund.vorhanden = true;
-    struct stat st;
+    fund.art = Art::Fremd;
+    if (!eigeneArt(amPfad))
+        return fund;
+
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = zumSchreiben ? system_.oeffnen(pfad_, O_RDWR | flags, 0) : -1;
+    fund.schreibbar = fd >= 0;
+    if (fd < 0 && (!zumSchreiben || errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = system_.oeffnen(pfad_, O_RDONLY | flags, 0);
+    if (fd < 0) {
+        fund.schreibbar = false;
+        if (errno == ENOENT)
+            fund.art = Art::Keins; // gone meanwhile
+        else if (errno != ELOOP)   // a link put there meanwhile stays foreign
+            fund = Fund{Art::Unlesbar, std::nullopt, false, errno};
+        return fund;
+    }
+    // Still the file looked at, and it is read through the descriptor only.
+    struct stat offen;
     QByteArray inhalt(JournalLaenge + 1, '\0');
     std::size_t gelesen = 0;
-    if (system_.status(fd, &st) != 0)
-        fund.lesefehler = errno;
-    else if (S_ISREG(st.st_mode))
-        fund.lesefehler = ganzLesen(system_, fd, inhalt.data(), static_cast<std::size_t>(inhalt.size()), 0, gelesen);
-    if (fund.lesefehler == 0 && S_ISREG(st.st_mode)) {
-        inhalt.truncate(static_cast<qsizetype>(gelesen));
-        fund.gueltig = journalDekodieren(inhalt);
-    } else {
-        fund.schreibbar = false;
+    int fehler = system_.status(fd, &offen) != 0 ? errno : 0;
+    const bool dasselbe = fehler == 0 && eigeneArt(offen) && offen.st_dev == amPfad.st_dev && offen.st_ino == amPfad.st_ino;
+    if (dasselbe)
+        fehler = ganzLesen(system_, fd, inhalt.data(), std::size_t(inhalt.size()), 0, gelesen);
+    if (fehler != 0)
+        fund = Fund{Art::Unlesbar, std::nullopt, false, fehler};
+    else if (dasselbe) {
+        inhalt.truncate(qsizetype(gelesen));
+        fund.art = inhaltsArt(inhalt, fund.vorzustand);
     }
-    if (fund.schreibbar && system_.flagsSetzen(fd, 0) == 0) {
+    const bool eigen = fund.art == Art::Gueltig || fund.art == Art::Ungueltig;
+    if (eigen)
+        eigenes_.emplace(offen.st_dev, offen.st_ino);
+    if (eigen && fund.schreibbar && system_.flagsSetzen(fd, 0) == 0) {
         fd_ = fd;
     } else {
         fund.schreibbar = false;
@@ -130,38 +229,54 @@ Journal::Fund Journal::finden(bool zumZuruecknehmen)
     return fund;
 }
 
-int Journal::oeffnenZumSchreiben(mode_t modus)
+int Journal::anlegen(mode_t modus)
 {
-    int fd = system_.oeffnen(pfad_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modus);
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = system_.oeffnen(pfad_, flags, modus);
     if (fd < 0 && errno == EEXIST) {
-        fd = system_.oeffnen(pfad_, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-        if (fd < 0)
-            return errno;
-        struct stat st;
-        int fehler = 0;
-        if (system_.status(fd, &st) != 0)
-            fehler = errno;
-        else if (!S_ISREG(st.st_mode))
-            fehler = EEXIST;
-        else if (system_.flagsSetzen(fd, 0) != 0
-                 || (st.st_size != JournalLaenge && system_.kuerzen(fd, JournalLaenge) != 0))
-            fehler = errno;
-        if (fehler != 0) {
-            system_.schliessen(fd);
-            return fehler;
-        }
+        // Its own journal that holds nothing of this session is made anew,
+        // so that no one else's file is ever written; anything else stays.
+        const Fund fund = finden(false);
+        if (fund.art == Art::Unlesbar)
+            return fund.lesefehler;
+        if (fund.art != Art::Gueltig && fund.art != Art::Ungueltig)
+            return EEXIST;
+        entfernen();
+        fd = system_.oeffnen(pfad_, flags, modus);
     }
     if (fd < 0)
         return errno;
+    struct stat st;
+    if (system_.status(fd, &st) != 0) {
+        const int fehler = errno;
+        system_.schliessen(fd);
+        return fehler;
+    }
     fd_ = fd;
+    eigenes_.emplace(st.st_dev, st.st_ino);
     verzeichnisGesichert_ = false;
     return 0;
 }
 
+bool Journal::nochAmPfad() const
+{
+    struct stat offen;
+    struct stat amPfad;
+    return system_.status(fd_, &offen) == 0 && offen.st_nlink == 1 && system_.linkStatus(pfad_, &amPfad) == 0
+        && amPfad.st_dev == offen.st_dev && amPfad.st_ino == offen.st_ino;
+}
+
 int Journal::festhalten(const Vorzustand &vorzustand, mode_t modus)
 {
+    // A journal kept open that is no longer the one file at its path (a
+    // link made to it, another file put in its place) is not written.
+    if (fd_ >= 0 && !nochAmPfad()) {
+        system_.schliessen(fd_);
+        fd_ = -1;
+        eigenes_.reset();
+    }
     if (fd_ < 0) {
-        if (const int fehler = oeffnenZumSchreiben(modus))
+        if (const int fehler = anlegen(modus))
             return fehler;
     }
     const QByteArray inhalt = journalKodieren(vorzustand);
@@ -182,8 +297,7 @@ int Journal::ungueltigMachen()
 {
     if (fd_ < 0)
         return 0;
-    const char nullen[KennungLaenge] = {};
-    if (const int fehler = ganzSchreiben(system_, fd_, nullen, KennungLaenge, 0))
+    if (const int fehler = ganzSchreiben(system_, fd_, UngueltigKennung, KennungLaenge, 0))
         return fehler;
     return sichern(system_, fd_);
 }
@@ -196,7 +310,11 @@ void Journal::entfernen()
     }
     // A journal left behind when this fails holds no store and is removed
     // at the next open.
-    system_.loeschen(pfad_);
+    struct stat st;
+    if (eigenes_ && system_.linkStatus(pfad_, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == eigenes_->first
+        && st.st_ino == eigenes_->second)
+        system_.loeschen(pfad_);
+    eigenes_.reset();
     verzeichnisGesichert_ = false;
 }
 

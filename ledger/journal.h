@@ -1,48 +1,82 @@
 #pragma once
 
 // The rollback journal of a ledger: before a store overwrites a record or
-// extends the file, the bytes it replaces and the file's length go into
-// "<ledger>-journal" and reach the device; the store is then written and
-// synced, and only then the journal is made invalid (its first bytes
-// zeroed, synced). After a crash at any point the next program that opens
-// the ledger for editing finds either no valid journal (the store never
-// began or was finished) or a valid one, and writes its bytes and length
-// back: every record then holds its old or its new bytes.
+// extends the file, the bytes it replaces, the bytes it writes and the
+// file's length go into "<ledger>-journal" and reach the device; the store
+// is then written and synced, and only then the journal is made invalid
+// (its mark replaced, synced). After a crash at any point the next program
+// that opens the ledger for editing finds either no journal holding a store
+// (the store never began or was finished) or a valid one, and writes its
+// old bytes and length back: every record then holds its old or its new
+// bytes.
 //
-// Layout, 1082 bytes, integers little-endian:
-//        0   8  "SLVJRNL1"
-//        8   8  offset of the record in the ledger
+// Layout, 2100 bytes, integers little-endian:
+//        0   8  "SLVJRNL2" while it holds a store, "SLVJRNL0" once invalid
+//        8   8  offset of the record in the ledger, a multiple of 1018
 //       16   8  ledger length before the store
 //       24   4  number of old bytes (the part of the record the file held)
-//       28   4  zero
+//       28   4  number of new bytes (1018)
 //       32 1018 the old bytes, zero-padded
-//     1050  32  SHA-256 of bytes 0 … 1049
+//     1050 1018 the new bytes
+//     2068  32  SHA-256 of bytes 0 … 2067
+//
+// A journal belongs to one state of its ledger: it is applied only where
+// the ledger is in a state that its store could have left (journalPasst):
+// the length lies between the length before and the end of the record (or
+// the length before, when that is larger), and each byte of the record is
+// its old byte, its new byte, or zero where the store extended the file;
+// between the old end and the record (a store past the end) all is zero.
+// A journal that does not fit is neither applied nor removed.
+//
+// Only its own files: the program removes, rewrites or reuses a file at the
+// journal's path only when it is recognisably its own journal (Fund::Art):
+// a regular file of the user the program runs as, with one link, that is a
+// journal of this layout (valid, made invalid, or torn or cut short while it
+// was written: beginning with the mark, the empty file included). Anything
+// else at that path is foreign and stays as it is, byte for byte; stores
+// then go ahead without a journal. New journals are made with O_CREAT |
+// O_EXCL | O_NOFOLLOW, and a journal kept open is checked to be still the
+// one file at its path before each write.
+//
+// The earlier layout ("SLVJRNL1", 1082 bytes, without the new bytes) cannot
+// be checked against the ledger: a valid one is never applied and never
+// removed (Art::AlteFassung, the ledger opens read-only), anything else of
+// it counts as foreign.
 
 #include "ledger/file_system.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace selvar {
 
-// What a store is about to change: the ledger's length before it and its
-// bytes from ab on, as far as the file reached, at most one record.
+// What a store changes: the ledger's length before it, its bytes from ab on
+// as far as the file reached (at most one record), and the record it writes.
 struct Vorzustand {
     std::int64_t ab = 0;
     std::int64_t laenge = 0;
     QByteArray bytes;
+    QByteArray neu;
 
     bool operator==(const Vorzustand &) const = default;
 };
 
-constexpr int JournalLaenge = 1082;
+constexpr int JournalLaenge = 2100;
 
 QString journalPfad(const QString &kassenbuchPfad);
 QByteArray journalKodieren(const Vorzustand &vorzustand);
 // nullopt for anything but a whole, intact journal of a store.
 std::optional<Vorzustand> journalDekodieren(const QByteArray &inhalt);
+// A whole, intact journal of the earlier layout.
+bool alterJournalInhalt(const QByteArray &inhalt);
+
+// Whether a ledger of the given length could be the state the store of v
+// left: satz holds the file's bytes from v.ab on, as many as it has up to a
+// record. The gap before v.ab, if any, is checked by the caller.
+bool journalPasst(const Vorzustand &v, std::int64_t laenge, QByteArrayView satz);
 
 // The journal file of one ledger opened for editing. Made on the first
 // store and kept open, so that later stores overwrite it in place; removed
@@ -56,42 +90,55 @@ public:
 
     const QString &pfad() const { return pfad_; }
 
-    // What lies at the path; reading it changes nothing. zumZuruecknehmen:
-    // the journal is kept open for writing where it can be (schreibbar), so
-    // that it can be made invalid after the rollback. lesefehler: the errno
-    // of a journal file that is there but cannot be read, which may well
-    // hold a store.
     struct Fund {
-        bool vorhanden = false;
-        std::optional<Vorzustand> gueltig;
-        bool schreibbar = false;
-        int lesefehler = 0;
+        enum class Art {
+            Keins,       // nothing at the path
+            Fremd,       // not this program's journal: left alone
+            Unlesbar,    // its own by type and owner, but it cannot be read
+            Ungueltig,   // its own, holding no store
+            Gueltig,     // its own, holding a store
+            AlteFassung, // a valid journal of the earlier layout
+        };
+        Art art = Art::Keins;
+        std::optional<Vorzustand> vorzustand; // Gueltig
+        bool schreibbar = false;             // kept open for writing
+        int lesefehler = 0;                  // Unlesbar: the errno
     };
-    Fund finden(bool zumZuruecknehmen);
+    // What lies at the path; looking changes nothing.
+    Fund ansehen();
+    // The same, for the program that rolls it back: its own journal is kept
+    // open for writing where it can be, so that it can be made invalid.
+    Fund zurRuecknahmeFinden();
 
-    // Puts the state before a store on the device: 0 or the errno. modus:
-    // the permissions of a journal that has to be made.
+    // Puts the store on the device: 0 or the errno; EEXIST when a file that
+    // is not its own lies at the path. modus: the permissions of a journal
+    // that has to be made.
     int festhalten(const Vorzustand &vorzustand, mode_t modus);
     // The journal holds no store any more, on the device too: 0 or the errno.
     int ungueltigMachen();
-    // Closes it and deletes the file (when the ledger is closed or after a
+    // Closes it and deletes the file, when it is still the file this
+    // program found or made there (when the ledger is closed or after a
     // rollback at open); a journal that still holds a store must stay.
     void entfernen();
     // Made or opened for writing in this session.
     bool inBenutzung() const { return fd_ >= 0; }
 
 private:
-    int oeffnenZumSchreiben(mode_t modus);
+    Fund finden(bool zumSchreiben);
+    int anlegen(mode_t modus);
+    bool nochAmPfad() const;
 
     DateiSystem &system_;
     QString pfad_;
     int fd_ = -1;
     bool verzeichnisGesichert_ = false;
+    // The file found or made at the path, the one entfernen() may delete.
+    std::optional<std::pair<dev_t, ino_t>> eigenes_;
 };
 
 // Errors of making the journal after which a store still goes ahead
-// unprotected: the folder or the journal cannot be written, or its name
-// cannot be made.
+// unprotected: the folder or the journal cannot be written, its name cannot
+// be made, or a file that is not the program's own lies there.
 bool journalUnmoeglich(int errnoWert);
 
 } // namespace selvar

@@ -34,26 +34,76 @@ std::int16_t Dateien::freieNummer() const
     return satzNr(nummer);
 }
 
+Dateien::Speicherstand Dateien::stand(const OffeneDatei &d)
+{
+    if (d.schutz != Schreibschutz::Keiner)
+        return Speicherstand::NurLesen;
+    return d.ueberlagerung ? Speicherstand::Rueckstand : Speicherstand::Bereit;
+}
+
 void Dateien::fremdesJournalAuffrischen(const OffeneDatei &d) const
 {
-    if (!d.journal || d.schutz == Schreibschutz::Keiner)
+    if (!d.journal || stand(d) != Speicherstand::NurLesen)
         return;
     JournalStempel neu;
     struct stat st;
     if (system_.pfadStatus(d.journal->pfad(), &st) == 0)
         neu = JournalStempel{true, st.st_ino, st.st_size,
                              std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    // Whether it fits depends on the ledger too.
+    if (system_.status(d.fd, &st) == 0) {
+        neu.kassenbuchGroesse = st.st_size;
+        neu.kassenbuchGeaendertNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    }
     if (neu == d.stempel)
         return;
     d.stempel = neu;
     d.ueberlagerung.reset();
-    if (neu.vorhanden)
-        d.ueberlagerung = d.journal->finden(false).gueltig;
+    if (!neu.vorhanden)
+        return;
+    const Journal::Fund fund = d.journal->ansehen();
+    if (fund.art == Journal::Fund::Art::Gueltig && passt(d, *fund.vorzustand))
+        d.ueberlagerung = fund.vorzustand;
+}
+
+std::int64_t Dateien::dateiLaenge(const OffeneDatei &d, const QString &vorgang) const
+{
+    struct stat st;
+    if (system_.status(d.fd, &st) != 0)
+        throw DateiFehler(d.name, vorgang, systemGrund(errno));
+    return st.st_size;
+}
+
+bool Dateien::passt(const OffeneDatei &d, const Vorzustand &v) const
+{
+    const std::int64_t laenge = dateiLaenge(d, gelesen);
+    QByteArray satz(qsizetype(std::clamp<std::int64_t>(laenge - v.ab, 0, SatzLaenge)), '\0');
+    std::size_t n = 0;
+    if (const int fehler = ganzLesen(system_, d.fd, satz.data(), std::size_t(satz.size()), v.ab, n))
+        throw DateiFehler(d.name, gelesen, systemGrund(fehler));
+    if (n != std::size_t(satz.size()) || !journalPasst(v, laenge, satz))
+        return false;
+    // A store past the end left zeros between the old end and its record.
+    QByteArray block(64 * 1024, '\0');
+    const std::int64_t lueckenEnde = std::min(laenge, v.ab);
+    for (std::int64_t stelle = v.laenge; stelle < lueckenEnde; stelle += std::int64_t(n)) {
+        const std::size_t teil = std::size_t(std::min<std::int64_t>(block.size(), lueckenEnde - stelle));
+        if (const int fehler = ganzLesen(system_, d.fd, block.data(), teil, stelle, n))
+            throw DateiFehler(d.name, gelesen, systemGrund(fehler));
+        if (n != teil || std::any_of(block.cbegin(), block.cbegin() + qsizetype(n), [](char c) { return c != '\0'; }))
+            return false;
+    }
+    return true;
 }
 
 bool Dateien::nurLesend(std::int16_t nummer) const
 {
     return datei(nummer).schutz != Schreibschutz::Keiner;
+}
+
+Schreibschutz Dateien::schreibschutz(std::int16_t nummer) const
+{
+    return datei(nummer).schutz;
 }
 
 std::int64_t Dateien::laenge(std::int16_t nummer) const
@@ -62,10 +112,7 @@ std::int64_t Dateien::laenge(std::int16_t nummer) const
     fremdesJournalAuffrischen(d);
     if (d.ueberlagerung)
         return d.ueberlagerung->laenge;
-    struct stat st;
-    if (system_.status(d.fd, &st) != 0)
-        throw DateiFehler(d.name, gelesen, systemGrund(errno));
-    return st.st_size;
+    return dateiLaenge(d, gelesen);
 }
 
 std::size_t Dateien::bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const
@@ -91,11 +138,11 @@ std::size_t Dateien::bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel
     return laenge;
 }
 
-Datensatz Dateien::satzLesen(std::int16_t nummer, std::int32_t satz) const
+Datensatz Dateien::datensatzLesen(std::int16_t nummer, std::int32_t satz) const
 {
     const OffeneDatei &d = datei(nummer);
     kassenbuchSatzlaengePruefen(d.name, gelesen, d.satzlaenge);
-    const std::int64_t ab = satzAnfang(d.name, gelesen, satz, SatzLaenge);
+    const std::int64_t ab = gueltigerSatzAnfang(d.name, gelesen, satz, SatzLaenge);
 
     SatzBytes bytes;
     if (bytesLesen(nummer, ab, bytes.data(), bytes.size()) < bytes.size())
@@ -119,11 +166,11 @@ void Dateien::abschliessen(OffeneDatei &d)
     // A failed store that no journal can take back at the next open: one
     // more try to write the old state back.
     const bool mitJournal = d.journal && d.journal->inBenutzung();
-    if (d.schutz == Schreibschutz::Keiner && d.ueberlagerung && !mitJournal)
+    if (stand(d) == Speicherstand::Rueckstand && !mitJournal)
         zuruecknehmen(d, *d.ueberlagerung);
     // Before the lock goes with the ledger's descriptor; a journal that
-    // still holds a store stays for the next open.
-    if (d.schutz == Schreibschutz::Keiner && mitJournal && !d.ueberlagerung)
+    // still holds a store stays for the next open (3).
+    if (stand(d) == Speicherstand::Bereit && mitJournal)
         d.journal->entfernen();
     d.journal.reset();
 }
@@ -164,7 +211,7 @@ SatzNr kassenbuchSatzAnzahl(const Dateien &dateien, std::int16_t nummer)
     } catch (const UeberlaufFehler &) {
         // Said as what it is for the user rather than as a number range.
         throw DateiFehler(dateien.name(nummer), geoeffnet,
-                          QStringLiteral("sie enthält zu viele Datensätze (mehr als 32767)"));
+                          zuVieleSaetze());
     }
 }
 
@@ -172,8 +219,8 @@ const Dateien::OffeneDatei &Dateien::datei(std::int16_t nummer) const
 {
     const auto it = offen_.find(nummer);
     if (it == offen_.end())
-        throw DateiFehler(QString(), QStringLiteral("verwendet"),
-                          QStringLiteral("unter der Nummer %1 ist keine Datei geöffnet").arg(nummer));
+        throw DateiFehler(QString(), verwendet,
+                          keineDateiUnterNummer(nummer));
     return it->second;
 }
 

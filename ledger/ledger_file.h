@@ -22,10 +22,19 @@ namespace selvar {
 // be read (nothing is created, and every write is refused).
 enum class Zugang { LesenUndSchreiben, NurLesen };
 
-// Why an open file takes no write: it was opened only to be read, it may
-// not be written (permissions, a read-only mount, a journal this program
-// may not roll back), or another program holds the ledger's lock.
-enum class Schreibschutz { Keiner, Verlangt, OhneSchreibrecht, Gesperrt };
+// Why an open file takes no write.
+enum class Schreibschutz {
+    Keiner,
+    Verlangt,         // opened only to be read
+    OhneSchreibrecht, // permissions, a read-only mount, or a journal pending
+                      // beside it that this program may not roll back
+    Gesperrt,         // another program holds the ledger's lock
+    // A journal of an interrupted store lies beside it that does not fit the
+    // ledger as it is now (a backup put in its place, another program's
+    // change) or that an earlier version wrote and that cannot be checked:
+    // it is neither applied nor removed.
+    JournalPasstNicht,
+};
 
 // The open files of the program, known by small positive handles. Every
 // operation that fails throws DateiFehler naming the file and the reason.
@@ -37,8 +46,58 @@ enum class Schreibschutz { Keiner, Verlangt, OhneSchreibrecht, Gesperrt };
 // open rolls back a valid journal that an interrupted store left behind.
 // Only the holder of the lock touches the journal: a ledger opened for
 // reading only leaves it alone and reads the records as its rollback would
-// leave them. Files of other record lengths (the new-ledger dialog's, of
-// one byte) are neither locked nor journalled.
+// leave them. A journal is rolled back only when it is the program's own
+// and the ledger is in a state its store could have left (ledger/journal.h);
+// one that does not fit leaves the ledger read-only, a foreign file at its
+// path leaves the ledger editable without a journal. A file the program may
+// not write is held by a read-only descriptor. Files of other record
+// lengths (the new-ledger dialog's, of one byte) are neither locked nor
+// journalled.
+//
+// The table remembers the length of each ledger as it last saw or made it
+// (the open, its own stores). A store first compares the whole records the
+// file holds now with that length: where another program has added or cut
+// off records, nothing is written and SatzAnzahlGeaendertFehler says how
+// many records the file holds; from then on that count is the known one.
+//
+// NOTES ON THE DESIGN
+//
+// Each open ledger is in one of three store states (Speicherstand), taken
+// from what its entry holds, never kept beside it:
+//
+//   NurLesen    its Schreibschutz is other than Keiner: nothing is written;
+//               reads may show the rollback of a journal that fits.
+//   Bereit      editable; the file holds what this program last wrote or
+//               found at the open.
+//   Rueckstand  editable; a store failed and its way back has not reached
+//               the device: reads show the state before it (ueberlagerung).
+//
+// Transitions: the open gives NurLesen or Bereit (a valid journal that fits
+// rolled back first); a store goes from Bereit to Bereit, or to Rueckstand
+// when it fails and cannot be taken back at once; the next store (first of
+// all), the close or, through the journal, the next open lead from
+// Rueckstand back to Bereit. NurLesen never changes.
+//
+// Invariants, checked by Q_ASSERT where a transition relies on them (the
+// sanitizer build forces the asserts on):
+//
+//   1. In NurLesen the ledger is held by a read-only descriptor (or was
+//      asked for only to be read), and neither it nor the journal's file
+//      is written, made, removed or truncated.
+//   2. In Bereit the journal holds no store on the device, except between
+//      Journal::festhalten and Journal::ungueltigMachen within one store.
+//   3. In Rueckstand the journal, where it was made, holds that very store,
+//      valid, so that a crash leaves the next open to take it back.
+//   4. A journal is written back only when it is the program's own and the
+//      ledger fits it (journalPasst); the way back never cuts off more than
+//      its store added, and never makes the file longer.
+//   5. A store writes only while the whole records of the file equal those
+//      of bekannteLaenge, the length after the open or the last own store.
+//   6. zuletzt holds the bytes of its record as the file held them when
+//      this program last read or wrote them; a store of the same bytes that
+//      the file holds whole writes nothing.
+//   7. Files of another record length than the ledger's have no journal, no
+//      lock and no count check.
 class Dateien {
 public:
     // ordner: the folder, as an absolute path, in which a relative name
@@ -56,25 +115,27 @@ public:
     // read-only mount) or is locked is opened for reading only; an existing
     // one keeps its contents either way. Directories, FIFOs, devices and
     // files of pseudo file systems such as /proc are refused before any read.
-    // A ledger whose journal is there but cannot be read is refused. A
-    // relative name means the file in the folder given at construction.
+    // A ledger whose journal is there but cannot be read is refused; one
+    // whose journal does not fit it opens for reading only. A relative name
+    // means the file in the folder given at construction.
     void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge,
                  Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
     bool nurLesend(std::int16_t nummer) const;
+    Schreibschutz schreibschutz(std::int16_t nummer) const;
     std::int64_t laenge(std::int16_t nummer) const;
 
     // Up to laenge bytes of the file from byte ab on, as many as it holds
     // there (fewer at its end). Lets a reader take many records at once.
-    // With a valid journal of an interrupted store beside a ledger that this
-    // program has not rolled back (it reads the ledger only), and after a
-    // failed store not yet taken back, the bytes and the end are those the
-    // rollback will leave; laenge() agrees.
+    // With a valid journal of an interrupted store that fits the ledger,
+    // beside a ledger that this program has not rolled back (it reads the
+    // ledger only), and after a failed store not yet taken back, the bytes
+    // and the end are those the rollback will leave; laenge() agrees.
     std::size_t bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const;
 
     // Ledger records (record length 1018). A record that lies wholly or in
     // part past the end of the file reads as a blank record.
-    Datensatz satzLesen(std::int16_t nummer, std::int32_t satz) const;
+    Datensatz datensatzLesen(std::int16_t nummer, std::int32_t satz) const;
     // Writes the record at its offset and waits until it has reached the
     // device. A record whose bytes equal what the file holds there, as this
     // program last read or wrote it, is not written at all. Before a write
@@ -83,7 +144,7 @@ public:
     // it fail; where they cannot be written back at once, reads show them
     // and the next store, the close or (through the journal) the next open
     // writes them back.
-    void satzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten);
+    void datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten);
     // Raw record of the file's own record length (the new-ledger dialog
     // writes one blank byte as record 1 of a file opened with length 1).
     void bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByteArray &bytes);
@@ -95,8 +156,10 @@ public:
     void alleSchliessen();
 
     // German texts to show the user once, gathered since the last call: a
-    // ledger opened for reading only because another program edits it,
-    // stores that no journal protects, an interrupted store rolled back.
+    // ledger opened for reading only because another program edits it or
+    // because its journal does not fit, stores that no journal protects, an
+    // interrupted store rolled back; for a ledger opened only to be read, a
+    // journal pending beside it.
     QStringList hinweiseAbholen();
 
 private:
@@ -107,6 +170,8 @@ private:
         ino_t inode = 0;
         off_t groesse = 0;
         std::int64_t geaendertNs = 0;
+        off_t kassenbuchGroesse = 0;
+        std::int64_t kassenbuchGeaendertNs = 0;
         bool operator==(const JournalStempel &) const = default;
     };
     struct OffeneDatei {
@@ -124,12 +189,22 @@ private:
         mutable JournalStempel stempel = {};
         // The record as this program last read or wrote it.
         mutable std::optional<std::pair<std::int32_t, SatzBytes>> zuletzt = {};
+        // The length as this program last saw or made it.
+        std::int64_t bekannteLaenge = 0;
     };
+
+    enum class Speicherstand { NurLesen, Bereit, Rueckstand };
+    static Speicherstand stand(const OffeneDatei &d);
 
     const OffeneDatei &datei(std::int16_t nummer) const;
     OffeneDatei &datei(std::int16_t nummer);
     int dateiOeffnen(const QString &name, const QString &pfad, Schreibschutz &schutz, bool &neu);
     void journalBeimOeffnen(OffeneDatei &d);
+    void journalFuerLeser(OffeneDatei &d);
+    void nurLesendNeuOeffnen(OffeneDatei &d);
+    bool passt(const OffeneDatei &d, const Vorzustand &v) const;
+    std::int64_t dateiLaenge(const OffeneDatei &d, const QString &vorgang) const;
+    void satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge);
     void fremdesJournalAuffrischen(const OffeneDatei &d) const;
     void schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab);
     void identitaetPruefen(const OffeneDatei &d);

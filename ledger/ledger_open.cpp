@@ -55,8 +55,7 @@ int Dateien::dateiOeffnen(const QString &name, const QString &pfad, Schreibschut
     const auto verweisPruefen = [&] {
         struct stat st;
         if (system_.linkStatus(pfad, &st) == 0 && S_ISLNK(st.st_mode))
-            throw DateiFehler(name, geoeffnet,
-                              QStringLiteral("die Datei, auf die die symbolische Verknüpfung zeigt, fehlt"));
+            throw DateiFehler(name, geoeffnet, verweisZielFehlt());
     };
     // O_NONBLOCK: a FIFO or device must not hang the open before it is refused.
     const int flags = O_CLOEXEC | O_NONBLOCK;
@@ -92,9 +91,9 @@ int Dateien::dateiOeffnen(const QString &name, const QString &pfad, Schreibschut
 void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, Zugang zugang)
 {
     if (nummer < 1 || istOffen(nummer))
-        throw DateiFehler(name, geoeffnet, QStringLiteral("die Dateinummer %1 ist nicht frei").arg(nummer));
+        throw DateiFehler(name, geoeffnet, nummerNichtFrei(nummer));
     if (satzlaenge < 1)
-        throw DateiFehler(name, geoeffnet, QStringLiteral("ungültige Satzlänge %1").arg(satzlaenge));
+        throw DateiFehler(name, geoeffnet, ungueltigeSatzlaenge(satzlaenge));
 
     // The file is known by its absolute path from here on.
     const QString pfad = name.isEmpty() || !QDir::isRelativePath(name)
@@ -120,72 +119,121 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
         aufgeben(geoeffnet, systemGrund(errno));
     std::int64_t art = 0;
     if (!S_ISREG(st.st_mode) || (system_.dateisystemArt(fd, &art) == 0 && pseudoDateisystem(art)))
-        aufgeben(geoeffnet, QStringLiteral("keine gewöhnliche Datei"));
+        aufgeben(geoeffnet, keineGewoehnlicheDatei());
     // From here on reads and writes wait for the device again.
     if (system_.flagsSetzen(fd, 0) != 0)
         aufgeben(geoeffnet, systemGrund(errno));
 
     const bool ledger = satzlaenge == SatzLaenge;
+    const bool zumSchreiben = schutz == Schreibschutz::Keiner;
     // Where flock is not supported at all the ledger is edited unlocked.
-    if (ledger && schutz == Schreibschutz::Keiner && system_.sperren(fd) != 0 && errno == EWOULDBLOCK)
+    if (ledger && zumSchreiben && system_.sperren(fd) != 0 && errno == EWOULDBLOCK)
         schutz = Schreibschutz::Gesperrt;
     if (neu && system_.verzeichnisSichern(pfad) != 0)
         aufgeben(gesichert, systemGrund(errno));
 
     OffeneDatei d{fd, name, pfad, satzlaenge, schutz};
-    if (ledger) {
-        // Beside the file itself, also when it is reached through a link.
-        const QString echt = system_.echterPfad(pfad);
-        d.journal = std::make_unique<Journal>(system_, journalPfad(echt.isEmpty() ? pfad : echt));
-        try {
+    try {
+        if (ledger) {
+            // Beside the file itself, also when it is reached through a link.
+            const QString echt = system_.echterPfad(pfad);
+            d.journal = std::make_unique<Journal>(system_, journalPfad(echt.isEmpty() ? pfad : echt));
             if (schutz == Schreibschutz::Keiner)
                 journalBeimOeffnen(d);
-        } catch (...) {
-            verwerfen();
-            throw;
+            else if (schutz == Schreibschutz::Verlangt)
+                journalFuerLeser(d);
         }
+        // A file that takes no write is held by a read-only descriptor (1).
+        if (zumSchreiben && stand(d) == Speicherstand::NurLesen)
+            nurLesendNeuOeffnen(d);
+        Q_ASSERT(stand(d) != Speicherstand::Rueckstand);
+        d.bekannteLaenge = dateiLaenge(d, geoeffnet);
+    } catch (...) {
+        system_.schliessen(d.fd);
+        if (neu)
+            system_.loeschen(pfad);
+        throw;
     }
-    if (schutz == Schreibschutz::Gesperrt)
-        hinweise_.append(
-            QStringLiteral("Die Datei „%1“ wird gerade von einem anderen Programm bearbeitet. Sie ist "
-                           "deshalb nur zum Lesen geöffnet: Die Sätze lassen sich ansehen und auswerten, "
-                           "Änderungen werden aber nicht gespeichert.")
-                .arg(name));
+    if (d.schutz == Schreibschutz::Gesperrt)
+        hinweise_.append(gesperrtHinweis(name));
     offen_.emplace(nummer, std::move(d));
+}
+
+void Dateien::nurLesendNeuOeffnen(OffeneDatei &d)
+{
+    // The same file again, only for reading; the lock goes with the other.
+    const int fd = system_.oeffnen(d.pfad, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (fd < 0)
+        throw DateiFehler(d.name, geoeffnet, systemGrund(errno));
+    struct stat neu;
+    struct stat bisher;
+    const bool dieselbe = system_.status(fd, &neu) == 0 && system_.status(d.fd, &bisher) == 0
+                       && neu.st_dev == bisher.st_dev && neu.st_ino == bisher.st_ino;
+    if (!dieselbe || system_.flagsSetzen(fd, 0) != 0) {
+        system_.schliessen(fd);
+        throw DateiFehler(d.name, geoeffnet, beimOeffnenErsetzt());
+    }
+    system_.schliessen(d.fd);
+    d.fd = fd;
 }
 
 void Dateien::journalBeimOeffnen(OffeneDatei &d)
 {
-    const Journal::Fund fund = d.journal->finden(true);
-    if (!fund.vorhanden)
+    using Art = Journal::Fund::Art;
+    const Journal::Fund fund = d.journal->zurRuecknahmeFinden();
+    const QString journalName = dateiname(d.journal->pfad());
+    switch (fund.art) {
+    case Art::Keins:
         return;
-    // It may hold a store that was cut off: it is neither rolled back nor
-    // removed, and the ledger is not edited over it.
-    if (fund.lesefehler != 0)
-        throw DateiFehler(d.name, geoeffnet,
-                          QStringLiteral("ihr Journal „%1“ kann nicht gelesen werden: %2")
-                              .arg(dateiname(d.journal->pfad()), systemGrund(fund.lesefehler)));
-    if (fund.gueltig && !fund.schreibbar) {
+    case Art::Fremd:
+        // Left as it is; the stores go ahead without a journal.
+        hinweise_.append(ohneJournalHinweis(d.name, journalName, fremdeDateiAmJournal()));
+        d.ungeschuetztGemeldet = true;
+        return;
+    case Art::Unlesbar:
+        // It may hold a store that was cut off: it is neither rolled back nor
+        // removed, and the ledger is not edited over it.
+        throw DateiFehler(d.name, geoeffnet, journalUnlesbar(journalName, fund.lesefehler));
+    case Art::Ungueltig:
+        // A store that never began, or one that was finished.
+        d.journal->entfernen();
+        return;
+    case Art::AlteFassung:
+    case Art::Gueltig:
+        break;
+    }
+    if (fund.art == Art::AlteFassung || !passt(d, *fund.vorzustand)) {
+        d.schutz = Schreibschutz::JournalPasstNicht;
+        hinweise_.append(journalPasstNichtHinweis(d.name, journalName, fund.art == Art::AlteFassung));
+        return;
+    }
+    Q_ASSERT(fund.art == Art::Gueltig); // (4): its own, and the ledger fits it
+    if (!fund.schreibbar) {
         // Rolled back, it would be rolled back again at the next open, over
         // whatever was stored meanwhile: the ledger is only read.
         d.schutz = Schreibschutz::OhneSchreibrecht;
         return;
     }
-    if (fund.gueltig) {
-        if (const int fehler = zuruecknehmen(d, *fund.gueltig))
-            throw DateiFehler(d.name, geoeffnet,
-                              QStringLiteral("eine unterbrochene Speicherung kann nicht zurückgenommen werden: %1")
-                                  .arg(systemGrund(fehler)));
-        // Left valid, it says what the file now holds again: harmless.
-        d.journal->ungueltigMachen();
-        hinweise_.append(QStringLiteral("In der Datei „%1“ war eine Speicherung unterbrochen worden (Absturz "
-                                        "oder Stromausfall). Sie wurde zurückgenommen: Satz %2 steht wieder so, "
-                                        "wie er vor dieser Speicherung war.")
-                             .arg(d.name)
-                             .arg(fund.gueltig->ab / SatzLaenge + 1));
-    }
-    // An invalid journal is a store that never began.
+    if (const int fehler = zuruecknehmen(d, *fund.vorzustand))
+        throw DateiFehler(d.name, geoeffnet, unterbrocheneNichtZuruecknehmbar(fehler));
+    // Left valid, it says what the file now holds again: harmless.
+    d.journal->ungueltigMachen();
+    hinweise_.append(zurueckgenommenHinweis(d.name, fund.vorzustand->ab / SatzLaenge + 1));
     d.journal->entfernen();
+}
+
+void Dateien::journalFuerLeser(OffeneDatei &d)
+{
+    using Art = Journal::Fund::Art;
+    fremdesJournalAuffrischen(d);
+    const QString journalName = dateiname(d.journal->pfad());
+    if (d.ueberlagerung) {
+        hinweise_.append(journalAusstehendLeserHinweis(d.name, journalName));
+        return;
+    }
+    const Art art = d.journal->ansehen().art;
+    if (art == Art::Gueltig || art == Art::AlteFassung)
+        hinweise_.append(journalPasstNichtLeserHinweis(d.name, journalName, art == Art::AlteFassung));
 }
 
 } // namespace selvar

@@ -7,17 +7,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <sys/stat.h>
 
 namespace selvar {
 
 using namespace dateivorgang;
 
-void Dateien::satzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten)
+void Dateien::datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten)
 {
     OffeneDatei &d = datei(nummer);
     kassenbuchSatzlaengePruefen(d.name, geschrieben, d.satzlaenge);
-    const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, SatzLaenge);
+    const std::int64_t ab = gueltigerSatzAnfang(d.name, geschrieben, satz, SatzLaenge);
     const SatzBytes bytes = satzKodieren(daten);
     // Nothing changed: no write, no sync, and so neither a full disk nor a
     // read-only file stops a move past the record.
@@ -32,8 +33,8 @@ void Dateien::bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByte
 {
     OffeneDatei &d = datei(nummer);
     if (bytes.size() > d.satzlaenge)
-        throw DateiFehler(d.name, geschrieben, QStringLiteral("der Satz ist länger als die Satzlänge %1").arg(d.satzlaenge));
-    const std::int64_t ab = satzAnfang(d.name, geschrieben, satz, d.satzlaenge);
+        throw DateiFehler(d.name, geschrieben, satzLaengerAlsSatzlaenge(d.satzlaenge));
+    const std::int64_t ab = gueltigerSatzAnfang(d.name, geschrieben, satz, d.satzlaenge);
     d.zuletzt.reset();
     schreibenAb(d, bytes.constData(), static_cast<std::size_t>(bytes.size()), ab);
 }
@@ -48,9 +49,7 @@ void Dateien::identitaetPruefen(const OffeneDatei &d)
     if (!gefunden && errno != ENOENT && errno != ENOTDIR)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));
     if (!gefunden || offen.st_nlink == 0 || amPfad.st_dev != offen.st_dev || amPfad.st_ino != offen.st_ino)
-        throw DateiFehler(d.name, geschrieben,
-                          QStringLiteral("sie wurde gelöscht oder durch eine andere Datei ersetzt, seit sie "
-                                         "geöffnet wurde; der Satz wurde nicht gespeichert"));
+        throw DateiFehler(d.name, geschrieben, geloeschtOderErsetzt());
 }
 
 int Dateien::zuruecknehmen(const OffeneDatei &d, const Vorzustand &v)
@@ -60,9 +59,29 @@ int Dateien::zuruecknehmen(const OffeneDatei &d, const Vorzustand &v)
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         return errno;
-    if (st.st_size != v.laenge && system_.kuerzen(d.fd, v.laenge) != 0)
+    // Only what that store added is cut off again: never more, and the file
+    // is never made longer.
+    const bool angehaengt = st.st_size > v.laenge && st.st_size <= std::max(v.laenge, v.ab + SatzLaenge);
+    if (angehaengt && system_.kuerzen(d.fd, v.laenge) != 0)
         return errno;
     return sichern(system_, d.fd);
+}
+
+void Dateien::satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge)
+{
+    // A remainder of less than a record (the blank byte of a new ledger, a
+    // record cut off) is no record.
+    const std::int64_t imFile = laenge / SatzLaenge;
+    const std::int64_t bisher = d.bekannteLaenge / SatzLaenge;
+    if (imFile == bisher) {
+        d.bekannteLaenge = laenge;
+        return;
+    }
+    // Known from now on, once the editor can number its records after them.
+    if (imFile <= std::numeric_limits<SatzNr>::max())
+        d.bekannteLaenge = laenge;
+    d.zuletzt.reset();
+    throw SatzAnzahlGeaendertFehler(d.name, imFile, bisher);
 }
 
 bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mode_t modus)
@@ -73,53 +92,41 @@ bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mo
     const QString journalName = dateiname(d.journal->pfad());
     if (journalUnmoeglich(fehler)) {
         if (!d.ungeschuetztGemeldet)
-            hinweise_.append(QStringLiteral("Für die Datei „%1“ kann kein Journal „%2“ angelegt werden: %3. "
-                                            "Die Sätze werden trotzdem gespeichert, sind aber nicht dagegen "
-                                            "geschützt, dass ein Absturz oder Stromausfall während des "
-                                            "Speicherns einen Satz halb geschrieben zurücklässt.")
-                                 .arg(d.name, journalName, systemGrund(fehler)));
+            hinweise_.append(ohneJournalHinweis(d.name, journalName,
+                                                fehler == EEXIST ? fremdeDateiAmJournal() : systemGrund(fehler)));
         d.ungeschuetztGemeldet = true;
         return false;
     }
     // The ledger is untouched; a journal that reached the device says so too.
     d.journal->ungueltigMachen();
-    throw DateiFehler(d.name, geschrieben,
-                      QStringLiteral("beim Sichern des alten Inhalts in „%1“: %2").arg(journalName, systemGrund(fehler)));
+    throw DateiFehler(d.name, geschrieben, journalNichtGesichert(journalName, fehler));
 }
 
 void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
 {
-    if (d.schutz != Schreibschutz::Keiner) {
+    if (stand(d) == Speicherstand::NurLesen) {
         fremdesJournalAuffrischen(d);
-        QString grund = d.schutz == Schreibschutz::Verlangt
-                            ? QStringLiteral("die Datei ist nur zum Lesen geöffnet")
-                        : d.schutz == Schreibschutz::Gesperrt
-                            ? QStringLiteral("sie ist schreibgeschützt, solange ein anderes Programm sie "
-                                             "bearbeitet; der Satz wurde nicht gespeichert")
-                            : QStringLiteral("sie ist schreibgeschützt und nur zum Lesen geöffnet; der Satz "
-                                             "wurde nicht gespeichert");
-        if (d.ueberlagerung)
-            grund += QStringLiteral("; neben ihr liegt das Journal „%1“ einer unterbrochenen Speicherung, das "
-                                    "erst ein Programm mit Schreibrecht zurücknehmen kann (die Sätze werden so "
-                                    "gezeigt, wie sie danach stehen)")
-                         .arg(dateiname(d.journal->pfad()));
-        throw DateiFehler(d.name, geschrieben, grund);
+        const QString journal = d.journal ? dateiname(d.journal->pfad()) : QString();
+        throw DateiFehler(d.name, geschrieben, schreibgeschuetzt(d.schutz, journal, d.ueberlagerung.has_value()));
     }
     identitaetPruefen(d);
     // A store that failed and could not be taken back: first its rollback.
-    if (d.ueberlagerung) {
+    if (stand(d) == Speicherstand::Rueckstand) {
         if (const int fehler = zuruecknehmen(d, *d.ueberlagerung))
             throw DateiFehler(d.name, geschrieben,
-                              QStringLiteral("eine fehlgeschlagene Speicherung kann nicht zurückgenommen werden: %1")
-                                  .arg(systemGrund(fehler)));
+                              fehlgeschlageneNichtZuruecknehmbar(fehler));
         d.ueberlagerung.reset();
         d.journal->ungueltigMachen();
     }
+    Q_ASSERT(stand(d) == Speicherstand::Bereit);
 
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));
-    Vorzustand vorher{ab, st.st_size, {}};
+    if (d.journal)
+        satzAnzahlPruefen(d, st.st_size);
+    Q_ASSERT(!d.journal || st.st_size / SatzLaenge == d.bekannteLaenge / SatzLaenge); // (5)
+    Vorzustand vorher{ab, st.st_size, {}, QByteArray(quelle, qsizetype(laenge))};
     if (ab < st.st_size) {
         vorher.bytes.resize(qsizetype(std::min<std::int64_t>(std::int64_t(laenge), st.st_size - ab)));
         std::size_t n = 0;
@@ -137,8 +144,11 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
     }
     if (fehler == 0 && geschuetzt)
         fehler = d.journal->ungueltigMachen();
-    if (fehler == 0)
+    if (fehler == 0) {
+        d.bekannteLaenge = std::max<std::int64_t>(st.st_size, ab + std::int64_t(laenge));
+        Q_ASSERT(stand(d) == Speicherstand::Bereit); // (2): the journal is invalid again
         return;
+    }
 
     // Back to the bytes and the length before; until that has reached the
     // device reads show the state before, the journal stays valid, and the
@@ -147,7 +157,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         if (geschuetzt)
             d.journal->ungueltigMachen();
     } else {
-        d.ueberlagerung = vorher;
+        d.ueberlagerung = vorher; // (3): a journal made for it stays valid
     }
     throw DateiFehler(d.name, vorgang, systemGrund(fehler));
 }

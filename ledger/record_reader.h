@@ -16,7 +16,7 @@ public:
 
     // Record n as the file holds it, for n = 1, 2, … in turn. A record that
     // lies wholly or in part past the end of the file reads as the blank
-    // record, as Dateien::satzLesen gives it. A read that fails throws
+    // record, as Dateien::datensatzLesen gives it. A read that fails throws
     // DateiFehler at the very record it fails on.
     const SatzBytes &satz(int n);
 

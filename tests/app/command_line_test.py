@@ -7,6 +7,7 @@ word where no display is.
     command_line_test.py PFAD/ZU/selvar VERSION
 """
 
+import hashlib
 import os
 import shutil
 import stat
@@ -263,6 +264,36 @@ class Befehlszeile(unittest.TestCase):
                 self.assertIn(erwartet, ergebnis.stdout)
         self.assertEqual(inhalt(self.ordner), vorher)
         self.assertIsNone(fenster.poll())
+
+    def test_journal_daneben(self):
+        """A journal of an interrupted store beside the ledger: said on standard error; the export shows
+        the records as its rollback leaves them where it fits the ledger, and the file as it lies where it
+        does not; the ledger and the journal stay as they are."""
+        neu = satz(b"24.12.2026", 10000, b"halb gespeichert")
+        fremd = satz(b"01.02.2025", 20000, b"aus der Sicherung")
+        alt = KASSENBUCH[1018:2036]
+        kopf = struct.pack("<qqii", 1018, len(KASSENBUCH), len(alt), len(neu))
+        journal = b"SLVJRNL2" + kopf + alt + neu
+        journal += hashlib.sha256(journal).digest()
+        for name, kassenbuch, erwartet, hinweis in (
+                ("passt", KASSENBUCH[:1018] + neu[:600] + KASSENBUCH[1618:], "Papier für Drucker", "nach deren Rücknahme"),
+                ("passt nicht", KASSENBUCH[:1018] + fremd + KASSENBUCH[2036:], "aus der Sicherung", "passt nicht dazu")):
+            for export in ("--csv", "--journal"):
+                with self.subTest(journal=name, export=export):
+                    pfad = self.kassenbuch("KASSE.SLV")
+                    with open(pfad, "wb") as f:
+                        f.write(kassenbuch)
+                    with open(pfad + "-journal", "wb") as f:
+                        f.write(journal)
+                    ergebnis = ausfuehren(export, "KASSE.SLV", cwd=self.ordner)
+                    self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
+                    self.assertIn(erwartet, ergebnis.stdout.decode())
+                    self.assertIn("„KASSE.SLV-journal“", ergebnis.stderr.decode())
+                    self.assertIn(hinweis, ergebnis.stderr.decode())
+                    with open(pfad, "rb") as f:
+                        self.assertEqual(f.read(), kassenbuch)
+                    with open(pfad + "-journal", "rb") as f:
+                        self.assertEqual(f.read(), journal)
 
     @staticmethod
     def warten_bis_offen(fenster, pfad):

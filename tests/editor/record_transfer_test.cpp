@@ -63,6 +63,8 @@ private slots:
     void ueberlaufBeimSpeichernAendertNichts();
     void schreibfehlerAendertNichts();
     void speichernHinterDieAnzahlZaehlt();
+    void fremdeSatzanzahl_data();
+    void fremdeSatzanzahl();
 
     void positionstext_data();
     void positionstext();
@@ -416,6 +418,77 @@ void RecordTransferTest::speichernHinterDieAnzahlZaehlt()
     u.editor.SatzSchreiben(0); // nothing for record 0
     QCOMPARE(u.geschriebeneSaetze(), (QList<int>{3})); // record 2 was unchanged
     QCOMPARE(u.groesse(), 3 * SatzLaenge);
+}
+
+void RecordTransferTest::fremdeSatzanzahl_data()
+{
+    QTest::addColumn<int>("satz");      // the record being typed; 11: appended with "+"
+    QTest::addColumn<int>("imFile");    // the bytes another program leaves, as records
+    QTest::addColumn<int>("rest");      // and the bytes beyond them
+    QTest::addColumn<int>("danachSatz"); // 0: the store goes ahead
+    QTest::addColumn<int>("danachAnzahl");
+    QTest::newRow("records 11 to 15 added while appending record 11") << 11 << 15 << 0 << 16 << 16;
+    QTest::newRow("records 11 to 15 added while on record 5") << 5 << 15 << 0 << 5 << 15;
+    QTest::newRow("cut to 8 records while appending record 11") << 11 << 8 << 0 << 9 << 9;
+    QTest::newRow("cut to 3 records while on record 5") << 5 << 3 << 0 << 4 << 4;
+    QTest::newRow("cut to 8 records while on record 5") << 5 << 8 << 0 << 5 << 8;
+    QTest::newRow("half a record added: no record") << 11 << 10 << 500 << 0 << 11;
+}
+
+// Another program adds records to the ledger or cuts some off while it is
+// open (the lock binds only programs that ask for it): the next store writes
+// nothing over the file's records and leaves no zero records; the count
+// follows the file, the typed record gets the number the next move stores it
+// under, the fields keep what was typed, and the message says why.
+void RecordTransferTest::fremdeSatzanzahl()
+{
+    QFETCH(int, satz);
+    QFETCH(int, imFile);
+    QFETCH(int, rest);
+    QFETCH(int, danachSatz);
+    QFETCH(int, danachAnzahl);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(10, nummerierterSatz)));
+    if (satz == 11)
+        u.editor.plus();
+    else
+        u.editor.rollGeaendert(satz);
+    QCOMPARE(u.g().Satz, satz);
+    u.f().CtlEin = QStringLiteral("42");
+    u.f().CtlBeschreibung = QStringLiteral("eingetippt");
+    const EditorFelder getippt = u.f();
+
+    QByteArray fremd = kassenbuchBytes(ersteSaetze(std::max(imFile, 10), nummerierterSatz)).left(imFile * SatzLaenge);
+    fremd += QByteArray(rest, 'r');
+    QVERIFY(u.schreibenRoh(fremd));
+    u.geschriebeneSaetze();
+    try {
+        u.editor.SatzSchreiben(u.g().Satz);
+        QVERIFY2(danachSatz == 0, "a store went ahead over a file another program changed");
+    } catch (const DateiFehler &fehler) {
+        QVERIFY2(danachSatz != 0, qPrintable(fehler.meldung()));
+        QVERIFY2(fehler.meldung().contains(StandardKassenbuch)
+                     && fehler.meldung().contains(imFile > 10 ? u"anderes Programm hat Datensätze angefügt"
+                                                              : u"anderes Programm hat Datensätze entfernt")
+                     && fehler.meldung().contains(QStringLiteral("Satz %1").arg(danachSatz)),
+                 qPrintable(fehler.meldung()));
+        QCOMPARE(u.geschriebeneSaetze(), QList<int>());
+        QCOMPARE(u.inhalt(), fremd);
+        QCOMPARE(u.g().Satz, danachSatz);
+        QCOMPARE(u.f().CtlDatum, getippt.CtlDatum);
+        QCOMPARE(u.f().CtlEin, getippt.CtlEin);
+        QCOMPARE(u.f().CtlBeschreibung, getippt.CtlBeschreibung);
+        QCOMPARE(u.f().CtlSatzNr, QStringLiteral("%1 / %2").arg(danachSatz).arg(danachAnzahl));
+        // The next move stores it, after the file's records.
+        u.editor.SatzSchreiben(u.g().Satz);
+    }
+    QCOMPARE(u.g().Anzahl, danachAnzahl);
+    const int gespeichert = danachSatz == 0 ? satz : danachSatz;
+    QCOMPARE(u.geschriebeneSaetze(), QList<int>{gespeichert});
+    QCOMPARE(u.inhalt().left(std::min(imFile, gespeichert - 1) * SatzLaenge),
+             fremd.left(std::min(imFile, gespeichert - 1) * SatzLaenge));
+    QCOMPARE(u.gespeichert(gespeichert).Betrag, Geld::ausZehntausendsteln(420000));
+    QCOMPARE(u.groesse(), std::max<qint64>(fremd.size(), qint64(gespeichert) * SatzLaenge));
 }
 
 void RecordTransferTest::positionstext_data()

@@ -468,7 +468,7 @@ void ExportTest::liestNurUndLegtNichtsAn()
         QVERIFY2(ausgabe.text.contains(text), ausgabe.text.constData());
     QCOMPARE(dateiInhalt(pfad), vorher);
     QCOMPARE(ordnerInhalt(ordner.path()), ordnerVorher);
-    QCOMPARE(editorDateien.satzLesen(1, 2), januarSatz(2, -20));
+    QCOMPARE(editorDateien.datensatzLesen(1, 2), januarSatz(2, -20));
 }
 
 QTEST_GUILESS_MAIN(ExportTest)

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -165,6 +166,29 @@ inline QString durchblaettern(Editor &e, SatzNr anzahl)
 inline bool istRoot()
 {
     return ::geteuid() == 0;
+}
+
+// Runs the test function funktion of kopie, a copy of this test program
+// that nobody may run, as the user nobody, in ordner and with the
+// environment variable variable set to ordner; empty when it passed,
+// otherwise what it printed.
+inline QByteArray alsNobodyPruefen(const QString &setpriv, const QString &kopie, const QString &ordner,
+                                   const QString &variable, const QString &funktion)
+{
+    QProcess lauf;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(variable, ordner);
+    lauf.setProcessEnvironment(umgebung);
+    lauf.setWorkingDirectory(ordner);
+    lauf.setProcessChannelMode(QProcess::MergedChannels);
+    lauf.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                         QStringLiteral("--clear-groups"), kopie, funktion});
+    if (!lauf.waitForFinished(30000))
+        return "did not end";
+    const QByteArray ausgabe = lauf.readAll();
+    const bool bestanden = lauf.exitStatus() == QProcess::NormalExit && lauf.exitCode() == 0
+                        && ausgabe.contains("PASS   : Stoerfaelle::" + funktion.toUtf8() + "()");
+    return bestanden ? QByteArray() : ausgabe + " ";
 }
 
 } // namespace stoerprobe

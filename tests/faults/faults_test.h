@@ -23,6 +23,11 @@ private slots:
     void keinKassenbuch();
     void ohneSchreibrecht();
     void nurLesbar();
+    void fremdesAmJournal_data();
+    void fremdesAmJournal();
+    void fremdesAmJournalAlsNobody();
+    void fensterNachAbsturzUndSicherung();
+    void fensterFremdesAnhaengen();
     void gesperrt();
     void gesperrtVonAnderemProzess();
     void ersetztOderGeloescht_data();

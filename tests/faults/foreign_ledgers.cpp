@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -111,18 +110,9 @@ void Stoerfaelle::ohneSchreibrecht()
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty())
         QSKIP("setpriv is missing; cannot drop root to check the mode bits");
-    QProcess lauf;
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.insert(QStringLiteral("SELVAR_NUR_LESBAR"), verzeichnis.path());
-    lauf.setProcessEnvironment(umgebung);
-    lauf.setWorkingDirectory(verzeichnis.path());
-    lauf.setProcessChannelMode(QProcess::MergedChannels);
-    lauf.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                         QStringLiteral("--clear-groups"), kopie, QStringLiteral("nurLesbar")});
-    QVERIFY(lauf.waitForFinished(30000));
-    const QByteArray ausgabe = lauf.readAll();
-    QVERIFY2(lauf.exitStatus() == QProcess::NormalExit && lauf.exitCode() == 0, ausgabe.constData());
-    QVERIFY2(ausgabe.contains("PASS   : Stoerfaelle::nurLesbar()"), ausgabe.constData());
+    const QByteArray ausgabe = alsNobodyPruefen(setpriv, kopie, verzeichnis.path(), QStringLiteral("SELVAR_NUR_LESBAR"),
+                                                QStringLiteral("nurLesbar"));
+    QVERIFY2(ausgabe.isEmpty(), ausgabe.constData());
 }
 
 void Stoerfaelle::nurLesbar()

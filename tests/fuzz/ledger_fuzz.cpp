@@ -1,11 +1,15 @@
 // libFuzzer target over what the program reads from outside: amount texts
-// typed or pasted into the editor, and records of a ledger file that any
-// program may have written. Each input is taken both ways; a property that
-// does not hold aborts with the input that broke it.
+// typed or pasted into the editor, records of a ledger file that any
+// program may have written, and journals found beside a ledger. Each input
+// is taken both ways; a property that does not hold aborts with the input
+// that broke it.
 
+#include "ledger/journal.h"
 #include "ledger/record.h"
 #include "ledger/values.h"
 #include "ledger/windows1252.h"
+
+#include <QCryptographicHash>
 
 #include <algorithm>
 #include <cmath>
@@ -60,11 +64,38 @@ void satz(const std::uint8_t *daten, std::size_t laenge)
     pruefen(geldAusText(zahlTextGetrimmt(gelesen.Betrag)) == gelesen.Betrag, "stored amount does not read back");
 }
 
+// A journal: the input as it stands, and the input made intact by its own
+// checksum, so that the fuzzer reaches the fields behind it. What decodes is
+// a store of one record at a record's place with exactly the old bytes the
+// file held, encodes back to the same bytes, and fits a ledger in the state
+// its store leaves.
+void journal(const std::uint8_t *daten, std::size_t laenge)
+{
+    QByteArray inhalt(reinterpret_cast<const char *>(daten), qsizetype(std::min<std::size_t>(laenge, JournalLaenge)));
+    pruefen(!journalDekodieren(inhalt) || laenge == std::size_t(JournalLaenge), "a journal of another length decoded");
+    inhalt.resize(JournalLaenge, '\0');
+    std::memcpy(inhalt.data(), "SLVJRNL2", 8);
+    const QByteArray summe = QCryptographicHash::hash(inhalt.left(JournalLaenge - 32), QCryptographicHash::Sha256);
+    std::memcpy(inhalt.data() + JournalLaenge - 32, summe.constData(), 32);
+    const std::optional<Vorzustand> v = journalDekodieren(inhalt);
+    if (!v)
+        return;
+    pruefen(v->ab >= 0 && v->ab % SatzLaenge == 0 && v->laenge >= 0, "a decoded journal has no record's place");
+    pruefen(v->bytes.size() == std::clamp<std::int64_t>(v->laenge - v->ab, 0, SatzLaenge) && v->neu.size() == SatzLaenge,
+            "a decoded journal's bytes do not match its lengths");
+    const std::optional<Vorzustand> wieder = journalDekodieren(journalKodieren(*v));
+    pruefen(wieder && *wieder == *v, "a journal does not decode back");
+    const std::int64_t danach = std::max(v->laenge, v->ab + SatzLaenge);
+    pruefen(journalPasst(*v, danach, v->neu.left(qsizetype(danach - v->ab))), "the state after the store does not fit");
+    pruefen(!journalPasst(*v, danach + 1, v->neu), "a longer ledger fits");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *daten, std::size_t laenge)
 {
     betragstext(ausWindows1252(QByteArrayView(reinterpret_cast<const char *>(daten), qsizetype(laenge))));
     satz(daten, laenge);
+    journal(daten, laenge);
     return 0;
 }

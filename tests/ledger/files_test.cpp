@@ -34,6 +34,25 @@ int offeneDeskriptoren()
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// The descriptors of this process open on the file that may write it.
+int schreibendeDeskriptoren(const QString &pfad)
+{
+    const QString ziel = QFileInfo(pfad).canonicalFilePath();
+    int anzahl = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).canonicalFilePath() != ziel)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &zeile : info.readAll().split('\n'))
+            if (zeile.startsWith("flags:") && (zeile.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) != O_RDONLY)
+                ++anzahl;
+    }
+    return anzahl;
+}
+
 // Distinct bytes, so that a shifted or torn record is noticed.
 QByteArray musterBytes(qsizetype laenge)
 {
@@ -46,6 +65,7 @@ QByteArray musterBytes(qsizetype laenge)
 } // namespace
 
 Q_DECLARE_METATYPE(Weitere)
+Q_DECLARE_METATYPE(selvar::Schreibschutz)
 
 class FilesTest : public QObject {
     Q_OBJECT
@@ -77,6 +97,10 @@ private slots:
     void lesefehler_data();
     void lesefehler();
     void unlesbaresJournal();
+    void journalNichtZuOeffnen();
+    void journalDekodieren_data();
+    void journalDekodieren();
+    void unveraendertHinterDemEnde();
     void anlegenOhneVerzeichnisSicherung_data();
     void anlegenOhneVerzeichnisSicherung();
     void meldungen_data();
@@ -88,6 +112,10 @@ private slots:
     void liegengebliebenesJournal_data();
     void liegengebliebenesJournal();
     void verweisInsLeere();
+    void nurLesendOhneSchreibDeskriptor_data();
+    void nurLesendOhneSchreibDeskriptor();
+    void verknuepfungAmJournal_data();
+    void verknuepfungAmJournal();
 
 private:
     QString ordner() const { return verzeichnis_->path(); }
@@ -128,9 +156,9 @@ void FilesTest::satzSchreibenUndLaenge()
     Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateien.laenge(1), anfangsLaenge);
-    dateien.satzSchreiben(1, satz, beispielSatz(satz));
+    dateien.datensatzSchreiben(1, satz, beispielSatz(satz));
     QCOMPARE(dateien.laenge(1), endLaenge);
-    QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(satz));
+    QCOMPARE(dateien.datensatzLesen(1, satz), beispielSatz(satz));
 
     const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
     QByteArray erwartet = vorher.left(ab);
@@ -159,7 +187,7 @@ void FilesTest::satzLesenNachDemEnde()
     QVERIFY(dateiSchreiben(name, musterBytes(laenge)));
     Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    QCOMPARE(dateien.satzLesen(1, satz), Datensatz());
+    QCOMPARE(dateien.datensatzLesen(1, satz), Datensatz());
     QCOMPARE(dateien.laenge(1), laenge);
 }
 
@@ -170,7 +198,7 @@ void FilesTest::zurueckgelesenNachWiederoeffnen()
         Dateien dateien(posixDateiSystem(), ordner());
         dateien.oeffnen(name, dateien.freieNummer(), SatzLaenge);
         for (int satz = 1; satz <= 3; ++satz)
-            dateien.satzSchreiben(1, satz, beispielSatz(satz));
+            dateien.datensatzSchreiben(1, satz, beispielSatz(satz));
         dateien.alleSchliessen();
         QVERIFY(!dateien.istOffen(1));
     }
@@ -178,7 +206,7 @@ void FilesTest::zurueckgelesenNachWiederoeffnen()
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(satzAnzahlAusLaenge(dateien.laenge(1)), SatzNr(3));
     for (int satz = 1; satz <= 3; ++satz)
-        QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(satz));
+        QCOMPARE(dateien.datensatzLesen(1, satz), beispielSatz(satz));
 }
 
 void FilesTest::fehlendeDateiWirdLeerAngelegt()
@@ -199,8 +227,8 @@ void FilesTest::vorhandeneDateiBleibtErhalten()
     {
         Dateien dateien(posixDateiSystem(), ordner());
         dateien.oeffnen(name, 1, SatzLaenge);
-        dateien.satzLesen(1, 1);
-        dateien.satzLesen(1, 2);
+        dateien.datensatzLesen(1, 1);
+        dateien.datensatzLesen(1, 2);
     }
     QCOMPARE(dateiInhalt(name), inhalt);
 }
@@ -220,9 +248,9 @@ void FilesTest::nurLesendGeoeffnet()
     const QByteArray vorher = dateiInhalt(name);
     dateien.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
     QVERIFY(dateien.nurLesend(1));
-    QCOMPARE(dateien.satzLesen(1, 2), beispielSatz(2));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 1, beispielSatz(3)));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
+    QCOMPARE(dateien.datensatzLesen(1, 2), beispielSatz(2));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 1, beispielSatz(3)));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 3, beispielSatz(3)));
     QCOMPARE(dateiInhalt(name), vorher);
 }
 
@@ -333,7 +361,7 @@ void FilesTest::zuVieleSaetze()
         QVERIFY_THROWS_EXCEPTION(UeberlaufFehler, satzAnzahlAusLaenge(dateien.laenge(1)));
     } else {
         QCOMPARE(satzAnzahlAusLaenge(dateien.laenge(1)), SatzNr(32767));
-        QCOMPARE(dateien.satzLesen(1, 32767).Betrag, Geld());
+        QCOMPARE(dateien.datensatzLesen(1, 32767).Betrag, Geld());
     }
 }
 
@@ -362,8 +390,8 @@ void FilesTest::unbekannteNummer()
 {
     Dateien dateien(posixDateiSystem(), ordner());
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.laenge(1));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzLesen(1, 1));
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 1, Datensatz()));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzLesen(1, 1));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 1, Datensatz()));
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.schliessen(1));
     QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.name(1));
 }
@@ -462,7 +490,7 @@ void FilesTest::schreibfehler()
         dateien.oeffnen(name, 1, SatzLaenge);
         stoeren();
         try {
-            dateien.satzSchreiben(1, satz, beispielSatz(9));
+            dateien.datensatzSchreiben(1, satz, beispielSatz(9));
             QFAIL("the store did not fail");
         } catch (const DateiFehler &fehler) {
             QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
@@ -490,10 +518,10 @@ void FilesTest::schreibfehler()
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     stoeren();
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, satz, beispielSatz(9)));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, satz, beispielSatz(9)));
     system.setzen(StoerendesDateiSystem::Stoerung::Keine);
-    dateien.satzSchreiben(1, satz, beispielSatz(9));
-    QCOMPARE(dateien.satzLesen(1, satz), beispielSatz(9));
+    dateien.datensatzSchreiben(1, satz, beispielSatz(9));
+    QCOMPARE(dateien.datensatzLesen(1, satz), beispielSatz(9));
     const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
     QByteArray nachher = vorher.left(ab) + kassenbuchBytes({beispielSatz(9)});
     nachher += vorher.mid(nachher.size());
@@ -520,11 +548,11 @@ void FilesTest::teilschritte()
     system.setzen(stoerung);
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    dateien.satzSchreiben(1, 1, beispielSatz(1));
+    dateien.datensatzSchreiben(1, 1, beispielSatz(1));
     QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(1)}));
 
-    QCOMPARE(dateien.satzLesen(1, 1), beispielSatz(1));
-    dateien.satzSchreiben(1, 1, beispielSatz(2));
+    QCOMPARE(dateien.datensatzLesen(1, 1), beispielSatz(1));
+    dateien.datensatzSchreiben(1, 1, beispielSatz(2));
     QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(2)}));
 }
 
@@ -552,11 +580,11 @@ void FilesTest::lesefehler()
     QByteArray gelesen(vorher.size(), '\0');
     const auto aufrufen = [&] {
         if (was == u"satz")
-            gelesen = kassenbuchBytes({dateien.satzLesen(1, 1), dateien.satzLesen(1, 2)});
+            gelesen = kassenbuchBytes({dateien.datensatzLesen(1, 1), dateien.datensatzLesen(1, 2)});
         else if (was == u"bytes")
             gelesen.truncate(qsizetype(dateien.bytesLesen(1, 0, gelesen.data(), std::size_t(gelesen.size()))));
         else
-            dateien.satzSchreiben(1, 1, beispielSatz(9));
+            dateien.datensatzSchreiben(1, 1, beispielSatz(9));
     };
 
     system.lesenScheitertAb(0, StoerendesDateiSystem::Ziel::Kassenbuch);
@@ -588,7 +616,8 @@ void FilesTest::unlesbaresJournal()
     QByteArray zerrissen = alt.left(SatzLaenge) + kassenbuchBytes({beispielSatz(7)}).left(600);
     zerrissen += alt.mid(zerrissen.size());
     QVERIFY(dateiSchreiben(name, zerrissen));
-    const QByteArray journal = journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge)});
+    const QByteArray journal =
+        journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge), kassenbuchBytes({beispielSatz(7)})});
     QVERIFY(dateiSchreiben(journalPfad(name), journal));
 
     StoerendesDateiSystem system;
@@ -610,6 +639,97 @@ void FilesTest::unlesbaresJournal()
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateiInhalt(name), alt);
     QVERIFY(!QFileInfo::exists(journalPfad(name)));
+}
+
+// An open of the journal that fails for another reason than its rights (too
+// many open files, a device error) is no proof that it holds nothing: the
+// ledger is not opened for editing and the journal stays.
+void FilesTest::journalNichtZuOeffnen()
+{
+    struct JournalOeffnenScheitert : DateiSystem {
+        int oeffnen(const QString &pfad, int flags, mode_t modus) override
+        {
+            if (pfad.endsWith(u"-journal")) {
+                errno = EMFILE;
+                return -1;
+            }
+            return DateiSystem::oeffnen(pfad, flags, modus);
+        }
+    } system;
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    const QByteArray neu = kassenbuchBytes({beispielSatz(7)});
+    QVERIFY(dateiSchreiben(name, alt.left(SatzLaenge) + neu));
+    const QByteArray journal = journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge), neu});
+    QVERIFY(dateiSchreiben(journalPfad(name), journal));
+    Dateien dateien(system, ordner());
+    try {
+        dateien.oeffnen(name, 1, SatzLaenge);
+        QFAIL("a ledger whose journal could not be opened was opened for editing");
+    } catch (const DateiFehler &fehler) {
+        QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“") && fehler.grund().endsWith(systemGrund(EMFILE)),
+                 qPrintable(fehler.grund()));
+    }
+    QCOMPARE(dateiInhalt(journalPfad(name)), journal);
+    QCOMPARE(dateiInhalt(name), alt.left(SatzLaenge) + neu);
+}
+
+void FilesTest::journalDekodieren_data()
+{
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::addColumn<bool>("gueltig");
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    const QByteArray neu = kassenbuchBytes({beispielSatz(7)});
+    const QByteArray ueberschreiben = journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge), neu});
+    QTest::newRow("overwrite of record 2") << ueberschreiben << true;
+    QTest::newRow("append of record 3") << journalKodieren(Vorzustand{alt.size(), alt.size(), {}, neu}) << true;
+    QTest::newRow("record 2 over half a record")
+        << journalKodieren(Vorzustand{SatzLaenge, SatzLaenge + 500, alt.mid(SatzLaenge, 500), neu}) << true;
+    // The checksum is right, the counts are not those of the lengths.
+    QTest::newRow("more old bytes than the file held")
+        << journalKodieren(Vorzustand{SatzLaenge, SatzLaenge + 500, alt.mid(SatzLaenge), neu}) << false;
+    QTest::newRow("fewer old bytes than the file held")
+        << journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge, 500), neu}) << false;
+    QTest::newRow("old bytes past the end") << journalKodieren(Vorzustand{alt.size(), alt.size(), neu, neu}) << false;
+    QTest::newRow("not at a record's place")
+        << journalKodieren(Vorzustand{500, alt.size(), alt.mid(500, SatzLaenge), neu}) << false;
+    QTest::newRow("past the largest ledger")
+        << journalKodieren(Vorzustand{std::int64_t(32767) * SatzLaenge, std::int64_t(32767) * SatzLaenge, {}, neu}) << false;
+    QByteArray gekippt = ueberschreiben;
+    gekippt[100] = char(gekippt[100] ^ 1);
+    QTest::newRow("a byte changed") << gekippt << false;
+    QTest::newRow("cut short") << ueberschreiben.left(JournalLaenge - 1) << false;
+    QTest::newRow("one byte more") << ueberschreiben + '\0' << false;
+}
+
+// Only a whole, intact journal of a store the program makes decodes, and
+// what it gives encodes back to the same bytes.
+void FilesTest::journalDekodieren()
+{
+    QFETCH(QByteArray, inhalt);
+    QFETCH(bool, gueltig);
+    const std::optional<Vorzustand> v = selvar::journalDekodieren(inhalt);
+    QCOMPARE(v.has_value(), gueltig);
+    if (v)
+        QCOMPARE(journalKodieren(*v), inhalt);
+}
+
+// A record read whole and stored unchanged is written after all when the
+// file no longer holds all of it: the store is then no repetition.
+void FilesTest::unveraendertHinterDemEnde()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray drei = kassenbuchBytes({beispielSatz(1), beispielSatz(2), beispielSatz(3)});
+    QVERIFY(dateiSchreiben(name, drei));
+    StoerendesDateiSystem system;
+    Dateien dateien(system, ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.datensatzLesen(1, 3), beispielSatz(3));
+    QVERIFY(QFile::resize(name, drei.size() - 1));
+    QVERIFY_THROWS_EXCEPTION(SatzAnzahlGeaendertFehler, dateien.datensatzSchreiben(1, 3, beispielSatz(3)));
+    dateien.datensatzSchreiben(1, 3, beispielSatz(3));
+    QCOMPARE(system.geschriebenAb, QList<off_t>{2 * SatzLaenge});
+    QCOMPARE(dateiInhalt(name), drei);
 }
 
 void FilesTest::anlegenOhneVerzeichnisSicherung_data()
@@ -692,16 +812,16 @@ void FilesTest::schreibgeschuetzt()
     dateien.oeffnen(name, 1, SatzLaenge);
     QVERIFY(dateien.nurLesend(1));
     QVERIFY(dateien.hinweiseAbholen().isEmpty()); // said where the name is shown, not in a box
-    QCOMPARE(dateien.satzLesen(1, 2), beispielSatz(2));
-    dateien.satzSchreiben(1, 2, beispielSatz(2));
+    QCOMPARE(dateien.datensatzLesen(1, 2), beispielSatz(2));
+    dateien.datensatzSchreiben(1, 2, beispielSatz(2));
     try {
-        dateien.satzSchreiben(1, 2, beispielSatz(7));
+        dateien.datensatzSchreiben(1, 2, beispielSatz(7));
         QFAIL("an edited record was stored into a read-only ledger");
     } catch (const DateiFehler &fehler) {
         QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
         QVERIFY2(fehler.grund().contains(u"schreibgeschützt und nur zum Lesen geöffnet"), qPrintable(fehler.grund()));
     }
-    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.satzSchreiben(1, 3, beispielSatz(3)));
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 3, beispielSatz(3)));
     dateien.alleSchliessen();
     QCOMPARE(dateiInhalt(name), vorher);
     QCOMPARE(QDir(verzeichnis_->path()).entryList(QDir::Files), QStringList{QStringLiteral("A.SLV")});
@@ -726,14 +846,14 @@ void FilesTest::gesperrt()
     QCOMPARE(hinweise.size(), 1);
     QVERIFY(hinweise.first().contains(name) && hinweise.first().contains(u"anderen Programm"));
     try {
-        zweites.satzSchreiben(1, 2, beispielSatz(8));
+        zweites.datensatzSchreiben(1, 2, beispielSatz(8));
         QFAIL("a record was stored into a ledger that another program edits");
     } catch (const DateiFehler &fehler) {
         QVERIFY2(fehler.grund().contains(u"solange ein anderes Programm sie bearbeitet"), qPrintable(fehler.grund()));
     }
 
-    erstes.satzSchreiben(1, 2, beispielSatz(9));
-    QCOMPARE(zweites.satzLesen(1, 2), beispielSatz(9)); // it reads what the first stores
+    erstes.datensatzSchreiben(1, 2, beispielSatz(9));
+    QCOMPARE(zweites.datensatzLesen(1, 2), beispielSatz(9)); // it reads what the first stores
     QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(1), beispielSatz(9)}));
     erstes.alleSchliessen();
     zweites.alleSchliessen();
@@ -761,8 +881,8 @@ void FilesTest::journalUnmoeglich()
     system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
-    dateien.satzSchreiben(1, 1, beispielSatz(5));
-    dateien.satzSchreiben(1, 2, beispielSatz(6));
+    dateien.datensatzSchreiben(1, 1, beispielSatz(5));
+    dateien.datensatzSchreiben(1, 2, beispielSatz(6));
     const QStringList hinweise = dateien.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
     QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“") && hinweise.first().contains(u"Absturz"),
@@ -795,7 +915,7 @@ void FilesTest::liegengebliebenesJournal()
     QByteArray zerrissen = alt.left(ab) + kassenbuchBytes({beispielSatz(7)}).left(600);
     zerrissen += alt.mid(zerrissen.size());
     QVERIFY(dateiSchreiben(name, zerrissen));
-    QByteArray journal = journalKodieren(Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge)});
+    QByteArray journal = journalKodieren(Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge), kassenbuchBytes({beispielSatz(7)})});
     if (!intakt)
         journal[40] = char(journal[40] ^ 1);
     QVERIFY(dateiSchreiben(journalPfad(name), journal));
@@ -812,7 +932,7 @@ void FilesTest::liegengebliebenesJournal()
     QCOMPARE(gesehen(leser) != dateiInhalt(name), intakt); // a journal pending shows its rollback
     if (intakt) {
         try {
-            leser.satzSchreiben(1, 1, beispielSatz(4));
+            leser.datensatzSchreiben(1, 1, beispielSatz(4));
             QFAIL("a reader stored a record");
         } catch (const DateiFehler &fehler) {
             QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“"), qPrintable(fehler.grund()));
@@ -832,8 +952,8 @@ void FilesTest::liegengebliebenesJournal()
     QCOMPARE(gesehen(leser), dateiInhalt(name)); // no journal pending any more
     QCOMPARE(gesehen(leser), erwartet);
 
-    bearbeiter.satzSchreiben(1, 1, beispielSatz(5));
-    QCOMPARE(leser.satzLesen(1, 1), beispielSatz(5));
+    bearbeiter.datensatzSchreiben(1, 1, beispielSatz(5));
+    QCOMPARE(leser.datensatzLesen(1, 1), beispielSatz(5));
 }
 
 // A link to a file that is not there says so, and nothing is made.
@@ -852,6 +972,89 @@ void FilesTest::verweisInsLeere()
         }
     }
     QVERIFY(!QFileInfo::exists(ziel));
+}
+
+void FilesTest::nurLesendOhneSchreibDeskriptor_data()
+{
+    QTest::addColumn<QString>("warum");
+    QTest::addColumn<Schreibschutz>("schutz");
+    QTest::newRow("locked by another program") << "gesperrt" << Schreibschutz::Gesperrt;
+    QTest::newRow("a journal that does not fit") << "journal" << Schreibschutz::JournalPasstNicht;
+    QTest::newRow("a journal pending that may not be written") << "journalOhneRecht" << Schreibschutz::OhneSchreibrecht;
+}
+
+// A program that may only read a ledger holds no descriptor that could
+// write it; the program that edits it holds one.
+void FilesTest::nurLesendOhneSchreibDeskriptor()
+{
+    QFETCH(QString, warum);
+    QFETCH(Schreibschutz, schutz);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    QVERIFY(dateiSchreiben(name, alt));
+    Dateien erstes(posixDateiSystem(), ordner());
+    if (warum == u"gesperrt") {
+        erstes.oeffnen(name, 1, SatzLaenge);
+    } else {
+        const QByteArray neu = kassenbuchBytes({beispielSatz(7)});
+        const bool passt = warum == u"journalOhneRecht";
+        QVERIFY(dateiSchreiben(name, passt ? alt.left(SatzLaenge) + neu : alt));
+        const QString journal = journalPfad(name);
+        QVERIFY(dateiSchreiben(journal, journalKodieren(Vorzustand{SatzLaenge, alt.size(), passt ? alt.mid(SatzLaenge) : neu, neu})));
+        QCOMPARE(::chmod(QFile::encodeName(journal).constData(), 0444), 0);
+    }
+    const int vorher = schreibendeDeskriptoren(name);
+    StoerendesDateiSystem system;
+    if (warum == u"journalOhneRecht")
+        system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
+    Dateien dateien(system, ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QCOMPARE(dateien.schreibschutz(1), schutz);
+    QCOMPARE(schreibendeDeskriptoren(name), vorher);
+    QCOMPARE(dateien.datensatzLesen(1, 1), beispielSatz(1));
+}
+
+void FilesTest::verknuepfungAmJournal_data()
+{
+    QTest::addColumn<bool>("vorDerErstenSpeicherung");
+    QTest::addColumn<bool>("zweiterName");
+    QTest::newRow("a link to another file put at its name before the first store") << true << false;
+    QTest::newRow("a link to another file put in place of the journal kept open") << false << false;
+    QTest::newRow("a second name given to the journal kept open") << false << true;
+}
+
+// A hard link at the journal's name (O_NOFOLLOW stops only symbolic ones)
+// is never written through: the other file keeps its bytes, the stores go
+// ahead without a journal, and that is said once.
+void FilesTest::verknuepfungAmJournal()
+{
+    QFETCH(bool, vorDerErstenSpeicherung);
+    QFETCH(bool, zweiterName);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QString journal = journalPfad(name);
+    const QString andere = pfad(QStringLiteral("ANDERE.TXT"));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
+    QVERIFY(dateiSchreiben(andere, "nur meins"));
+    Dateien dateien(posixDateiSystem(), ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    if (!vorDerErstenSpeicherung)
+        dateien.datensatzSchreiben(1, 1, beispielSatz(5));
+    if (zweiterName) {
+        QCOMPARE(::link(QFile::encodeName(journal).constData(), QFile::encodeName(andere + "2").constData()), 0);
+    } else {
+        QFile::remove(journal);
+        QCOMPARE(::link(QFile::encodeName(andere).constData(), QFile::encodeName(journal).constData()), 0);
+    }
+    const QString zweiter = zweiterName ? andere + "2" : andere;
+    const QByteArray vorher = dateiInhalt(zweiter);
+    dateien.datensatzSchreiben(1, 2, beispielSatz(6));
+    dateien.datensatzSchreiben(1, 3, beispielSatz(7));
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“"), qPrintable(hinweise.first()));
+    dateien.alleSchliessen();
+    QCOMPARE(dateiInhalt(zweiter), vorher);
+    QCOMPARE(dateiInhalt(name).mid(SatzLaenge), kassenbuchBytes({beispielSatz(6), beispielSatz(7)}));
 }
 
 QTEST_APPLESS_MAIN(FilesTest)

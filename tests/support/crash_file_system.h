@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 class AbsturzDateiSystem : public selvar::DateiSystem {
 public:
@@ -57,12 +58,18 @@ public:
         grenze_.reset();
     }
 
-    // A file as it stands on the device.
-    void anlegen(const QString &pfad, const QByteArray &bytes)
+    // A file as it stands on the device; besitzer: the owner's user id,
+    // this process's by default.
+    void anlegen(const QString &pfad, const QByteArray &bytes, std::optional<uid_t> besitzer = std::nullopt)
     {
         const int nummer = int(knoten_.size());
-        knoten_.append(Knoten{bytes, bytes, {}});
+        knoten_.append(Knoten{bytes, bytes, {}, besitzer.value_or(::geteuid())});
         eintraege_[pfad] = gesicherteEintraege_[pfad] = nummer;
+    }
+    // A second name of a file (ln), on the device.
+    void verknuepfen(const QString &vorhanden, const QString &pfad)
+    {
+        eintraege_[pfad] = gesicherteEintraege_[pfad] = eintraege_[vorhanden];
     }
     bool existiert(const QString &pfad) const { return eintraege_.contains(pfad); }
     QByteArray inhalt(const QString &pfad) const
@@ -79,7 +86,7 @@ public:
                 return fehler(ENOENT);
             aendern();
             eintraege_[pfad] = int(knoten_.size());
-            knoten_.append(Knoten{});
+            knoten_.append(Knoten{{}, {}, {}, ::geteuid()});
         } else if ((flags & O_CREAT) && (flags & O_EXCL)) {
             return fehler(EEXIST);
         }
@@ -187,6 +194,7 @@ private:
         QByteArray daten;     // what reads see
         QByteArray gesichert; // what the device holds
         QList<Aenderung> offen;
+        uid_t besitzer;
     };
     struct Offen {
         int knoten;
@@ -213,6 +221,7 @@ private:
         ziel->st_dev = 1;
         ziel->st_ino = ino_t(nummer + 1);
         ziel->st_mode = S_IFREG | 0644;
+        ziel->st_uid = knoten_[nummer].besitzer;
         ziel->st_size = knoten_[nummer].daten.size();
         ziel->st_nlink = nlink_t(std::count(eintraege_.cbegin(), eintraege_.cend(), nummer));
     }
