@@ -53,7 +53,12 @@ void Dateien::fremdesJournalAuffrischen(const OffeneDatei &d) const
 
 bool Dateien::nurLesend(std::int16_t nummer) const
 {
-    return datei(nummer).schutz != Schreibschutz::Keiner;
+    return schreibschutz(nummer) != Schreibschutz::Keiner;
+}
+
+Schreibschutz Dateien::schreibschutz(std::int16_t nummer) const
+{
+    return datei(nummer).schutz;
 }
 
 std::int64_t Dateien::laenge(std::int16_t nummer) const

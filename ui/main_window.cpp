@@ -5,10 +5,13 @@
 #include "ui/main_window.h"
 
 #include "editor/entry_rules.h"
+#include "editor/write_protection.h"
+#include "ui/accessibility.h"
 #include "ui/editor_fields.h"
 #include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/record_list.h"
+#include "ui/scroll_bar.h"
 #include "ui/version.h"
 
 #include <QApplication>
@@ -19,8 +22,9 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <utility>
 
 static void ressourcenLaden()
 {
@@ -49,14 +53,18 @@ void textZeigen(Steuerelement *element, const QString &text)
 }
 
 // A label of a figure or name shows its text; where the text is wider than
-// the label, the tooltip holds the whole of it.
-void beschriftungZeigen(QLabel *label, const QString &text)
+// the label, the tooltip holds the whole of it, and then zusatz.
+void beschriftungZeigen(QLabel *label, const QString &text, const QString &zusatz = QString())
 {
     textZeigen(label, text);
     const bool zuBreit = label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width();
-    const QString tipp = zuBreit ? text : QString();
-    if (label->toolTip() != tipp)
-        label->setToolTip(tipp);
+    QStringList tipp;
+    for (const QString &teil : {zuBreit ? text : QString(), zusatz})
+        if (!teil.isEmpty())
+            tipp.append(teil);
+    const QString tippText = tipp.join(QStringLiteral("\n\n"));
+    if (label->toolTip() != tippText)
+        label->setToolTip(tippText);
 }
 
 QColor saldoTextfarbe(SaldoFarbe farbe)
@@ -78,6 +86,7 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
       locale_(umgebung.locale)
 {
     ressourcenLaden();
+    zugaenglichkeitEinrichten();
     setWindowTitle(QStringLiteral("Selvar - Einnahmen-/ Ausgabenüberschußrechnung %1 © Selvar-Entwickler")
                        .arg(SelvarVersion));
     setWindowIcon(QIcon(QStringLiteral(":/selvar/selvar.png")));
@@ -126,10 +135,33 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
+    if (QWidget *fokus = QApplication::focusWidget(); fokus && fokus->window() == this)
+        ansagen(fokus, editor_.ansageAbholen());
     for (const QString &hinweis : editor_.dateien().hinweiseAbholen())
-        meldungen_.zeigen(this, {QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
+        melden({QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
     if (fehler)
-        meldungen_.zeigen(this, *fehler);
+        melden(*fehler);
+}
+
+void Selvar::melden(const Meldung &meldung)
+{
+    if (gezeigt_)
+        meldungen_.zeigen(this, meldung);
+    else
+        wartend_.append(meldung);
+}
+
+void Selvar::showEvent(QShowEvent *ereignis)
+{
+    QMainWindow::showEvent(ereignis);
+    if (gezeigt_)
+        return;
+    gezeigt_ = true;
+    // Once the window stands in its place, the boxes stand over it.
+    QTimer::singleShot(0, this, [this] {
+        for (const Meldung &meldung : std::exchange(wartend_, {}))
+            meldungen_.zeigen(this, meldung);
+    });
 }
 
 void Selvar::verbinden()
@@ -153,7 +185,7 @@ void Selvar::verbinden()
     knopf(CtlMinus10, &Editor::minus10);
     knopf(CtlEnde, &Editor::ende);
 
-    connect(CtlRoll, &QScrollBar::valueChanged, this, [this](int wert) {
+    connect(CtlRoll, &QAbstractSlider::valueChanged, this, [this](int wert) {
         if (!zeigtAn_)
             behandeln([this, wert] { editor_.rollGeaendert(wert); });
     });
@@ -252,7 +284,16 @@ void Selvar::anzeigen()
         CtlBeschreibung->setPlainText(beschreibungGezeigt_);
     }
     beschriftungZeigen(CtlSatzNr, f.CtlSatzNr);
-    beschriftungZeigen(TXT_Datei, f.TXT_Datei);
+    // A ledger that is only read: the fields can be read, selected and
+    // copied but take no typing, and the file label says why.
+    const bool nurLesen = f.schreibschutz != Schreibschutz::Keiner;
+    for (QLineEdit *feld : {CtlDatum, CtlEin, CtlAus})
+        feld->setReadOnly(nurLesen);
+    CtlBeschreibung->setReadOnly(nurLesen);
+    const QString grund = schreibschutzGrund(f.schreibschutz);
+    beschriftungZeigen(TXT_Datei, f.TXT_Datei, grund);
+    if (TXT_Datei->accessibleDescription() != grund)
+        TXT_Datei->setAccessibleDescription(grund);
 
     {
         const QSignalBlocker sperre(CtlRoll);
