@@ -96,7 +96,7 @@ void Selvar::steuerelementeAnlegen()
     CtlSatzNr = bezeichnung(rahmen1, "CtlSatzNr", twips(1845, 405, 1695, 300), AnfangsPosition);
     CtlSatzNr->setFont(schrift(true, 12));
     bezeichnung(rahmen1, "Bezeichnung2", twips(120, 840, 1695, 255), QStringLiteral("Datum.................:"));
-    CtlDatum = textfeld(anlegen<QLineEdit>(rahmen1, "CtlDatum", twips(1800, 750, 1125, 285)), QString());
+    CtlDatum = textfeld(anlegen<Datumsfeld>(rahmen1, "CtlDatum", twips(1800, 750, 1125, 285)), QString());
     CtlDatum->setAccessibleName(QStringLiteral("Datum"));
     bezeichnung(rahmen1, "Bezeichnung3", twips(120, 1200, 1695, 255), QStringLiteral("Einnahme............:"));
     CtlEin = textfeld(anlegen<Betragsfeld>(rahmen1, "CtlEin", twips(1800, 1080, 1845, 285)), LeererBetrag);
