@@ -106,8 +106,6 @@ public:
 
 void listeEinrichten(QComboBox &liste)
 {
-    // The style first: the popup takes its scroll bars from the style of the
-    // moment it is made, and a popup of the other form has none.
     auto *stil = new ListenStil;
     stil->setParent(&liste);
     liste.setStyle(stil);
@@ -122,6 +120,11 @@ void listeEinrichten(QComboBox &liste)
     // Entries end in the blanks of their description; an ellipsis there
     // would only hide that the text goes on.
     liste.view()->setTextElideMode(Qt::ElideNone);
+    // The box made its popup in the style's other form, which scrolls with
+    // arrows instead of a scroll bar, and the new style does not change
+    // that: without this, a list of more entries than it shows looks as if
+    // it ended there.
+    liste.view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void listeFuellen(QComboBox &liste, const Listeneintraege &eintraege)
