@@ -1,11 +1,17 @@
-"""Starts the program and checks the accessible names of its main window
-over AT-SPI. Runs inside the D-Bus session of xvfb-accessibility-test.sh."""
+"""Starts the program on a ledger of 24 records and checks over AT-SPI the
+accessible names of its main window, of its lists after a pick and of its
+two dialogs, and what a move, a list jump and an evaluation tell a screen
+reader. Runs inside the D-Bus session of xvfb-accessibility-test.sh."""
 
+import struct
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
+
+SAETZE = 24
 
 EINGABEN = ["Datum", "Einnahme", "Ausgabe", "Beschreibung"]
 LISTEN = ["Einnahmen", "Ausgaben"]
@@ -16,6 +22,16 @@ BEZEICHNUNGEN = ["+", "-", "Datensatznummer.:", "Datum.................:",
                  "Einnahme............:", "Ausgabe.............:", "Beschreibung......:",
                  "aktuelle Datei...........:", "Anzahl Datensätze....:",
                  "Summe Einnahme......:", "Summe Ausgaben......:", "Saldo/Haben............:"]
+
+
+def kassenbuch_schreiben(pfad):
+    """SELVAR.SLV: record i of the 2nd of January, income i euros; record 7
+    an expense of 7 euros."""
+    with open(pfad, "wb") as datei:
+        for i in range(1, SAETZE + 1):
+            betrag = (-i if i == 7 else i) * 10000
+            beschreibung = f"Satz {i}".encode("cp1252").ljust(1000, b" ")
+            datei.write(b"02.01.2024" + struct.pack("<q", betrag) + beschreibung)
 
 
 def fenster_finden(pid):
@@ -43,6 +59,136 @@ def alle(acc, tiefe=0):
             yield from alle(kind, tiefe + 1)
 
 
+def element(wurzel, rolle, name):
+    for kind in finden(wurzel, rolle):
+        if kind.name == name:
+            return kind
+    return None
+
+
+def finden(acc, rolle):
+    """The elements of that role below acc, not counting the popup lists of
+    combo boxes."""
+    if acc.getRoleName() == rolle:
+        yield acc
+    if acc.getRoleName() == "combo box" and rolle != "combo box":
+        return
+    for i in range(acc.childCount):
+        kind = acc.getChildAtIndex(i)
+        if kind is not None:
+            yield from finden(kind, rolle)
+
+
+class Ansagen:
+    """What the program announces: the names of the notifications that
+    appear, which Orca speaks at once."""
+
+    def __init__(self):
+        self.gehoert = []
+        pyatspi.Registry.registerEventListener(self._ereignis, "object:state-changed:showing")
+        # The program learns of the listener over the bus, not at once.
+        self.warten(None, sekunden=1)
+
+    def _ereignis(self, ereignis):
+        if ereignis.detail1 and ereignis.source.getRoleName() == "notification":
+            self.gehoert.append(ereignis.source.name)
+
+    def warten(self, *texte, sekunden=5):
+        """True once one of texte was announced since the last call."""
+        ende = time.time() + sekunden
+        kontext = GLib.MainContext.default()
+        while time.time() < ende:
+            while kontext.iteration(False):
+                pass
+            if any(text in self.gehoert for text in texte):
+                self.gehoert.clear()
+                return True
+            time.sleep(0.05)
+        return False
+
+
+def tasten(*folge):
+    subprocess.run(["xdotool", "key", "--delay", "100", *folge], check=True)
+
+
+def x_fenster_fokussieren(titel):
+    fenster = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", titel],
+                             capture_output=True, text=True, timeout=20, check=True).stdout.split()
+    subprocess.run(["xdotool", "windowfocus", "--sync", fenster[0]], check=False)
+
+
+def dialog_finden(pid, titel):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for _ in range(100):
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is None or app.get_process_id() != pid:
+                continue
+            for j in range(app.childCount):
+                kind = app.getChildAtIndex(j)
+                if kind is not None and kind.name == titel and kind.childCount > 0:
+                    return kind
+        time.sleep(0.1)
+    return None
+
+
+def ereignisse_pruefen(frame, pid):
+    """A move, an evaluation and a list jump are announced, and the lists
+    keep their names after a pick."""
+    fehler = []
+    ansagen = Ansagen()
+    knopf = lambda name: element(frame, "push button", name)
+
+    knopf("Vorheriger Datensatz").queryAction().doAction(0)
+    if not ansagen.warten(f"Datensatz {SAETZE - 1} von {SAETZE}"):
+        fehler.append(f"nach „-“ keine Ansage der Position, gehört: {ansagen.gehoert}")
+    knopf("Auswertung").queryAction().doAction(0)
+    # The decimal separator is the locale's.
+    summen = [f"Anzahl Datensätze {SAETZE}, Summe Einnahme 293{z}00 €, Summe Ausgaben 7{z}00 €, "
+              f"Saldo 286{z}00 €" for z in ",."]
+    if not ansagen.warten(*summen):
+        fehler.append(f"nach der Auswertung nicht „{summen[0]}“, gehört: {ansagen.gehoert}")
+
+    # From the date field, which has kept the focus, Tab goes to the
+    # income list last but one and to the expense list last.
+    x_fenster_fokussieren("^Selvar - ")
+    tasten(*["Tab"] * 12)
+    for name, erster in (("Einnahmen", 1), ("Ausgaben", 7)):
+        liste = element(frame, "combo box", name)
+        tasten("Down", "Tab")
+        if not ansagen.warten(f"Datensatz {erster} von {SAETZE}"):
+            fehler.append(f"nach der Wahl in „{name}“ keine Ansage, gehört: {ansagen.gehoert}")
+        if liste.name != name:
+            fehler.append(f"die Liste „{name}“ heißt nach der Wahl „{liste.name}“")
+    namen = [acc.name for acc in finden(frame, "combo box")]
+    if namen != LISTEN:
+        fehler.append(f"Listen nach der Wahl: {namen} statt {LISTEN}")
+    return fehler
+
+
+def dialoge_pruefen(frame, pid):
+    """The open-ledger dialog's lists and the new-ledger dialog's field are
+    named."""
+    fehler = []
+    for taste, titel, erwartet in (
+            ("f", "Datei öffnen...", {"combo box": ["Laufwerk"], "list": ["Verzeichnisse", "Dateien"]}),
+            ("a", "Lw:\\Pfad\\Dateiname der anzulegenden Datei", {"text": ["Dateiname"]})):
+        x_fenster_fokussieren("^Selvar - ")
+        tasten("alt+d", taste)
+        dialog = dialog_finden(pid, titel)
+        if dialog is None:
+            fehler.append(f"der Dialog „{titel}“ erscheint nicht")
+            continue
+        for rolle, namen in erwartet.items():
+            gefunden = [acc.name for acc in finden(dialog, rolle)]
+            if gefunden != namen:
+                fehler.append(f"{titel}: {rolle} {gefunden} statt {namen}")
+        x_fenster_fokussieren("^" + titel.replace("\\", "\\\\").replace(".", "\\."))
+        tasten("Escape")
+        time.sleep(0.5)
+    return fehler
+
+
 def pruefen(frame):
     elemente = list(alle(frame))
     fehler = []
@@ -64,6 +210,7 @@ def pruefen(frame):
 
 def main():
     programm = sys.argv[1]
+    kassenbuch_schreiben("SELVAR.SLV")
     prozess = subprocess.Popen([programm])
     try:
         frame = fenster_finden(prozess.pid)
@@ -71,6 +218,8 @@ def main():
             print("FEHLER: das Fenster erscheint nicht auf dem AT-SPI-Bus")
             return 1
         fehler = pruefen(frame)
+        if not fehler:
+            fehler = ereignisse_pruefen(frame, prozess.pid) + dialoge_pruefen(frame, prozess.pid)
         for f in fehler:
             print("FEHLER:", f)
         if fehler:
@@ -78,7 +227,8 @@ def main():
                 print(f"  {rolle}: {name!r}")
             return 1
         print("OK: Eingabefelder, Listen, Rollbalken und Knöpfe tragen ihre Namen, "
-              "die Bezeichnungen ihre Beschriftung")
+              "die Bezeichnungen ihre Beschriftung, die Listen auch nach einer Wahl, die Dialoge "
+              "ihre; Bewegung, Sprung und Auswertung werden angesagt")
         return 0
     finally:
         prozess.terminate()

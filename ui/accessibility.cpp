@@ -4,10 +4,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <QEvent>
-
-#include <optional>
-#include <utility>
 
 namespace selvar {
 
@@ -57,62 +53,75 @@ private:
     QComboBox *liste() const { return static_cast<QComboBox *>(widget()); }
 };
 
-QAccessibleInterface *listenFabrik(const QString &klasse, QObject *objekt)
+const QString AnsageName = QStringLiteral("Ansage");
+
+// The object a screen reader hears the announcements of a window from.
+class Ansagefeld : public QWidget {
+public:
+    explicit Ansagefeld(QWidget *fenster) : QWidget(fenster)
+    {
+        setObjectName(AnsageName);
+        setGeometry(0, 0, 0, 0);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // An interface Qt made while this was still a plain widget would
+        // stay a filler: it goes, and the next one is the notification.
+        if (QAccessibleInterface *schnittstelle = QAccessible::queryAccessibleInterface(this);
+            schnittstelle && schnittstelle->role() != QAccessible::Notification)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(schnittstelle));
+    }
+};
+
+class Benachrichtigung : public QAccessibleWidget {
+public:
+    explicit Benachrichtigung(QWidget *feld) : QAccessibleWidget(feld, QAccessible::Notification) {}
+};
+
+QAccessibleInterface *fabrik(const QString &klasse, QObject *objekt)
 {
+    if (auto *ansage = dynamic_cast<Ansagefeld *>(objekt))
+        return new Benachrichtigung(ansage);
     auto *liste = qobject_cast<QComboBox *>(objekt);
     if (klasse != u"QComboBox" || !liste || liste->isEditable() || liste->accessibleName().isEmpty())
         return nullptr;
     return new BenannteListe(liste);
 }
 
-// Gives a control back its own description once it loses the focus.
-class BeschreibungZurueck : public QObject {
-public:
-    explicit BeschreibungZurueck(QWidget *steuerelement) : QObject(steuerelement)
-    {
-        steuerelement->installEventFilter(this);
-    }
-
-    // The control's description is about to hold an announcement.
-    void ansage(const QWidget &steuerelement)
-    {
-        if (!eigene_)
-            eigene_ = steuerelement.accessibleDescription();
-    }
-
-    bool eventFilter(QObject *objekt, QEvent *ereignis) override
-    {
-        if (ereignis->type() == QEvent::FocusOut && eigene_)
-            static_cast<QWidget *>(objekt)->setAccessibleDescription(*std::exchange(eigene_, std::nullopt));
-        return false;
-    }
-
-private:
-    std::optional<QString> eigene_; // while an announcement stands there
-};
-
 } // namespace
 
 void zugaenglichkeitEinrichten()
 {
     static const bool eingerichtet = [] {
-        QAccessible::installFactory(listenFabrik);
+        QAccessible::installFactory(fabrik);
         return true;
     }();
     Q_UNUSED(eingerichtet);
 }
 
-void ansagen(QWidget *fokus, const QString &text)
+namespace {
+
+Ansagefeld &ansagefeld(QWidget &fenster)
 {
-    if (!fokus || text.isEmpty())
+    // By name: without a meta-object of its own it is any widget to findChild().
+    auto *ansage = dynamic_cast<Ansagefeld *>(fenster.findChild<QWidget *>(AnsageName, Qt::FindDirectChildrenOnly));
+    return ansage ? *ansage : *new Ansagefeld(&fenster);
+}
+
+} // namespace
+
+void ansagenVorbereiten(QWidget &fenster)
+{
+    ansagefeld(fenster);
+}
+
+void ansagen(QWidget *imFenster, const QString &text)
+{
+    if (!imFenster || text.isEmpty())
         return;
-    auto *zurueck = fokus->findChild<BeschreibungZurueck *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!zurueck)
-        zurueck = new BeschreibungZurueck(fokus);
-    zurueck->ansage(*fokus);
-    // Emptied first, so that the same words said twice are a change again.
-    fokus->setAccessibleDescription(QString());
-    fokus->setAccessibleDescription(text);
+    Ansagefeld &ansage = ansagefeld(*imFenster->window());
+    ansage.hide();
+    ansage.setAccessibleName(text);
+    ansage.show();
 }
 
 } // namespace selvar

@@ -15,11 +15,14 @@ namespace selvar {
 // interfaces once for the whole program; call before such a list is made.
 void zugaenglichkeitEinrichten();
 
-// Has a screen reader speak text now. Qt 6.4 has no announcement of its own;
-// Orca speaks a new accessible description of the control with the focus.
-// That control holds text as its description until it loses the focus, and
-// then gets back the description it had. fokus == nullptr: no control of
-// the program has the focus, and nothing is said.
-void ansagen(QWidget *fokus, const QString &text);
+// Has a screen reader speak text now, wherever the focus is. Qt 6.4 has no
+// announcement of its own, and the name or description changes it reports
+// reach Orca without their text. What Orca speaks at once is a notification
+// that appears: the window of fenster gets one, an object without size,
+// named text and shown anew for each announcement.
+void ansagen(QWidget *imFenster, const QString &text);
+// Makes the window's notification object before the window is shown, so
+// that the first announcement does not add an object to a shown window.
+void ansagenVorbereiten(QWidget &fenster);
 
 } // namespace selvar

@@ -94,6 +94,7 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     steuerelementeAnlegen();
+    ansagenVorbereiten(*this);
     menuesAnlegen();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     verbinden();
@@ -135,8 +136,7 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
-    if (QWidget *fokus = QApplication::focusWidget(); fokus && fokus->window() == this)
-        ansagen(fokus, editor_.ansageAbholen());
+    ansagen(this, editor_.ansageAbholen());
     for (const QString &hinweis : editor_.dateien().hinweiseAbholen())
         melden({QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
     if (fehler)

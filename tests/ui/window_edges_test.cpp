@@ -213,25 +213,26 @@ void FensterRaenderTest::listenBehaltenIhreNamen()
     QCOMPARE(QAccessible::queryAccessibleInterface(ein)->child(0)->object(), ein->view());
 }
 
-// The control with the focus carries what a screen reader is told until
-// the focus leaves it: the position after a move, the figures after an
-// evaluation.
+// A screen reader is told where a move went and what an evaluation found:
+// the window's notification appears anew with these words.
 void FensterRaenderTest::ansagen()
 {
     Fensterprobe probe(3);
     QVERIFY(probe.zeigen());
+    QWidget *ansage = probe.kind("Ansage");
+    QVERIFY(ansage);
+    QAccessibleInterface *schnittstelle = QAccessible::queryAccessibleInterface(ansage);
+    QCOMPARE(schnittstelle->role(), QAccessible::Notification);
+
     QWidget *minus = probe.kind("CtlMinus");
     minus->setFocus();
     QTest::keyClick(minus, Qt::Key_Space);
-    QCOMPARE(minus->accessibleDescription(), QStringLiteral("Datensatz 2 von 3"));
-    QTest::keyClick(minus, Qt::Key_Space);
-    QCOMPARE(minus->accessibleDescription(), QStringLiteral("Datensatz 1 von 3"));
+    QCOMPARE(schnittstelle->text(QAccessible::Name), QStringLiteral("Datensatz 2 von 3"));
+    QVERIFY(ansage->isVisible());
+    QCOMPARE(QApplication::focusWidget(), minus);
 
-    QWidget *statistik = probe.kind("CtlStatistik");
-    statistik->setFocus();
-    QCOMPARE(minus->accessibleDescription(), QString());
-    QTest::keyClick(statistik, Qt::Key_Space);
-    QCOMPARE(statistik->accessibleDescription(),
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+    QCOMPARE(schnittstelle->text(QAccessible::Name),
              QStringLiteral("Anzahl Datensätze 3, Summe Einnahme 60,00 €, Summe Ausgaben 0,00 €, Saldo 60,00 €"));
 }
 

@@ -512,11 +512,13 @@ void FensterEinfuegenTest::fremdeZeichen()
         QVERIFY(einfuegen(w, Weg(weg), eingabe));
 
     QCOMPARE(gezeigt(), text);
+    // The hint, and what a screen reader is told (the window's notification).
+    const QString angesagt = probe.kind("Ansage")->accessibleName();
     if (hinweis.isEmpty()) {
-        QCOMPARE(w->accessibleDescription(), QString());
+        QCOMPARE(angesagt, QString());
     } else {
         QVERIFY2(QToolTip::text().contains(hinweis), qPrintable(QToolTip::text()));
-        QCOMPARE(w->accessibleDescription(), QToolTip::text());
+        QCOMPARE(angesagt, QToolTip::text());
     }
 
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
