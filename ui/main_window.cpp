@@ -53,18 +53,21 @@ void textZeigen(Steuerelement *element, const QString &text)
 }
 
 // A label of a figure or name shows its text; where the text is wider than
-// the label, the tooltip holds the whole of it, and then zusatz.
+// the label, the tooltip holds the whole of it. zusatz follows in the
+// tooltip as a paragraph of its own, wrapped to the tooltip's width.
 void beschriftungZeigen(QLabel *label, const QString &text, const QString &zusatz = QString())
 {
     textZeigen(label, text);
     const bool zuBreit = label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width();
-    QStringList tipp;
-    for (const QString &teil : {zuBreit ? text : QString(), zusatz})
-        if (!teil.isEmpty())
-            tipp.append(teil);
-    const QString tippText = tipp.join(QStringLiteral("\n\n"));
-    if (label->toolTip() != tippText)
-        label->setToolTip(tippText);
+    QString tipp = zuBreit ? text : QString();
+    if (!zusatz.isEmpty()) {
+        QStringList absaetze{zusatz.toHtmlEscaped()};
+        if (zuBreit)
+            absaetze.prepend(text.toHtmlEscaped());
+        tipp = QStringLiteral("<p>%1</p>").arg(absaetze.join(QStringLiteral("</p><p>")));
+    }
+    if (label->toolTip() != tipp)
+        label->setToolTip(tipp);
 }
 
 QColor saldoTextfarbe(SaldoFarbe farbe)
