@@ -73,7 +73,7 @@ void Editor::plus()
     // A ledger that is only read takes no new record, and says so even
     // where the fields hold no amount.
     if (global_.Satz >= global_.Anzahl && felder_.schreibschutz != Schreibschutz::Keiner)
-        throw NurLesendFehler(global_.Dateiname, felder_.schreibschutz);
+        throw NurLesendFehler(offenesKassenbuch(), felder_.schreibschutz);
     if (TextWert(felder_.CtlEin) == 0 && TextWert(felder_.CtlAus) == 0)
         return; // a record without an amount cannot be left with "+"
     if (global_.Satz < global_.Anzahl) {

@@ -34,8 +34,9 @@ def kassenbuch_schreiben(pfad):
             datei.write(b"02.01.2024" + struct.pack("<q", betrag) + beschreibung)
 
 
-def fenster_finden(pid):
-    """The program's frame on the bus, once all its controls are there."""
+def fenster_finden(pid, passt=lambda fenster: fenster.getRoleName() == "frame"):
+    """The program's first window on the bus that passt, once all its
+    controls are there (the main window unless told otherwise)."""
     desktop = pyatspi.Registry.getDesktop(0)
     for _ in range(150):
         for i in range(desktop.childCount):
@@ -43,9 +44,9 @@ def fenster_finden(pid):
             if app is None or app.get_process_id() != pid:
                 continue
             for j in range(app.childCount):
-                frame = app.getChildAtIndex(j)
-                if frame is not None and frame.getRoleName() == "frame" and frame.childCount > 0:
-                    return frame
+                fenster = app.getChildAtIndex(j)
+                if fenster is not None and passt(fenster) and fenster.childCount > 0:
+                    return fenster
         time.sleep(0.2)
     return None
 
@@ -117,22 +118,7 @@ def x_fenster_fokussieren(titel):
     subprocess.run(["xdotool", "windowfocus", "--sync", fenster[0]], check=False)
 
 
-def dialog_finden(pid, titel):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for _ in range(100):
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is None or app.get_process_id() != pid:
-                continue
-            for j in range(app.childCount):
-                kind = app.getChildAtIndex(j)
-                if kind is not None and kind.name == titel and kind.childCount > 0:
-                    return kind
-        time.sleep(0.1)
-    return None
-
-
-def ereignisse_pruefen(frame, pid):
+def ereignisse_pruefen(frame):
     """A move, an evaluation and a list jump are announced, and the lists
     keep their names after a pick."""
     fehler = []
@@ -175,7 +161,7 @@ def dialoge_pruefen(frame, pid):
             ("a", "Lw:\\Pfad\\Dateiname der anzulegenden Datei", {"text": ["Dateiname"]})):
         x_fenster_fokussieren("^Selvar - ")
         tasten("alt+d", taste)
-        dialog = dialog_finden(pid, titel)
+        dialog = fenster_finden(pid, lambda fenster: fenster.name == titel)
         if dialog is None:
             fehler.append(f"der Dialog „{titel}“ erscheint nicht")
             continue
@@ -219,7 +205,7 @@ def main():
             return 1
         fehler = pruefen(frame)
         if not fehler:
-            fehler = ereignisse_pruefen(frame, prozess.pid) + dialoge_pruefen(frame, prozess.pid)
+            fehler = ereignisse_pruefen(frame) + dialoge_pruefen(frame, prozess.pid)
         for f in fehler:
             print("FEHLER:", f)
         if fehler:

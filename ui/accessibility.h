@@ -18,7 +18,7 @@ void zugaenglichkeitEinrichten();
 // Has a screen reader speak text now, wherever the focus is. Qt 6.4 has no
 // announcement of its own, and the name or description changes it reports
 // reach Orca without their text. What Orca speaks at once is a notification
-// that appears: the window of fenster gets one, an object without size,
+// that appears: the window of imFenster has one, an object without size,
 // named text and shown anew for each announcement.
 void ansagen(QWidget *imFenster, const QString &text);
 // Makes the window's notification object before the window is shown, so
