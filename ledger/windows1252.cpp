@@ -1,6 +1,7 @@
 #include "ledger/windows1252.h"
 
 #include <array>
+#include <utility>
 
 namespace selvar {
 
@@ -73,24 +74,17 @@ bool darstellbar(char32_t c)
 }
 
 // Letters that are no letter with an accent for Unicode, and their base.
+constexpr std::pair<char32_t, char32_t> eigeneGrundbuchstaben[] = {
+    {U'Ł', U'L'}, {U'ł', U'l'}, {U'Đ', U'D'}, {U'đ', U'd'}, {U'Ħ', U'H'}, {U'ħ', U'h'}, {U'ı', U'i'},
+    {U'ȷ', U'j'}, {U'Ŧ', U'T'}, {U'ŧ', U't'}, {U'Ɨ', U'I'}, {U'Ƶ', U'Z'}, {U'ƶ', U'z'},
+};
+
 char32_t eigenerGrundbuchstabe(char32_t c)
 {
-    switch (c) {
-    case U'Ł': return U'L';
-    case U'ł': return U'l';
-    case U'Đ': return U'D';
-    case U'đ': return U'd';
-    case U'Ħ': return U'H';
-    case U'ħ': return U'h';
-    case U'ı': return U'i';
-    case U'ȷ': return U'j';
-    case U'Ŧ': return U'T';
-    case U'ŧ': return U't';
-    case U'Ɨ': return U'I';
-    case U'ƶ': return U'z';
-    case U'Ƶ': return U'Z';
-    default: return 0;
-    }
+    for (const auto &[buchstabe, grund] : eigeneGrundbuchstaben)
+        if (buchstabe == c)
+            return grund;
+    return 0;
 }
 
 // The letter of the code page nearest to the letter c, or an empty text:

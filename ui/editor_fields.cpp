@@ -45,7 +45,7 @@ QString eingefuegterText(const QKeyEvent &ereignis, bool mehrzeilig)
     return {};
 }
 
-// Shows at ort, below the caret of feld, what was done to characters the
+// Shows at ort (in feld), below its caret, what was done to characters the
 // ledger cannot hold, and tells a screen reader.
 void zeichenHinweisZeigen(QWidget &feld, QPoint ort, const QList<Zeichenwechsel> &wechsel)
 {
@@ -154,12 +154,12 @@ QString Beschreibungsfeld::angeglichen(const QString &text)
         if (!verbunden.text.startsWith(davor)) {
             cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
             setTextCursor(cursor);
-            zeichenHinweisZeigen(*this, cursorRect().bottomLeft(), verbunden.wechsel);
+            zeichenHinweisZeigen(*this, viewport()->mapToParent(cursorRect().bottomLeft()), verbunden.wechsel);
             return verbunden.text;
         }
     }
     const Windows1252Angleichung angleichung = fuerWindows1252(text);
-    zeichenHinweisZeigen(*this, cursorRect().bottomLeft(), angleichung.wechsel);
+    zeichenHinweisZeigen(*this, viewport()->mapToParent(cursorRect().bottomLeft()), angleichung.wechsel);
     return angleichung.text;
 }
 
