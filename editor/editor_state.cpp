@@ -1,6 +1,9 @@
 #include "editor/editor_state.h"
 
+#include "editor/announcement.h"
 #include "ledger/windows1252.h"
+
+#include <utility>
 
 namespace selvar {
 
@@ -12,6 +15,16 @@ Editor::Editor(DateiSystem &system, QString ordner, Uhr heute)
 QString Editor::heuteText() const
 {
     return HeuteText(heute_());
+}
+
+QString Editor::ansageAbholen()
+{
+    return std::exchange(ansage_, QString());
+}
+
+void Editor::positionAnsagen()
+{
+    ansagen(positionsAnsage(global_.Satz, global_.Anzahl));
 }
 
 void Editor::SatzLesen(SatzNr n)
@@ -136,11 +149,13 @@ qsizetype Editor::beschreibungsLaenge(const QString &text) const
 
 void Editor::oeffnenUndZaehlen()
 {
+    felder_.schreibschutz = Schreibschutz::Keiner;
     try {
         global_.DateiNr = dateien_.freieNummer();
         dateien_.oeffnen(global_.Dateiname, global_.DateiNr, SatzLaenge);
         felder_.TXT_Datei = global_.Dateiname;
-        if (dateien_.nurLesend(global_.DateiNr))
+        felder_.schreibschutz = dateien_.schreibschutz(global_.DateiNr);
+        if (felder_.schreibschutz != Schreibschutz::Keiner)
             felder_.TXT_Datei += SchreibgeschuetztZusatz;
         global_.Anzahl = kassenbuchSatzAnzahl(dateien_, global_.DateiNr);
         global_.Satz = global_.Anzahl;
@@ -152,6 +167,7 @@ void Editor::oeffnenUndZaehlen()
         // Nothing may be stored into a ledger whose count or last record is
         // unknown: without an open file every later store fails instead.
         dateien_.alleSchliessen();
+        felder_.schreibschutz = Schreibschutz::Keiner;
         throw;
     }
 }
@@ -161,7 +177,7 @@ void Editor::start(const QString &kassenbuch)
     global_.Dateiname = kassenbuch;
     oeffnenUndZaehlen();
     PositionZeigen();
-    rollPositionSetzen(global_.Satz);
+    rollNachziehen(global_.Satz);
 }
 
 void Editor::herunterfahren()

@@ -61,6 +61,13 @@ public:
     const Dateien &dateien() const { return dateien_; }
     QString heuteText() const;
 
+    // What a screen reader is to hear of the last command (a move, a jump,
+    // an evaluation), taken once; empty when there is nothing to say.
+    QString ansageAbholen();
+    void ansagen(const QString &text) { ansage_ = text; }
+    // ansagen() of where the editor stands now.
+    void positionAnsagen();
+
     // Record transfer; both do nothing for record number 0.
     void SatzLesen(SatzNr n);
     // Satz ← n and SatzLesen(n), in the order that keeps them in step: a
@@ -148,9 +155,13 @@ private:
     // the position and sets the scroll position.
     void bewegen(SatzNr ziel);
     void gehenZu(SatzNr ziel);
-    // The program sets the scroll position; a change runs the handling.
-    void rollPositionSetzen(SatzNr wert);
+    // The program sets the scroll position. Its change handling would store
+    // the record that was just loaded and load it again; only the range and
+    // the steps it sets are left of it.
+    void rollNachziehen(SatzNr wert);
     void rollAenderungBehandeln(SatzNr gewuenscht);
+    // The range 1 … Anzahl, the steps, and the position gewuenscht within them.
+    void rollEinrichten(SatzNr gewuenscht);
     // Opening and counting shared by start-up and the open-ledger dialog.
     void oeffnenUndZaehlen();
     Geld betragAusFeldern() const;
@@ -162,6 +173,7 @@ private:
     Uhr heute_;
     Global global_;
     EditorFelder felder_;
+    QString ansage_;
     // The description last loaded, blanked or reported, with its line breaks.
     Beschreibungstext beschreibung_{global_.Puffer.Beschreibung};
 };

@@ -4,6 +4,7 @@
 // bar as plain values: what the main window shows of the editor.
 
 #include "editor/scroll_bar.h"
+#include "ledger/ledger_file.h"
 
 #include <QString>
 
@@ -25,6 +26,9 @@ struct EditorFelder {
     QString CtlBeschreibung = AnfangsBeschreibung;
     QString CtlSatzNr = AnfangsPosition;
     QString TXT_Datei;
+    // Why the open ledger takes no write (editor/write_protection.h): the
+    // four fields then take no typing.
+    Schreibschutz schreibschutz = Schreibschutz::Keiner;
     Rollbalken CtlRoll;
 };
 

@@ -1,5 +1,7 @@
 #include "editor/editor_state.h"
 
+#include "editor/write_protection.h"
+
 namespace selvar {
 
 namespace {
@@ -17,7 +19,8 @@ void Editor::gehenZu(SatzNr ziel)
 {
     satzAufrufen(ziel);
     PositionZeigen();
-    rollPositionSetzen(global_.Satz);
+    rollNachziehen(global_.Satz);
+    positionAnsagen();
 }
 
 void Editor::pos1()
@@ -67,6 +70,10 @@ void Editor::ende()
 void Editor::plus()
 {
     kassenbuchNoetig();
+    // A ledger that is only read takes no new record, and says so even
+    // where the fields hold no amount.
+    if (global_.Satz >= global_.Anzahl && felder_.schreibschutz != Schreibschutz::Keiner)
+        throw NurLesendFehler(offenesKassenbuch(), felder_.schreibschutz);
     if (TextWert(felder_.CtlEin) == 0 && TextWert(felder_.CtlAus) == 0)
         return; // a record without an amount cannot be left with "+"
     if (global_.Satz < global_.Anzahl) {
@@ -85,6 +92,7 @@ void Editor::plus()
         roll.setBereich(roll.minimum, neuesMaximum);
         EditorLeeren();
         PositionZeigen();
+        positionAnsagen();
     }
     // At the append limit nothing changes, what was typed included. After a
     // move or an append the description field already holds the buffer's.
@@ -107,22 +115,20 @@ void Editor::rollGeaendert(int wert)
     }
 }
 
-void Editor::rollPositionSetzen(SatzNr wert)
+void Editor::rollNachziehen(SatzNr wert)
 {
     Rollbalken &roll = felder_.CtlRoll;
-    const SatzNr neu = roll.begrenzt(wert);
-    if (neu == roll.wert)
+    if (roll.begrenzt(wert) == roll.wert)
         return;
-    roll.wert = neu;
-    rollAenderungBehandeln(wert);
+    // Every caller has just loaded record wert, which lies in 1 … Anzahl.
+    rollEinrichten(wert);
 }
 
 // gewuenscht is the position asked for. A move can ask for one beyond a
 // range that still belongs to a ledger opened before; it is taken once the
 // range fits this ledger, so that the move stays one move.
-void Editor::rollAenderungBehandeln(SatzNr gewuenscht)
+void Editor::rollEinrichten(SatzNr gewuenscht)
 {
-    SatzSchreiben(global_.Satz);
     Rollbalken &roll = felder_.CtlRoll;
     // Setting the range clamps the position; like the toolkit's own clamping
     // this starts no second handling, and it brings the position into
@@ -131,8 +137,15 @@ void Editor::rollAenderungBehandeln(SatzNr gewuenscht)
     roll.wert = roll.begrenzt(gewuenscht);
     roll.grosserSchritt = GrosserSchritt;
     roll.kleinerSchritt = KleinerSchritt;
-    satzAufrufen(roll.wert);
+}
+
+void Editor::rollAenderungBehandeln(SatzNr gewuenscht)
+{
+    SatzSchreiben(global_.Satz);
+    rollEinrichten(gewuenscht);
+    satzAufrufen(felder_.CtlRoll.wert);
     PositionZeigen();
+    positionAnsagen();
 }
 
 } // namespace selvar

@@ -23,6 +23,12 @@ void Auswertungsanzeige::leeren()
     KomboAus.clear();
 }
 
+QString Auswertungsanzeige::ansage() const
+{
+    return QStringLiteral("Anzahl Datensätze %1, Summe Einnahme %2, Summe Ausgaben %3, Saldo %4")
+        .arg(TXT_SatzNr.trimmed(), Txt_Ein, TXT_Aus, TXT_Saldo);
+}
+
 QString Betragsformat(Geld betrag, const QLocale &locale)
 {
     // Truncating division first, so that even the lowest count cannot overflow.
@@ -111,6 +117,7 @@ void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
 
     editor.satzAufrufen(gemerkt);
     editor.PositionZeigen();
+    editor.ansagen(anzeige.ansage());
 }
 
 void ListenWahl(Editor &editor, const QString &eintrag)
@@ -123,6 +130,7 @@ void ListenWahl(Editor &editor, const QString &eintrag)
     editor.SatzSchreiben(global.Satz);
     editor.satzAufrufen(ziel);
     editor.PositionZeigen();
+    editor.positionAnsagen();
 }
 
 } // namespace selvar

@@ -25,6 +25,8 @@ struct Auswertungsanzeige {
 
     // Empties the four labels and both lists (opening a ledger); the colour stays.
     void leeren();
+    // What a screen reader hears after a run: the count and the three sums.
+    QString ansage() const;
 };
 
 // "#########0.00 \€": no grouping, the locale's decimal separator, two

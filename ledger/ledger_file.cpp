@@ -98,7 +98,7 @@ bool Dateien::passt(const OffeneDatei &d, const Vorzustand &v) const
 
 bool Dateien::nurLesend(std::int16_t nummer) const
 {
-    return datei(nummer).schutz != Schreibschutz::Keiner;
+    return schreibschutz(nummer) != Schreibschutz::Keiner;
 }
 
 Schreibschutz Dateien::schreibschutz(std::int16_t nummer) const

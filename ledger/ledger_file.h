@@ -122,6 +122,7 @@ public:
                  Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
     bool nurLesend(std::int16_t nummer) const;
+    // Why writes are refused; Keiner where they are not.
     Schreibschutz schreibschutz(std::int16_t nummer) const;
     std::int64_t laenge(std::int16_t nummer) const;
 

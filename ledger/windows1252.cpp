@@ -1,6 +1,7 @@
 #include "ledger/windows1252.h"
 
 #include <array>
+#include <utility>
 
 namespace selvar {
 
@@ -63,6 +64,78 @@ QByteArray nachWindows1252(QStringView text)
 QString inWindows1252(QStringView text)
 {
     return ausWindows1252(nachWindows1252(text));
+}
+
+namespace {
+
+bool darstellbar(char32_t c)
+{
+    return c <= 0xFFFF && (c == ersatz || zeichenNachByte(char16_t(c)) != ersatz);
+}
+
+// Letters that are no letter with an accent for Unicode, and their base.
+constexpr std::pair<char32_t, char32_t> eigeneGrundbuchstaben[] = {
+    {U'Ł', U'L'}, {U'ł', U'l'}, {U'Đ', U'D'}, {U'đ', U'd'}, {U'Ħ', U'H'}, {U'ħ', U'h'}, {U'ı', U'i'},
+    {U'ȷ', U'j'}, {U'Ŧ', U'T'}, {U'ŧ', U't'}, {U'Ɨ', U'I'}, {U'Ƶ', U'Z'}, {U'ƶ', U'z'},
+};
+
+char32_t eigenerGrundbuchstabe(char32_t c)
+{
+    for (const auto &[buchstabe, grund] : eigeneGrundbuchstaben)
+        if (buchstabe == c)
+            return grund;
+    return 0;
+}
+
+// The letter of the code page nearest to the letter c, or an empty text:
+// c with as many of its accents, in order, as the code page has a letter
+// for, down to its bare base letter.
+QString naechsterBuchstabe(char32_t c)
+{
+    if (const char32_t grund = eigenerGrundbuchstabe(c))
+        return QString::fromUcs4(&grund, 1);
+    const QList<uint> zerlegt = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD).toUcs4();
+    if (zerlegt.isEmpty() || !QChar::isLetter(zerlegt.first()))
+        return {};
+    // A ligature or a letter with more than accents has no one base letter.
+    for (qsizetype i = 1; i < zerlegt.size(); ++i)
+        if (!QChar::isMark(zerlegt.at(i)))
+            return {};
+    for (qsizetype zeichen = zerlegt.size(); zeichen > 0; --zeichen) {
+        const QString teil = QString::fromUcs4(reinterpret_cast<const char32_t *>(zerlegt.constData()), zeichen)
+                                 .normalized(QString::NormalizationForm_C);
+        const QList<uint> eins = teil.toUcs4();
+        if (eins.size() == 1 && darstellbar(eins.first()))
+            return teil;
+    }
+    return {};
+}
+
+} // namespace
+
+Windows1252Angleichung fuerWindows1252(QStringView text)
+{
+    Windows1252Angleichung ergebnis;
+    bool alles = true;
+    for (const QChar c : text)
+        alles = alles && darstellbar(c.unicode());
+    if (alles) {
+        ergebnis.text = text.toString();
+        return ergebnis;
+    }
+    const QString zusammen = text.toString().normalized(QString::NormalizationForm_C);
+    for (const char32_t c : zusammen.toUcs4()) {
+        if (darstellbar(c)) {
+            ergebnis.text += QChar(char16_t(c));
+            continue;
+        }
+        const QString ersetzt = QChar::isLetter(c) ? naechsterBuchstabe(c) : QString();
+        ergebnis.text += ersetzt;
+        const Zeichenwechsel wechsel{QString::fromUcs4(&c, 1), ersetzt};
+        if (!ergebnis.wechsel.contains(wechsel))
+            ergebnis.wechsel.append(wechsel);
+    }
+    return ergebnis;
 }
 
 } // namespace selvar

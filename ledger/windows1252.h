@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -18,5 +19,25 @@ QByteArray nachWindows1252(QStringView text);
 // What a ledger can hold of a text: the text with "?" for every character
 // that the code page cannot hold.
 QString inWindows1252(QStringView text);
+
+// One character of a text that the code page cannot hold, and what stands
+// for it; nach is empty where nothing does.
+struct Zeichenwechsel {
+    QString von;
+    QString nach;
+    bool operator==(const Zeichenwechsel &) const = default;
+};
+
+// A text as it may enter a field whose text the ledger stores: letters with
+// accents joined into one where the code page has that letter (e + U+0301
+// is é); a letter the code page lacks becomes the nearest one it has, its
+// base letter without the accent (ź is z, Ł is L, ı is i); every other
+// character it cannot hold (arrows, emoji, CJK, a lone accent) is left out.
+// Each distinct character changed is named once, in the order of the text.
+struct Windows1252Angleichung {
+    QString text;
+    QList<Zeichenwechsel> wechsel;
+};
+Windows1252Angleichung fuerWindows1252(QStringView text);
 
 } // namespace selvar

@@ -1,13 +1,18 @@
 #include "ui/editor_fields.h"
 
+#include "editor/announcement.h"
 #include "editor/description.h"
 #include "editor/entry_rules.h"
 #include "ledger/ledger_file.h"
+#include "ledger/windows1252.h"
+#include "ui/accessibility.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolTip>
+#include <QValidator>
 
 namespace selvar {
 
@@ -40,7 +45,45 @@ QString eingefuegterText(const QKeyEvent &ereignis, bool mehrzeilig)
     return {};
 }
 
+// Shows at ort (in feld), below its caret, what was done to characters the
+// ledger cannot hold, and tells a screen reader.
+void zeichenHinweisZeigen(QWidget &feld, QPoint ort, const QList<Zeichenwechsel> &wechsel)
+{
+    const QString hinweis = zeichenHinweis(wechsel);
+    if (hinweis.isEmpty())
+        return;
+    QToolTip::showText(feld.mapToGlobal(ort), hinweis, &feld);
+    ansagen(&feld, hinweis);
+}
+
+// Holds a single-line field to what the ledger can hold, whatever changed
+// its text: a line edit passes every change through its validator.
+class Windows1252Pruefer : public QValidator {
+public:
+    explicit Windows1252Pruefer(QLineEdit &feld) : QValidator(&feld), feld_(feld) {}
+
+    State validate(QString &text, int &stelle) const override
+    {
+        Windows1252Angleichung angeglichen = fuerWindows1252(text);
+        if (angeglichen.text == text)
+            return Acceptable;
+        stelle = int(fuerWindows1252(QStringView(text).left(stelle)).text.size());
+        text = std::move(angeglichen.text);
+        zeichenHinweisZeigen(feld_, feld_.inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft(),
+                             angeglichen.wechsel);
+        return Acceptable;
+    }
+
+private:
+    QLineEdit &feld_;
+};
+
 } // namespace
+
+Datumsfeld::Datumsfeld(QWidget *eltern) : QLineEdit(eltern)
+{
+    setValidator(new Windows1252Pruefer(*this));
+}
 
 QString Betragsfeld::gefiltert(const QString &eingabe) const
 {
@@ -102,6 +145,24 @@ QString Beschreibungsfeld::feldText() const
     return text;
 }
 
+QString Beschreibungsfeld::angeglichen(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    if (!text.isEmpty() && QChar::isMark(text.at(0).unicode()) && !cursor.hasSelection() && cursor.position() > 0) {
+        const QString davor = feldText().at(cursor.position() - 1);
+        Windows1252Angleichung verbunden = fuerWindows1252(davor + text);
+        if (!verbunden.text.startsWith(davor)) {
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+            zeichenHinweisZeigen(*this, viewport()->mapToParent(cursorRect().bottomLeft()), verbunden.wechsel);
+            return verbunden.text;
+        }
+    }
+    const Windows1252Angleichung angleichung = fuerWindows1252(text);
+    zeichenHinweisZeigen(*this, viewport()->mapToParent(cursorRect().bottomLeft()), angleichung.wechsel);
+    return angleichung.text;
+}
+
 QString Beschreibungsfeld::passenderTeil(const QString &text) const
 {
     const QTextCursor cursor = textCursor();
@@ -135,12 +196,20 @@ void Beschreibungsfeld::keyPressEvent(QKeyEvent *ereignis)
     }
     const bool umbruch = ereignis->matches(QKeySequence::InsertParagraphSeparator)
                          || ereignis->matches(QKeySequence::InsertLineSeparator);
-    const QString eingabe = umbruch ? QStringLiteral("\n") : eingefuegterText(*ereignis, true);
-    if (!eingabe.isEmpty() && passenderTeil(eingabe).size() < eingabe.size()) {
+    const QString getippt = umbruch ? QStringLiteral("\n") : eingefuegterText(*ereignis, true);
+    const QString eingabe = getippt.isEmpty() || isReadOnly() ? getippt : angeglichen(getippt);
+    if (!getippt.isEmpty() && (eingabe.isEmpty() || passenderTeil(eingabe).size() < eingabe.size())) {
         ereignis->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(ereignis);
+    if (eingabe == getippt) {
+        QPlainTextEdit::keyPressEvent(ereignis);
+        return;
+    }
+    QKeyEvent ersetzt(ereignis->type(), ereignis->key(), ereignis->modifiers(), eingabe, ereignis->isAutoRepeat(),
+                      ereignis->count());
+    QPlainTextEdit::keyPressEvent(&ersetzt);
+    ereignis->setAccepted(ersetzt.isAccepted());
 }
 
 void Beschreibungsfeld::insertFromMimeData(const QMimeData *quelle)
@@ -148,18 +217,20 @@ void Beschreibungsfeld::insertFromMimeData(const QMimeData *quelle)
     if (!quelle->hasText())
         return;
     QMimeData gekuerzt;
-    gekuerzt.setText(passenderTeil(einheitlicheZeilenumbrueche(quelle->text())));
+    gekuerzt.setText(passenderTeil(angeglichen(einheitlicheZeilenumbrueche(quelle->text()))));
     QPlainTextEdit::insertFromMimeData(&gekuerzt);
 }
 
 void Beschreibungsfeld::inputMethodEvent(QInputMethodEvent *ereignis)
 {
-    const QString eingabe = einheitlicheZeilenumbrueche(ereignis->commitString());
+    const QString eingabe = angeglichen(einheitlicheZeilenumbrueche(ereignis->commitString()));
     const QString passend = passenderTeil(eingabe);
     if (passend == ereignis->commitString()) {
         QPlainTextEdit::inputMethodEvent(ereignis);
         return;
     }
+    // An accent joined to the character before the caret has widened the
+    // selection, which the commit replaces.
     QInputMethodEvent gekuerzt(ereignis->preeditString(), ereignis->attributes());
     gekuerzt.setCommitString(passend, ereignis->replacementStart(), ereignis->replacementLength());
     QPlainTextEdit::inputMethodEvent(&gekuerzt);

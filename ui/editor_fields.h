@@ -1,7 +1,8 @@
 #pragma once
 
-// The two editor fields that need more than Qt's text boxes give: the amount
-// fields with their key filter and the description with its maximum length.
+// The editor fields that need more than Qt's text boxes give: the amount
+// fields with their key filter, the date and the description, which take
+// only characters the ledger can hold, and the description's maximum length.
 // Both judge a key by the text it inserts, whatever modifiers are held, so
 // that Alt+x is typing like x while Ctrl+A, Ctrl+C and the menus' access
 // keys insert nothing and keep working.
@@ -30,7 +31,18 @@ private:
     QString gefiltert(const QString &eingabe) const;
 };
 
-// The description: at most 1000 bytes as the ledger file will hold them.
+// The date: what the ledger cannot hold of a text that enters it, however
+// it enters (typed, an input method, pasted, dropped, undone), is replaced
+// or left out as fuerWindows1252() says (ledger/windows1252.h), and a hint
+// at the field says so, also to a screen reader.
+class Datumsfeld : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit Datumsfeld(QWidget *eltern = nullptr);
+};
+
+// The description: only characters the ledger can hold, as the date; and
+// at most 1000 bytes as the ledger file will hold them.
 // The limit holds for typing, pasting (keys, context menu, the X selection),
 // dropping, input methods, undo and redo: what does not fit is not
 // inserted, and a selection is replaced as far as room allows.
@@ -54,6 +66,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *ereignis) override;
 
 private:
+    // What of text, to be put in place of the selection, the ledger can
+    // hold; shows the hint where that is less. An accent at the start of
+    // text that joins the character before the caret into one the ledger
+    // holds widens the selection by that character.
+    QString angeglichen(const QString &text);
     // The leading part of text that fits in place of the selection.
     QString passenderTeil(const QString &text) const;
     // Undo or redo, taken back again where the text then does not fit: a

@@ -5,11 +5,14 @@
 #include "ui/main_window.h"
 
 #include "editor/entry_rules.h"
+#include "editor/write_protection.h"
+#include "ui/accessibility.h"
 #include "ui/editor_fields.h"
 #include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/record_list.h"
 #include "program/version.h"
+#include "ui/scroll_bar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,8 +22,9 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <utility>
 
 static void ressourcenLaden()
 {
@@ -49,12 +53,19 @@ void textZeigen(Steuerelement *element, const QString &text)
 }
 
 // A label of a figure or name shows its text; where the text is wider than
-// the label, the tooltip holds the whole of it.
-void beschriftungZeigen(QLabel *label, const QString &text)
+// the label, the tooltip holds the whole of it. zusatz follows in the
+// tooltip as a paragraph of its own, wrapped to the tooltip's width.
+void beschriftungZeigen(QLabel *label, const QString &text, const QString &zusatz = QString())
 {
     textZeigen(label, text);
     const bool zuBreit = label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width();
-    const QString tipp = zuBreit ? text : QString();
+    QString tipp = zuBreit ? text : QString();
+    if (!zusatz.isEmpty()) {
+        QStringList absaetze{zusatz.toHtmlEscaped()};
+        if (zuBreit)
+            absaetze.prepend(text.toHtmlEscaped());
+        tipp = QStringLiteral("<p>%1</p>").arg(absaetze.join(QStringLiteral("</p><p>")));
+    }
     if (label->toolTip() != tipp)
         label->setToolTip(tipp);
 }
@@ -78,6 +89,7 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
       locale_(umgebung.locale)
 {
     ressourcenLaden();
+    zugaenglichkeitEinrichten();
     setWindowTitle(QStringLiteral("Selvar - Einnahmen-/ Ausgabenüberschußrechnung %1 © Selvar-Entwickler")
                        .arg(SelvarVersion));
     setWindowIcon(QIcon(QStringLiteral(":/selvar/selvar.png")));
@@ -85,6 +97,7 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     steuerelementeAnlegen();
+    ansagenVorbereiten(*this);
     menuesAnlegen();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     verbinden();
@@ -126,10 +139,32 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
+    ansagen(this, editor_.ansageAbholen());
     for (const QString &hinweis : editor_.hinweiseAbholen())
-        meldungen_.zeigen(this, {QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
+        melden({QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
     if (fehler)
-        meldungen_.zeigen(this, *fehler);
+        melden(*fehler);
+}
+
+void Selvar::melden(const Meldung &meldung)
+{
+    if (gezeigt_)
+        meldungen_.zeigen(this, meldung);
+    else
+        wartend_.append(meldung);
+}
+
+void Selvar::showEvent(QShowEvent *ereignis)
+{
+    QMainWindow::showEvent(ereignis);
+    if (gezeigt_)
+        return;
+    gezeigt_ = true;
+    // Once the window stands in its place, the boxes stand over it.
+    QTimer::singleShot(0, this, [this] {
+        for (const Meldung &meldung : std::exchange(wartend_, {}))
+            meldungen_.zeigen(this, meldung);
+    });
 }
 
 void Selvar::verbinden()
@@ -153,7 +188,7 @@ void Selvar::verbinden()
     knopf(CtlMinus10, &Editor::minus10);
     knopf(CtlEnde, &Editor::ende);
 
-    connect(CtlRoll, &QScrollBar::valueChanged, this, [this](int wert) {
+    connect(CtlRoll, &QAbstractSlider::valueChanged, this, [this](int wert) {
         if (!zeigtAn_)
             behandeln([this, wert] { editor_.rollGeaendert(wert); });
     });
@@ -252,7 +287,16 @@ void Selvar::anzeigen()
         CtlBeschreibung->setPlainText(beschreibungGezeigt_);
     }
     beschriftungZeigen(CtlSatzNr, f.CtlSatzNr);
-    beschriftungZeigen(TXT_Datei, f.TXT_Datei);
+    // A ledger that is only read: the fields can be read, selected and
+    // copied but take no typing, and the file label says why.
+    const bool nurLesen = f.schreibschutz != Schreibschutz::Keiner;
+    for (QLineEdit *feld : {CtlDatum, CtlEin, CtlAus})
+        feld->setReadOnly(nurLesen);
+    CtlBeschreibung->setReadOnly(nurLesen);
+    const QString grund = schreibschutzGrund(f.schreibschutz);
+    beschriftungZeigen(TXT_Datei, f.TXT_Datei, grund);
+    if (TXT_Datei->accessibleDescription() != grund)
+        TXT_Datei->setAccessibleDescription(grund);
 
     {
         const QSignalBlocker sperre(CtlRoll);

@@ -7,7 +7,9 @@
 
 #include "editor/editor_state.h"
 #include "evaluation/evaluation.h"
+#include "ui/message_box.h"
 
+#include <QList>
 #include <QLocale>
 #include <QMainWindow>
 #include <QStringList>
@@ -17,14 +19,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 
 namespace selvar {
 
 class Beschreibungsfeld;
+class Datensatzrollbalken;
 class DateiSystem;
-class Meldungen;
-struct Meldung;
 
 // What the window takes from outside: the file system and the folder in
 // which a relative ledger name means a file (the working directory), the
@@ -56,6 +56,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *ereignis) override;
+    void showEvent(QShowEvent *ereignis) override;
     bool eventFilter(QObject *objekt, QEvent *ereignis) override;
 
 private:
@@ -74,6 +75,9 @@ private:
     // Shows every value of the editor and the evaluation that differs from
     // what the widgets show. Changes from here start no handler.
     void anzeigen();
+    // Shows a box over the window; before the window is first shown (the
+    // start-up's), once it is there.
+    void melden(const Meldung &meldung);
     void auswertungLeeren();
     void auswertungStarten();
     void beschreibungBearbeitet();
@@ -87,6 +91,8 @@ private:
     QLocale locale_;
     bool beendet_ = false;
     bool zeigtAn_ = false; // anzeigen() is writing into the widgets
+    bool gezeigt_ = false;  // the window has been shown
+    QList<Meldung> wartend_; // boxes of the start-up, until then
 
     QLineEdit *CtlDatum = nullptr;
     QLineEdit *CtlEin = nullptr;
@@ -98,7 +104,7 @@ private:
     QLabel *Txt_Ein = nullptr;
     QLabel *TXT_Aus = nullptr;
     QLabel *TXT_Saldo = nullptr;
-    QScrollBar *CtlRoll = nullptr;
+    Datensatzrollbalken *CtlRoll = nullptr;
     QPushButton *CtlPlus = nullptr;
     QPushButton *CtlPlus10 = nullptr;
     QPushButton *CtlPos1 = nullptr;

@@ -5,12 +5,12 @@
 #include "ui/layout.h"
 #include "ui/main_window.h"
 #include "ui/record_list.h"
+#include "ui/scroll_bar.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 
 namespace selvar {
 
@@ -96,7 +96,7 @@ void Selvar::steuerelementeAnlegen()
     CtlSatzNr = bezeichnung(rahmen1, "CtlSatzNr", twips(1845, 405, 1695, 300), AnfangsPosition);
     CtlSatzNr->setFont(schrift(true, 12));
     bezeichnung(rahmen1, "Bezeichnung2", twips(120, 840, 1695, 255), QStringLiteral("Datum.................:"));
-    CtlDatum = textfeld(anlegen<QLineEdit>(rahmen1, "CtlDatum", twips(1800, 750, 1125, 285)), QString());
+    CtlDatum = textfeld(anlegen<Datumsfeld>(rahmen1, "CtlDatum", twips(1800, 750, 1125, 285)), QString());
     CtlDatum->setAccessibleName(QStringLiteral("Datum"));
     bezeichnung(rahmen1, "Bezeichnung3", twips(120, 1200, 1695, 255), QStringLiteral("Einnahme............:"));
     CtlEin = textfeld(anlegen<Betragsfeld>(rahmen1, "CtlEin", twips(1800, 1080, 1845, 285)), LeererBetrag);
@@ -127,7 +127,7 @@ void Selvar::steuerelementeAnlegen()
     CtlEnde = knopf(rahmen3, "CtlEnde", twips(1050, 600, 585, 285), QStringLiteral("Ende"),
                     QStringLiteral("Letzter Datensatz"));
 
-    CtlRoll = anlegen<QScrollBar>(flaeche, "CtlRoll", twips(4680, 1200, 270, 3240), Qt::Vertical);
+    CtlRoll = anlegen<Datensatzrollbalken>(flaeche, "CtlRoll", twips(4680, 1200, 270, 3240));
     const Rollbalken anfang;
     CtlRoll->setRange(anfang.minimum, anfang.maximum);
     CtlRoll->setValue(anfang.wert);
@@ -135,7 +135,6 @@ void Selvar::steuerelementeAnlegen()
     CtlRoll->setPageStep(anfang.grosserSchritt);
     // A drag arrives when the thumb is released; arrows and trough at once.
     CtlRoll->setTracking(false);
-    CtlRoll->setFocusPolicy(Qt::StrongFocus);
     CtlRoll->setAccessibleName(QStringLiteral("Datensatz"));
 
     auto *rahmen4 = rahmen(flaeche, "Rahmen4", twips(5040, 1080, 3630, 3330), QStringLiteral("Statistik"));

@@ -4,6 +4,7 @@
 #include "ledger/errors.h"
 
 #include <QMessageBox>
+#include <QWidget>
 
 namespace selvar {
 
@@ -17,6 +18,10 @@ Antwort Meldungen::zeigen(QWidget *eltern, const Meldung &meldung)
     if (jaNein)
         box.setDefaultButton(QMessageBox::Yes);
     const int knopf = box.exec();
+    // The keyboard goes back to the window the box stood over, so that its
+    // access keys work at once.
+    if (eltern && eltern->isVisible())
+        eltern->window()->activateWindow();
     if (!jaNein)
         return Antwort::Ok;
     return knopf == QMessageBox::Yes ? Antwort::Ja : Antwort::Nein;

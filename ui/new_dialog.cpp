@@ -21,6 +21,7 @@ Anlegen::Anlegen(Editor &editor, Meldungen &meldungen, QWidget *eltern)
     auto *befehl2 = steuerelement<QPushButton>(*this, "Befehl2", twips(3930, 480, 1245, 375));
 
     text1_->setMaxLength(std::numeric_limits<int>::max());
+    text1_->setAccessibleName(QStringLiteral("Dateiname"));
     befehl1->setText(QStringLiteral("OK"));
     befehl2->setText(QStringLiteral("Abbrechen"));
     for (QPushButton *befehl : {befehl1, befehl2}) {

@@ -1,16 +1,19 @@
 #include "ui/open_dialog.h"
 
 #include "editor/editor_state.h"
+#include "ui/accessibility.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <utility>
 
 namespace selvar {
@@ -18,7 +21,25 @@ namespace selvar {
 namespace {
 
 const QString KassenbuchMuster = QStringLiteral("*.SLV");
-const QString Elternverzeichnis = QStringLiteral("..");
+// The path of a directory list's entry, and how deep it stands.
+constexpr int PfadRolle = Qt::UserRole;
+constexpr int TiefeRolle = Qt::UserRole + 1;
+constexpr int EinzugPixel = 10;
+
+// Draws the entries of the directory list indented by their depth, as a
+// classic directory list shows the path: the folders above, then the
+// subfolders of the folder it lists.
+class Einzug : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->rect.adjust(index.data(TiefeRolle).toInt() * EinzugPixel, 0, 0, 0);
+    }
+};
 
 // The root of the file system first, then every mounted volume that can be
 // used, each once.
@@ -46,6 +67,7 @@ DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
     : QDialog(eltern), editor_(editor), meldungen_(meldungen),
       auswertungLeeren_(std::move(auswertungLeeren))
 {
+    zugaenglichkeitEinrichten();
     festenDialogEinrichten(*this, QStringLiteral("Datei öffnen..."), twips(2520, 1590, 4635, 3105));
     setWindowIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
 
@@ -68,6 +90,14 @@ DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
     }
     // Small folder icons, so that the short list shows several directories.
     verzeichnis1_->setIconSize(QSize(16, 16));
+    verzeichnis1_->setItemDelegate(new Einzug(verzeichnis1_));
+    // What a screen reader calls them.
+    laufwerk1_->setAccessibleName(QStringLiteral("Laufwerk"));
+    verzeichnis1_->setAccessibleName(QStringLiteral("Verzeichnisse"));
+    datei1_->setAccessibleName(QStringLiteral("Dateien"));
+    // Enter in a list does what the double click does.
+    verzeichnis1_->installEventFilter(this);
+    datei1_->installEventFilter(this);
     for (QWidget *liste : std::initializer_list<QWidget *>{laufwerk1_, verzeichnis1_, datei1_})
         farben(liste, {{QPalette::Base, Qt::white}, {QPalette::Button, Qt::white}});
 
@@ -101,7 +131,23 @@ void DateiLaden::laufwerkGewaehlt(const QString &wurzel)
 
 void DateiLaden::verzeichnisGeoeffnet(QListWidgetItem *eintrag)
 {
-    verzeichnisSetzen(eintrag->data(Qt::UserRole).toString());
+    verzeichnisSetzen(eintrag->data(PfadRolle).toString());
+}
+
+bool DateiLaden::eventFilter(QObject *objekt, QEvent *ereignis)
+{
+    if (ereignis->type() == QEvent::KeyPress) {
+        const int taste = static_cast<QKeyEvent *>(ereignis)->key();
+        auto *liste = static_cast<QListWidget *>(objekt);
+        if ((taste == Qt::Key_Return || taste == Qt::Key_Enter) && liste->currentItem()) {
+            if (liste == verzeichnis1_)
+                verzeichnisGeoeffnet(liste->currentItem());
+            else
+                dateiGewaehlt(liste->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objekt, ereignis);
 }
 
 bool DateiLaden::verzeichnisSetzen(const QString &pfad)
@@ -112,17 +158,28 @@ bool DateiLaden::verzeichnisSetzen(const QString &pfad)
 
     verzeichnis_ = pfad;
     verzeichnis1_->clear();
-    if (!verzeichnis.isRoot()) {
-        auto *hoch = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileDialogToParent),
-                                         Elternverzeichnis, verzeichnis1_);
-        hoch->setData(Qt::UserRole, QDir::cleanPath(dateiPfad(pfad, Elternverzeichnis)));
+    const auto eintrag = [this](const QIcon &symbol, const QString &name, const QString &ziel, int tiefe) {
+        auto *e = new QListWidgetItem(symbol, name, verzeichnis1_);
+        e->setData(PfadRolle, ziel);
+        e->setData(TiefeRolle, tiefe);
+        return e;
+    };
+    // The folders from the root down to this one, each opened ...
+    const QIcon offen = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QString sauber = QDir::cleanPath(verzeichnis.absolutePath());
+    QString oben = QDir::rootPath();
+    int tiefe = 0;
+    QListWidgetItem *dieses = eintrag(offen, oben, oben, tiefe);
+    for (const QString &name : sauber.split(u'/', Qt::SkipEmptyParts)) {
+        oben = dateiPfad(oben, name);
+        dieses = eintrag(offen, name, oben, ++tiefe);
     }
+    verzeichnis1_->setCurrentItem(dieses);
+    // ... then its subfolders.
     const QIcon ordner = style()->standardIcon(QStyle::SP_DirIcon);
     for (const QString &name : verzeichnis.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                     QDir::Name | QDir::IgnoreCase)) {
-        auto *unter = new QListWidgetItem(ordner, name, verzeichnis1_);
-        unter->setData(Qt::UserRole, dateiPfad(pfad, name));
-    }
+                                                     QDir::Name | QDir::IgnoreCase))
+        eintrag(ordner, name, dateiPfad(pfad, name), tiefe + 1);
 
     // QDir matches name filters without regard to case unless told otherwise.
     datei1_->clear();

@@ -29,6 +29,9 @@ public:
     DateiLaden(Editor &editor, Meldungen &meldungen, std::function<void()> auswertungLeeren,
                QWidget *eltern = nullptr);
 
+protected:
+    bool eventFilter(QObject *objekt, QEvent *ereignis) override;
+
 private:
     void laufwerkGewaehlt(const QString &wurzel);
     void verzeichnisGeoeffnet(QListWidgetItem *eintrag);

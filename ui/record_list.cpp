@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QComboBox>
+#include <QEvent>
 #include <QListView>
 #include <QProxyStyle>
 
@@ -92,10 +93,23 @@ Eintragsmodell &modellDer(QComboBox &liste)
     return *modell;
 }
 
+// A closed list lets the mouse wheel pass it by: each notch would pick the
+// next entry, and each pick stores the record and moves. The open list is
+// a window of its own and scrolls.
+class OhneRad : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *ereignis) override { return ereignis->type() == QEvent::Wheel; }
+};
+
 } // namespace
 
 void listeEinrichten(QComboBox &liste)
 {
+    auto *stil = new ListenStil;
+    stil->setParent(&liste);
+    liste.setStyle(stil);
+    liste.installEventFilter(new OhneRad(&liste));
     liste.setEditable(false);
     liste.setModel(new Eintragsmodell(&liste));
     // The window fixes the size; measuring every entry for a size hint would
@@ -106,9 +120,11 @@ void listeEinrichten(QComboBox &liste)
     // Entries end in the blanks of their description; an ellipsis there
     // would only hide that the text goes on.
     liste.view()->setTextElideMode(Qt::ElideNone);
-    auto *stil = new ListenStil;
-    stil->setParent(&liste);
-    liste.setStyle(stil);
+    // The box made its popup in the style's other form, which scrolls with
+    // arrows instead of a scroll bar, and the new style does not change
+    // that: without this, a list of more entries than it shows looks as if
+    // it ended there.
+    liste.view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void listeFuellen(QComboBox &liste, const Listeneintraege &eintraege)

@@ -31,6 +31,7 @@ private slots:
     void dateiPfad_data();
     void dateiPfad();
     void doppelklickImUnterverzeichnis();
+    void enterWieDoppelklick();
     void laufwerkWechsel();
     void okOhneDoppelklickOeffnetDasKassenbuchNeu();
     void okMitLeeremDateinamen();
@@ -75,7 +76,11 @@ void OpenDialogTest::doppelklickImUnterverzeichnis()
     QCOMPARE(eintraege(*dateien), QStringList{"SELVAR.SLV"});
 
     QVERIFY(doppelklicken(*verzeichnisse, "Buch"));
-    QCOMPARE(eintraege(*verzeichnisse), (QStringList{"..", "Archiv"}));
+    // The path from the root down, then the subfolders one step further in.
+    const QStringList oben = QStringList{"/"} + u.ordner.path().split(u'/', Qt::SkipEmptyParts);
+    QCOMPARE(eintraege(*verzeichnisse), oben + QStringList({"Buch", "Archiv"}));
+    QCOMPARE(verzeichnisse->currentItem()->text(), QStringLiteral("Buch"));
+    QCOMPARE(verzeichnisse->item(oben.size() + 1)->data(Qt::UserRole + 1).toInt(), int(oben.size()) + 1);
     QCOMPARE(eintraege(*dateien), (QStringList{"ALT.SLV", "kasse.slv"}));
 
     QTest::mouseClick(dateien->viewport(), Qt::LeftButton, {},
@@ -88,9 +93,34 @@ void OpenDialogTest::doppelklickImUnterverzeichnis()
     QCOMPARE(u.editor.global().Dateiname, erwartet);
     QCOMPARE(bezeichnung2Text(*dialog), erwartet);
 
-    QVERIFY(doppelklicken(*verzeichnisse, ".."));
+    QVERIFY(doppelklicken(*verzeichnisse, oben.last()));
     QCOMPARE(eintraege(*dateien), QStringList{"SELVAR.SLV"});
     QCOMPARE(u.editor.global().Dateiname, erwartet);
+}
+
+// A keyboard user chooses a folder and a file with the arrow keys and Enter.
+void OpenDialogTest::enterWieDoppelklick()
+{
+    Dialogprobe u;
+    QVERIFY(QDir(u.ordner.path()).mkpath("Buch"));
+    QVERIFY(u.schreiben(ersteSaetze(2, Dialogprobe::satz), "Buch/kasse.slv"));
+    QVERIFY(u.startenMit(1));
+    auto dialog = zeigen(u);
+    auto *verzeichnisse = element<QListWidget>(*dialog, "Verzeichnis1");
+    auto *dateien = element<QListWidget>(*dialog, "Datei1");
+
+    verzeichnisse->setFocus();
+    QTest::keyClick(verzeichnisse, Qt::Key_Down);
+    QCOMPARE(verzeichnisse->currentItem()->text(), QStringLiteral("Buch"));
+    QTest::keyClick(verzeichnisse, Qt::Key_Return);
+    QCOMPARE(eintraege(*dateien), QStringList{"kasse.slv"});
+
+    dateien->setFocus();
+    dateien->setCurrentRow(0);
+    QTest::keyClick(dateien, Qt::Key_Enter);
+    QCOMPARE(u.editor.global().Dateiname, u.ordner.path() + "/Buch/kasse.slv");
+    QCOMPARE(bezeichnung2Text(*dialog), u.ordner.path() + "/Buch/kasse.slv");
+    QVERIFY(dialog->isVisible());
 }
 
 void OpenDialogTest::laufwerkWechsel()
@@ -114,7 +144,7 @@ void OpenDialogTest::laufwerkWechsel()
     laufwerke->setCurrentText("/");
     QStringList wurzelVerzeichnisse =
         QDir("/").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    QCOMPARE(eintraege(*verzeichnisse), wurzelVerzeichnisse);
+    QCOMPARE(eintraege(*verzeichnisse), QStringList{"/"} + wurzelVerzeichnisse);
 }
 
 void OpenDialogTest::okOhneDoppelklickOeffnetDasKassenbuchNeu()

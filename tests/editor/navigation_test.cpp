@@ -1,6 +1,7 @@
 // The navigation buttons, "+" with its append and limit, the scroll bar's
 // change handling, and that no sequence of actions overwrites a stored record.
 
+#include "editor/write_protection.h"
 #include "tests/support/editor_fixture.h"
 
 #include <QDir>
@@ -52,6 +53,8 @@ private slots:
     void bereichEinesFrueherenKassenbuchs();
     void rollFehlerSetztPositionZurueck();
 
+    void plusAufSchreibgeschuetztem_data();
+    void plusAufSchreibgeschuetztem();
     void plusAufLeeremKassenbuch();
     void endeAufLeeremKassenbuch();
     void anhaengenZurueckAnhaengen();
@@ -67,8 +70,7 @@ void NavigationTest::bewegungen_data()
     QTest::addColumn<QString>("position");
     QTest::addColumn<int>("rollWert");
     QTest::addColumn<QList<int>>("geschrieben");
-    // A move stores the edited record it leaves, once; the nested change
-    // handling's second store of the record reached writes nothing.
+    // A move stores the edited record it leaves, once.
     QTest::newRow("+10 von 2") << 2 << "+10" << 12 << "12 / 12" << 12 << QList<int>{2};
     QTest::newRow("-10 von 12") << 12 << "-10" << 2 << "2 / 12" << 2 << QList<int>{12};
     QTest::newRow("-10 von 11") << 11 << "-10" << 1 << "1 / 12" << 1 << QList<int>{11};
@@ -96,6 +98,8 @@ void NavigationTest::bewegungen()
     u.editor.rollGeaendert(start);
     QCOMPARE(u.g().Satz, start);
     u.geschriebeneSaetze();
+    u.geleseneSaetze();
+    u.editor.ansageAbholen();
 
     u.f().CtlBeschreibung = QStringLiteral("geändert");
     druecken(u, knopf);
@@ -103,6 +107,16 @@ void NavigationTest::bewegungen()
     QTEST(u.f().CtlSatzNr, "position");
     QTEST(int(u.f().CtlRoll.wert), "rollWert");
     QCOMPARE(u.geschriebeneSaetze(), geschrieben);
+    // A move reads the record it goes to once, and a screen reader hears
+    // where the editor now stands.
+    const bool bewegt = satz != start;
+    // (The store of the record left reads its old bytes for the journal.)
+    QList<int> gelesen = u.geleseneSaetze();
+    gelesen.removeAll(start);
+    QCOMPARE(gelesen, bewegt && satz <= 12 ? QList<int>{satz} : QList<int>{});
+    QCOMPARE(u.editor.ansageAbholen(),
+             bewegt ? QStringLiteral("Datensatz %1 von %2").arg(satz).arg(u.g().Anzahl) : QString());
+    QCOMPARE(u.editor.ansageAbholen(), QString());
     // Only the record left changed; the records moved past were not written.
     if (!geschrieben.isEmpty())
         saetze[start - 1].Beschreibung = Festtext(QStringLiteral("geändert"), BeschreibungBreite);
@@ -349,6 +363,51 @@ void NavigationTest::rollFehlerSetztPositionZurueck()
     QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.rollGeaendert(4));
     QCOMPARE(u.f().CtlRoll.wert, 12);
     QCOMPARE(u.g().Satz, 12);
+}
+
+void NavigationTest::plusAufSchreibgeschuetztem_data()
+{
+    QTest::addColumn<QString>("ein");
+    QTest::newRow("mit Betrag") << QStringLiteral("5");
+    QTest::newRow("ohne Betrag") << QStringLiteral("0.00");
+}
+
+// A ledger that may not be written: "+" on its last record appends nothing
+// and says why, in the words the window shows; the moves before it work.
+void NavigationTest::plusAufSchreibgeschuetztem()
+{
+    Editorprobe u;
+    QVERIFY(u.schreiben(ersteSaetze(3, nummerierterSatz)));
+    u.system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Kassenbuch);
+    u.editor.start();
+    QCOMPARE(u.f().schreibschutz, Schreibschutz::OhneSchreibrecht);
+    QCOMPARE(u.f().TXT_Datei, StandardKassenbuch + SchreibgeschuetztZusatz);
+    u.editor.pos1();
+    u.editor.plus();
+    QCOMPARE(u.g().Satz, 2);
+
+    u.editor.ende();
+    QFETCH(QString, ein);
+    u.f().CtlEin = ein;
+    try {
+        u.editor.plus();
+        QFAIL("appended to a read-only ledger");
+    } catch (const NurLesendFehler &f) {
+        QVERIFY2(f.meldung().contains(StandardKassenbuch), qPrintable(f.meldung()));
+        QVERIFY2(f.meldung().contains(schreibschutzGrund(Schreibschutz::OhneSchreibrecht)), qPrintable(f.meldung()));
+    }
+    QCOMPARE(u.g().Satz, 3);
+    QCOMPARE(u.g().Anzahl, 3);
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("3 / 3"));
+    QCOMPARE(u.f().CtlEin, ein);
+    QCOMPARE(u.inhalt(), kassenbuchBytes(ersteSaetze(3, nummerierterSatz)));
+
+    // A ledger that may be written shows no reason.
+    u.system.setzen(StoerendesDateiSystem::Stoerung::Keine);
+    u.editor.kassenbuchOeffnen();
+    QCOMPARE(u.f().schreibschutz, Schreibschutz::Keiner);
+    QCOMPARE(u.f().TXT_Datei, StandardKassenbuch);
+    QCOMPARE(schreibschutzGrund(Schreibschutz::Keiner), QString());
 }
 
 void NavigationTest::plusAufLeeremKassenbuch()

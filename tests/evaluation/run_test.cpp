@@ -23,6 +23,7 @@ class RunTest : public QObject {
 private slots:
     void zahlen_data();
     void zahlen();
+    void ansage();
     void kehrtZumAusgangssatzZurueck();
     void getipptesWirdGespeichertUndGezaehlt_data();
     void getipptesWirdGespeichertUndGezaehlt();
@@ -91,6 +92,17 @@ void RunTest::zahlen()
         QTEST(int(anzeige.KomboEin.size()), "einEintraege");
         QTEST(int(anzeige.KomboAus.size()), "ausEintraege");
     }
+}
+
+// A screen reader hears the four figures of a run as the labels show them.
+void RunTest::ansage()
+{
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(QList<qint64>{100 * Euro, -150 * Euro})));
+    Auswertungsanzeige anzeige;
+    auswerten(kassenbuch.editor, anzeige, Deutsch);
+    QCOMPARE(kassenbuch.editor.ansageAbholen(),
+             u"Anzahl Datensätze 2, Summe Einnahme 100,00 €, Summe Ausgaben 150,00 €, Saldo -50,00 €"_qs);
 }
 
 void RunTest::kehrtZumAusgangssatzZurueck()
@@ -178,8 +190,10 @@ void RunTest::listenWahlAufAktuellenSatzTutNichts()
     const QByteArray vorher = kassenbuch.inhalt();
     editor.felder().CtlEin = u"99"_qs;
 
+    editor.ansageAbholen();
     ListenWahl(editor, anzeige.KomboEin.at(anzeige.KomboEin.size() - 1));
 
+    QCOMPARE(editor.ansageAbholen(), QString());
     QCOMPARE(kassenbuch.inhalt(), vorher);
     QCOMPARE(editor.global().Satz, SatzNr(3));
     QCOMPARE(editor.felder().CtlEin, u"99"_qs);
@@ -200,6 +214,7 @@ void RunTest::listenWahlSpeichertUndSpringt()
     QCOMPARE(kassenbuch.gespeichert(3).Betrag, betrag(99 * Euro));
     QCOMPARE(editor.global().Satz, SatzNr(2));
     QCOMPARE(editor.felder().CtlSatzNr, u"2 / 3"_qs);
+    QCOMPARE(editor.ansageAbholen(), u"Datensatz 2 von 3"_qs);
     QCOMPARE(editor.felder().CtlAus, u"2"_qs);
     QCOMPARE(editor.felder().CtlEin, u"0.00"_qs);
     QCOMPARE(editor.felder().CtlRoll.wert, rollVorher);

@@ -248,7 +248,8 @@ void Stoerfaelle::fensterStart()
 
     AntwortendeMeldungen meldungen;
     Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
-    QCOMPARE(meldungen.gezeigt.size(), 1);
+    fenster.show();
+    QTRY_COMPARE(meldungen.gezeigt.size(), 1);
     QCOMPARE(oeffnenMeldungsMangel(meldungen.gezeigt.first(), art, StandardKassenbuch), QString());
 
     // Every command that needs a ledger says that none is open and where to

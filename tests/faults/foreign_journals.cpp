@@ -143,13 +143,13 @@ QString bearbeiten(const QString &ordner)
     oeffnen(e, Kasse);
     if (e.dateien().nurLesend(e.global().DateiNr))
         return QStringLiteral("opened read-only");
-    const QStringList hinweise = e.dateien().hinweiseAbholen();
+    const QStringList hinweise = e.hinweiseAbholen();
     if (hinweise.size() != 1 || !hinweise.first().contains(u"„KASSE.SLV-journal“"))
         return QStringLiteral("notes: ") + hinweise.join(u" | ");
     eintippen(e);
     e.minus();
     e.pos1();
-    if (!e.dateien().hinweiseAbholen().isEmpty())
+    if (!e.hinweiseAbholen().isEmpty())
         return QStringLiteral("said twice");
     e.herunterfahren();
     return {};
@@ -237,17 +237,22 @@ void Stoerfaelle::fensterNachAbsturzUndSicherung()
     {
         AntwortendeMeldungen meldungen;
         Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
-        QCOMPARE(meldungen.gezeigt.size(), 1);
+        // The box at start waits until the window stands on the screen.
+        fenster.show();
+        QTRY_COMPARE(meldungen.gezeigt.size(), 1);
         const QString text = meldungen.gezeigt.first().text;
         QVERIFY2(text.contains(u"„SELVAR.SLV-journal“") && text.contains(u"passt nicht")
                      && text.contains(u"Sicherungskopie") && text.contains(u"verschieben"),
                  qPrintable(text));
         QCOMPARE(beschriftung(fenster, "TXT_Datei"), StandardKassenbuch + SchreibgeschuetztZusatz);
         QCOMPARE(beschriftung(fenster, "CtlSatzNr"), QStringLiteral("2 / 2"));
+        // The read-only fields take no typing, so nothing can be stored over the backup.
+        const QString einVorher = fenster.findChild<QLineEdit *>(QStringLiteral("CtlEin"))->text();
         tippen(fenster, "CtlEin", QStringLiteral("77"));
+        QCOMPARE(fenster.findChild<QLineEdit *>(QStringLiteral("CtlEin"))->text(), einVorher);
         klicken(fenster, "CtlPos1");
-        QCOMPARE(meldungen.gezeigt.size(), 2);
-        QVERIFY2(meldungen.gezeigt.last().text.contains(u"passt"), qPrintable(meldungen.gezeigt.last().text));
+        QCOMPARE(beschriftung(fenster, "CtlSatzNr"), QStringLiteral("1 / 2"));
+        QCOMPARE(meldungen.gezeigt.size(), 1);
     }
     QCOMPARE(selvar::dateiInhalt(standard), sicherung);
     QCOMPARE(selvar::dateiInhalt(journal), journalVorher);
@@ -255,6 +260,8 @@ void Stoerfaelle::fensterNachAbsturzUndSicherung()
     QVERIFY(QFile::rename(journal, verzeichnis.filePath(QStringLiteral("alt-journal"))));
     AntwortendeMeldungen meldungen;
     Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
+    fenster.show();
+    QTest::qWait(50);
     QVERIFY2(meldungen.gezeigt.isEmpty(), qPrintable(meldungen.gezeigt.value(0).text));
     QCOMPARE(beschriftung(fenster, "TXT_Datei"), StandardKassenbuch);
     QCOMPARE(selvar::dateiInhalt(standard), sicherung);
@@ -271,6 +278,7 @@ void Stoerfaelle::fensterFremdesAnhaengen()
     QVERIFY(selvar::dateiSchreiben(standard, modell::verketten(dreiSaetze())));
     AntwortendeMeldungen meldungen;
     Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
+    fenster.show();
     klicken(fenster, "CtlPlus");
     QCOMPARE(beschriftung(fenster, "CtlSatzNr"), QStringLiteral("4 / 4"));
     tippen(fenster, "CtlEin", QStringLiteral("42"));

@@ -47,6 +47,8 @@ void nurLesbarPruefen(const QString &verzeichnis)
     {
         AntwortendeMeldungen meldungen;
         Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis, meldungen, QLocale::c(), festerTag});
+        fenster.show();
+        QCoreApplication::processEvents();
         QVERIFY2(meldungen.gezeigt.isEmpty(), qPrintable(meldungen.gezeigt.value(0).text));
         QCOMPARE(dateiAnzeige(fenster), StandardKassenbuch + SchreibgeschuetztZusatz);
         Editor &e = fenster.editor();
@@ -140,7 +142,8 @@ void Stoerfaelle::gesperrt()
     {
         AntwortendeMeldungen meldungen;
         Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
-        QCOMPARE(meldungen.gezeigt.size(), 1);
+        fenster.show();
+        QTRY_COMPARE(meldungen.gezeigt.size(), 1);
         QVERIFY2(meldungen.gezeigt.first().text.contains(u"anderen Programm"), qPrintable(meldungen.gezeigt.first().text));
         QCOMPARE(dateiAnzeige(fenster), StandardKassenbuch + SchreibgeschuetztZusatz);
         for (const char *name : {"CtlPos1", "CtlStatistik", "CtlEnde", "CtlMinus"})

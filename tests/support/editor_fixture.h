@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace selvar {
 
@@ -72,6 +73,15 @@ public:
         for (off_t ab : system.geschriebenAb)
             nummern.append(int(ab / SatzLaenge) + 1);
         system.geschriebenAb.clear();
+        return nummern;
+    }
+
+    // The numbers of the records read from a ledger since the last call.
+    QList<int> geleseneSaetze()
+    {
+        QList<int> nummern;
+        for (off_t ab : std::exchange(system.gelesenAb, {}))
+            nummern.append(int(ab / SatzLaenge) + 1);
         return nummern;
     }
 

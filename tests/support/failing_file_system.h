@@ -102,7 +102,10 @@ public:
             if (f->art == Stoerung::Haeppchen)
                 laenge = std::min<std::size_t>(laenge, 100);
         }
-        return DateiSystem::lesenAb(fd, ziel, laenge, ab);
+        const ssize_t n = DateiSystem::lesenAb(fd, ziel, laenge, ab);
+        if (n >= 0 && !journal)
+            gelesenAb.append(ab);
+        return n;
     }
 
     int datenSichern(int fd) override
@@ -133,6 +136,8 @@ public:
     // The offsets of the writes into files other than journals that went
     // through, in order; the test takes them out.
     QList<off_t> geschriebenAb;
+    // Where each read of a file other than a journal began.
+    QList<off_t> gelesenAb;
 
 private:
     struct Fehlerbild {

@@ -124,13 +124,14 @@ void FensterBefehleTest::startfehlerWirdGemeldet()
     AntwortendeMeldungen meldungen;
     {
         Selvar fenster(Umgebung{posixDateiSystem(), ordner.path(), meldungen, QLocale::c(), festerTag, kassenbuch});
-        QCOMPARE(meldungen.gezeigt.size(), 1);
+        // The box waits until the window stands on the screen.
+        QVERIFY(meldungen.gezeigt.isEmpty());
+        fenster.show();
+        QTRY_COMPARE(meldungen.gezeigt.size(), 1);
         const Meldung &m = meldungen.gezeigt.first();
         QCOMPARE(m.symbol, Meldung::Symbol::Warnung);
         QCOMPARE(m.knoepfe, Meldung::Knoepfe::Ok);
         QVERIFY2(m.text.contains(kassenbuch), qPrintable(m.text));
-        fenster.show();
-        QVERIFY(fenster.isVisible());
     }
 }
 

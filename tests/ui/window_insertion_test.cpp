@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
 
 using namespace selvar;
 
@@ -159,6 +160,15 @@ void tastenZeilen()
     zeile("Alt auf dem Ziffernblock", Qt::Key_7, "7", alt | Qt::KeypadModifier, "127");
 }
 
+// Typing that keeps every code point one key, as a keyboard or a compose
+// sequence delivers it: both halves of an emoji come in one key, an accent
+// typed after its letter in a key of its own.
+void tippenJeZeichen(QWidget *feld, const QString &text)
+{
+    for (const uint zeichen : text.toUcs4())
+        taste(feld, 0, QString::fromUcs4(reinterpret_cast<const char32_t *>(&zeichen), 1), Qt::NoModifier);
+}
+
 // Record 1 of the test ledger with another description.
 Datensatz mitBeschreibung(const QString &beschreibung)
 {
@@ -194,6 +204,9 @@ private slots:
     void einzelneZeilenumbrueche();
     void rueckgaengigHaeltDieGrenze_data();
     void rueckgaengigHaeltDieGrenze();
+
+    void fremdeZeichen_data();
+    void fremdeZeichen();
 };
 
 void FensterEinfuegenTest::betragTasten_data()
@@ -420,6 +433,98 @@ void FensterEinfuegenTest::rueckgaengigHaeltDieGrenze()
     QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, ohneUmbruch);
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
     QCOMPARE(ohneLeerzeichenAmEnde(gespeicherterSatz(probe.pfad(), 1).Beschreibung), ohneUmbruch);
+}
+
+void FensterEinfuegenTest::fremdeZeichen_data()
+{
+    QTest::addColumn<QByteArray>("feld");
+    QTest::addColumn<int>("weg"); // -1: typed, else a Weg
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes"); // what the file then holds, as far as the text goes
+    QTest::addColumn<QString>("hinweis");  // part of the hint; empty: none
+    struct Fall {
+        const char *name;
+        const char *eingabe;
+        const char *text;
+        QByteArray bytes;
+        const char *hinweis;
+    };
+    const Fall faelle[] = {
+        {"Polnisch", "Łódź", "Lódz", "L\xF3" "dz", "für „ź“ steht „z“"},
+        {"Tschechisch", "Příliš", "Príliš", "Pr\xEDli\x9A", "für „ř“ steht „r“"},
+        {"Türkisch", "Işık", "Isik", "Isik", "für „ı“ steht „i“"},
+        {"Euro und Anführung", "„5 €“ …", "„5 €“ …", "\x84" "5 \x80\x93 \x85", ""},
+        {"Pfeil", "a→b", "ab", "ab", "„→“ kann in der Kassenbuchdatei nicht gespeichert werden."},
+        {"Emoji", "x😀y", "xy", "xy", "„😀“ kann"},
+        {"Chinesisch", "日x", "x", "x", "„日“ kann"},
+        {"e und Akut", "Cafe\u0301", "Café", "Caf\xE9", ""},
+    };
+    const QByteArray felder[] = {"CtlDatum", "CtlBeschreibung"};
+    for (const QByteArray &feld : felder) {
+        for (const Fall &f : faelle)
+            for (const int weg : {-1, int(Weg::StrgV)})
+                QTest::addRow("%s %s %s", feld.constData(), weg < 0 ? "getippt" : "Strg+V", f.name)
+                    << feld << weg << QString::fromUtf8(f.eingabe) << QString::fromUtf8(f.text) << f.bytes
+                    << QString::fromUtf8(f.hinweis);
+        const std::pair<Weg, const char *> wege[] = {{Weg::UmschaltEinfg, "Umschalt+Einfg"},
+                                                     {Weg::Kontextmenue, "Kontextmenü"},
+                                                     {Weg::Mittelklick, "Mittelklick"},
+                                                     {Weg::Ablegen, "Ablegen"},
+                                                     {Weg::Eingabemethode, "Eingabemethode"}};
+        for (const auto &[weg, name] : wege)
+            QTest::addRow("%s %s", feld.constData(), name)
+                << feld << int(weg) << QStringLiteral("Łó→") << QStringLiteral("Ló") << QByteArray("L\xF3")
+                << QStringLiteral("„Ł“ und „→“ können");
+    }
+}
+
+// Characters that Windows-1252 cannot hold never enter the date or the
+// description, however they come: a letter becomes its base letter, the
+// rest is left out, and a hint at the field says so, also to a screen
+// reader. The store then writes exactly what the field shows.
+void FensterEinfuegenTest::fremdeZeichen()
+{
+    QFETCH(QByteArray, feld);
+    QFETCH(int, weg);
+    QFETCH(QString, eingabe);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, hinweis);
+    if (weg == int(Weg::Mittelklick) && !QGuiApplication::clipboard()->supportsSelection())
+        QSKIP("no X selection on this platform");
+    Fensterprobe probe(1);
+    QVERIFY(probe.zeigen());
+    QWidget *w = probe.kind(feld.constData());
+    const auto gezeigt = [&] {
+        if (auto *zeile = qobject_cast<QLineEdit *>(w))
+            return zeile->text();
+        return static_cast<QPlainTextEdit *>(w)->toPlainText();
+    };
+    w->setFocus();
+    if (auto *zeile = qobject_cast<QLineEdit *>(w))
+        zeile->clear();
+    else
+        static_cast<QPlainTextEdit *>(w)->clear();
+    if (weg < 0)
+        tippenJeZeichen(w, eingabe);
+    else
+        QVERIFY(einfuegen(w, Weg(weg), eingabe));
+
+    QCOMPARE(gezeigt(), text);
+    // The hint, and what a screen reader is told (the window's notification).
+    const QString angesagt = probe.kind("Ansage")->accessibleName();
+    if (hinweis.isEmpty()) {
+        QCOMPARE(angesagt, QString());
+    } else {
+        QVERIFY2(QToolTip::text().contains(hinweis), qPrintable(QToolTip::text()));
+        QCOMPARE(angesagt, QToolTip::text());
+    }
+
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+    const int ab = feld == "CtlDatum" ? 0 : DatumBreite + 8;
+    QCOMPARE(probe.inhalt().mid(ab, bytes.size()), bytes);
+    QCOMPARE(probe.inhalt().at(ab + bytes.size()), ' ');
 }
 
 QTEST_MAIN(FensterEinfuegenTest)
