@@ -143,13 +143,13 @@ QString bearbeiten(const QString &ordner)
     oeffnen(e, Kasse);
     if (e.dateien().nurLesend(e.global().DateiNr))
         return QStringLiteral("opened read-only");
-    const QStringList hinweise = e.dateien().hinweiseAbholen();
+    const QStringList hinweise = e.hinweiseAbholen();
     if (hinweise.size() != 1 || !hinweise.first().contains(u"„KASSE.SLV-journal“"))
         return QStringLiteral("notes: ") + hinweise.join(u" | ");
     eintippen(e);
     e.minus();
     e.pos1();
-    if (!e.dateien().hinweiseAbholen().isEmpty())
+    if (!e.hinweiseAbholen().isEmpty())
         return QStringLiteral("said twice");
     e.herunterfahren();
     return {};
