@@ -189,7 +189,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
             return beenden(fehlschlagen(
                 QStringLiteral("Nach --bericht %1 fehlt das Kassenbuch.").arg(parser.value(bericht)) + HilfeHinweis));
         return beenden(ausgeben([&] {
-            berichtAusgeben(parser.value(bericht), argumente.first(), QDir::currentPath(), aufStandardausgabe);
+            berichtAusgeben(parser.value(bericht), argumente.first(), QDir::currentPath(), aufStandardausgabe,
+                            hinweisen);
         }));
     }
     if (!gewaehlt)

@@ -83,7 +83,8 @@ std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[])
 }
 
 void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,
-                     const std::function<void(const QByteArray &)> &ausgabe)
+                     const std::function<void(const QByteArray &)> &ausgabe,
+                     const std::function<void(const QString &)> &hinweise)
 {
     const std::optional<int> berichtsJahr = berichtsjahr(jahr);
     if (!berichtsJahr)
@@ -92,7 +93,7 @@ void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QStri
     Ausgabegeraet geraet(ausgabe);
     try {
         kassenberichtSchreiben(posixDateiSystem(), ordner, kassenbuch, *berichtsJahr, QDateTime::currentDateTime(),
-                               geraet);
+                               geraet, hinweise);
     } catch (const UeberlaufFehler &fehler) {
         throw Fehler(QStringLiteral("Die Summen von „%1“ sind zu groß für einen Bericht (%2).")
                          .arg(kassenbuch, fehler.meldung()));

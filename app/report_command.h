@@ -22,10 +22,12 @@ std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[]);
 
 // Writes the report of jahr (four digits) of the ledger, piece by piece, to
 // ausgabe, which throws Fehler where it cannot write; a relative name means
-// the file in ordner. Throws Fehler with a German message for a year that
+// the file in ordner. The ledger's notes (a journal beside it) go to
+// hinweise, as the exports give them. Throws Fehler with a German message for a year that
 // is none and a ledger that cannot be read, before anything is written, and
 // the error of the output once the report is through.
 void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,
-                     const std::function<void(const QByteArray &)> &ausgabe);
+                     const std::function<void(const QByteArray &)> &ausgabe,
+                     const std::function<void(const QString &)> &hinweise);
 
 } // namespace selvar

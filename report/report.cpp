@@ -6,9 +6,9 @@
 namespace selvar {
 
 int kassenberichtSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr,
-                           const QDateTime &erstellt, QIODevice &ziel)
+                           const QDateTime &erstellt, QIODevice &ziel, const Hinweise &hinweise)
 {
-    const Jahreszahlen zahlen = jahreszahlenLesen(system, ordner, kassenbuch, jahr);
+    const Jahreszahlen zahlen = jahreszahlenLesen(system, ordner, kassenbuch, jahr, hinweise);
     return berichtMalen(zahlen, Berichtskopf{kassenbuch, erstellt}, ziel);
 }
 

@@ -7,6 +7,7 @@
 // without a valid date. Painting needs a QGuiApplication; the offscreen
 // platform serves, so no display is needed.
 
+#include "export/export.h"
 #include "ledger/file_system.h"
 
 #include <QDateTime>
@@ -15,13 +16,14 @@
 
 namespace selvar {
 
-// Reads the ledger for reading only, as the exports do, and writes the
+// Reads the ledger for reading only, as the exports do (its notes go to
+// hinweise), and writes the
 // report of jahr to ziel, page by page. The ledger is read whole before the
 // first byte is written: a ledger that cannot be read (DateiFehler naming
 // it) or a sum that leaves the range of Geld (UeberlaufFehler) leaves ziel
 // untouched. erstellt: the moment the report is made, in local time.
 // Gives the number of pages.
 int kassenberichtSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr,
-                           const QDateTime &erstellt, QIODevice &ziel);
+                           const QDateTime &erstellt, QIODevice &ziel, const Hinweise &hinweise = {});
 
 } // namespace selvar

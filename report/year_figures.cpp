@@ -68,9 +68,10 @@ Jahreszahlen JahresSammler::abschliessen()
     return std::move(zahlen_);
 }
 
-Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr)
+Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr,
+                               const Hinweise &hinweise)
 {
-    const KassenbuchLeser leser(system, ordner, kassenbuch);
+    const KassenbuchLeser leser(system, ordner, kassenbuch, hinweise);
     JahresSammler sammler(jahr);
     leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
         sammler.aufnehmen(nummer, satz);

@@ -10,6 +10,7 @@
 // cash balance ("Kassenbestand") starts from the dated records of earlier
 // years. Sums are exact; leaving the range of Geld throws UeberlaufFehler.
 
+#include "export/export.h"
 #include "ledger/file_system.h"
 #include "ledger/record.h"
 
@@ -78,7 +79,9 @@ private:
 };
 
 // The year's figures of the ledger; reads it as the exports do, for reading
-// only. Throws DateiFehler naming the file where it cannot be read.
-Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr);
+// only, and gives the ledger's notes to hinweise as they do. Throws
+// DateiFehler naming the file where it cannot be read.
+Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr,
+                               const Hinweise &hinweise = {});
 
 } // namespace selvar

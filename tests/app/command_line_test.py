@@ -266,9 +266,9 @@ class Befehlszeile(unittest.TestCase):
         self.assertIsNone(fenster.poll())
 
     def test_journal_daneben(self):
-        """A journal of an interrupted store beside the ledger: said on standard error; the export shows
-        the records as its rollback leaves them where it fits the ledger, and the file as it lies where it
-        does not; the ledger and the journal stay as they are."""
+        """A journal of an interrupted store beside the ledger: said on standard error, by the report too;
+        the export shows the records as its rollback leaves them where it fits the ledger, and the file as
+        it lies where it does not; the ledger and the journal stay as they are."""
         neu = satz(b"24.12.2026", 10000, b"halb gespeichert")
         fremd = satz(b"01.02.2025", 20000, b"aus der Sicherung")
         alt = KASSENBUCH[1018:2036]
@@ -278,16 +278,17 @@ class Befehlszeile(unittest.TestCase):
         for name, kassenbuch, erwartet, hinweis in (
                 ("passt", KASSENBUCH[:1018] + neu[:600] + KASSENBUCH[1618:], "Papier für Drucker", "nach deren Rücknahme"),
                 ("passt nicht", KASSENBUCH[:1018] + fremd + KASSENBUCH[2036:], "aus der Sicherung", "passt nicht dazu")):
-            for export in ("--csv", "--journal"):
+            for export in (["--csv"], ["--journal"], ["--bericht", "2024"]):
                 with self.subTest(journal=name, export=export):
                     pfad = self.kassenbuch("KASSE.SLV")
                     with open(pfad, "wb") as f:
                         f.write(kassenbuch)
                     with open(pfad + "-journal", "wb") as f:
                         f.write(journal)
-                    ergebnis = ausfuehren(export, "KASSE.SLV", cwd=self.ordner)
+                    ergebnis = ausfuehren(*export, "KASSE.SLV", cwd=self.ordner)
                     self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
-                    self.assertIn(erwartet, ergebnis.stdout.decode())
+                    if export[0] != "--bericht":  # the PDF's text is compressed
+                        self.assertIn(erwartet, ergebnis.stdout.decode())
                     self.assertIn("„KASSE.SLV-journal“", ergebnis.stderr.decode())
                     self.assertIn(hinweis, ergebnis.stderr.decode())
                     with open(pfad, "rb") as f:
