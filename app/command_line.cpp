@@ -103,8 +103,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
 {
     // The report paints, so it needs a GUI application (offscreen, without a display).
     const std::unique_ptr<QCoreApplication> app = berichtVerlangt(argc, argv)
-                                                      ? berichtsAnwendung(argc, argv)
-                                                      : std::make_unique<QCoreApplication>(argc, argv);
+                                                    ? berichtsAnwendung(argc, argv)
+                                                    : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("selvar"));
     QCoreApplication::setApplicationVersion(SelvarVersion);
     // Before the parser builds its texts, so that they are German too.
@@ -113,13 +113,13 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     QCommandLineParser parser;
     // "-platform" is one unknown option, not eight letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Selvar – Einnahmen-/Ausgabenüberschußrechnung.\n"
-        "Ohne Argumente öffnet Selvar sein Fenster auf SELVAR.SLV im Arbeitsverzeichnis,\n"
-        "mit einem Kassenbuch auf diesem; ein fehlendes Kassenbuch legt es an.\n"
-        "Mit --csv oder --journal gibt es ein Kassenbuch auf der Standardausgabe aus,\n"
-        "mit --bericht JAHR KASSENBUCH den Kassenbericht eines Jahres als PDF,\n"
-        "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
+    parser.setApplicationDescription(
+        QStringLiteral("Selvar – Einnahmen-/Ausgabenüberschußrechnung.\n"
+                       "Ohne Argumente öffnet Selvar sein Fenster auf SELVAR.SLV im Arbeitsverzeichnis,\n"
+                       "mit einem Kassenbuch auf diesem; ein fehlendes Kassenbuch legt es an.\n"
+                       "Mit --csv oder --journal gibt es ein Kassenbuch auf der Standardausgabe aus,\n"
+                       "mit --bericht JAHR KASSENBUCH den Kassenbericht eines Jahres als PDF,\n"
+                       "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
     parser.addPositionalArgument(QStringLiteral("Kassenbuch"),
                                  QStringLiteral("Das Kassenbuch, auf dem das Fenster startet, oder das des Berichts."),
                                  QStringLiteral("[Kassenbuch]"));

@@ -2,9 +2,9 @@
 
 #include "app/command_line.h"
 #include "ledger/file_system.h"
+#include "program/translations.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "program/translations.h"
 
 #include <QApplication>
 #include <QDate>
@@ -59,8 +59,9 @@ int fensterAusfuehren(char *programm, const QString &kassenbuch)
 
     qtUebersetzungLaden(app);
     Meldungen meldungen;
-    const Umgebung umgebung{posixDateiSystem(), QDir::currentPath(), meldungen, QLocale::system(),
-                            [] { return QDate::currentDate(); }, kassenbuch};
+    const Umgebung umgebung{
+        posixDateiSystem(), QDir::currentPath(), meldungen, QLocale::system(), [] { return QDate::currentDate(); },
+        kassenbuch};
     Selvar fenster(umgebung);
     fenster.show();
     return app.exec();

@@ -5,8 +5,8 @@
 // installed; then what the evaluation adds to the window's memory, and how
 // long the income list takes to open.
 
-#include "bench/plain_reference.h"
 #include "bench/measure.h"
+#include "bench/plain_reference.h"
 #include "bench/sample_ledger.h"
 #include "evaluation/evaluation.h"
 #include "ui/answering_messages.h"
@@ -38,7 +38,10 @@ const QLocale Deutsch(QLocale::German, QLocale::Germany);
 const QString JournalDatei = QStringLiteral("SELVAR.journal");
 const QString SpeicherSchalter = QStringLiteral("--speicher");
 
-QDate festerTag() { return QDate(2024, 3, 5); }
+QDate festerTag()
+{
+    return QDate(2024, 3, 5);
+}
 
 // Until the window has nothing left to do: every posted event handled, the
 // repaint included.
@@ -68,7 +71,8 @@ QPushButton &statistikKnopf(Selvar &fenster)
 
 // The main window on SELVAR.SLV of a folder, shown and idle.
 struct Fenster {
-    explicit Fenster(const QString &ordner) : selvar(Umgebung{posixDateiSystem(), ordner, meldungen, Deutsch, festerTag})
+    explicit Fenster(const QString &ordner)
+        : selvar(Umgebung{posixDateiSystem(), ordner, meldungen, Deutsch, festerTag})
     {
         selvar.show();
         bisRuhig();
@@ -261,7 +265,8 @@ int main(int argc, char *argv[])
     std::printf("targets at 32767 records: c/ledger <= 0.20, b/r <= 1.50\n\n");
 
     std::printf("Resident memory of the main window (a process of its own per ledger), MB, before the\n"
-                "evaluation, after it and after %d runs:\n", Wiederholungen);
+                "evaluation, after it and after %d runs:\n",
+                Wiederholungen);
     std::printf("%7s %8s %8s %8s %11s %8s %11s\n", "records", "before", "after", "added", "over empty",
                 qPrintable(QStringLiteral("after %1").arg(Wiederholungen)), "over empty");
     QTemporaryDir leer;

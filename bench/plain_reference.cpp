@@ -66,7 +66,8 @@ Referenzergebnis referenzAuswerten(const char *pfad)
         const int saetze = std::min(Block, anzahl - erster);
         const std::size_t laenge = std::size_t(saetze) * Satz;
         for (std::size_t gelesen = 0; gelesen < laenge;) {
-            const ssize_t n = ::pread(fd, block.data() + gelesen, laenge - gelesen, off_t(erster) * Satz + off_t(gelesen));
+            const ssize_t n = ::pread(fd, block.data() + gelesen, laenge - gelesen,
+                                      off_t(erster) * Satz + off_t(gelesen));
             if (n <= 0)
                 aufgeben("pread");
             gelesen += std::size_t(n);

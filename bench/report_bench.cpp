@@ -121,10 +121,15 @@ bool csvDateiSchreiben(const QString &ordner, const QString &csv)
 // in a profile of its own, which a first run of a small file creates.
 std::optional<Lauf> libreOffice(const QString &soffice, const QString &ordner, const QString &csv)
 {
-    const QStringList befehl{soffice, QStringLiteral("-env:UserInstallation=file://%1/profil").arg(ordner),
-                             QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76"),
-                             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                             ordner + QStringLiteral("/lo"), csv};
+    const QStringList befehl{soffice,
+                             QStringLiteral("-env:UserInstallation=file://%1/profil").arg(ordner),
+                             QStringLiteral("--headless"),
+                             QStringLiteral("--infilter=CSV:59,34,76"),
+                             QStringLiteral("--convert-to"),
+                             QStringLiteral("pdf"),
+                             QStringLiteral("--outdir"),
+                             ordner + QStringLiteral("/lo"),
+                             csv};
     QFile probe(ordner + QStringLiteral("/probe.csv"));
     if (!probe.open(QIODevice::WriteOnly) || probe.write("Nr;Datum\r\n1;01.01.2024\r\n") < 0)
         return std::nullopt;
@@ -149,8 +154,7 @@ int main(int argc, char *argv[])
                 "same records (selvar --csv), after a first run that makes its profile (- where not installed).\n"
                 "Peak memory: the largest resident set of the report's process.\n\n",
                 Runden);
-    std::printf("%7s %6s %11s %9s %13s %9s\n", "records", "pages", "report ms", "peak MB", "LibreOffice ms",
-                "ratio");
+    std::printf("%7s %6s %11s %9s %13s %9s\n", "records", "pages", "report ms", "peak MB", "LibreOffice ms", "ratio");
 
     const int groessen[] = {0, 100, 1000, 10000, 32767};
     for (const int anzahl : groessen) {
@@ -158,8 +162,8 @@ int main(int argc, char *argv[])
         const QString pdf = ordner.filePath(QStringLiteral("bericht.pdf"));
         if (!kassenbuchImEigenenProzess(ordner.filePath(Kassenbuch), anzahl))
             qFatal("cannot write the ledger");
-        const std::optional<Lauf> bericht =
-            messen({selvar, QStringLiteral("--bericht"), QStringLiteral("2024"), Kassenbuch}, ordner.path(), pdf);
+        const std::optional<Lauf> bericht = messen(
+            {selvar, QStringLiteral("--bericht"), QStringLiteral("2024"), Kassenbuch}, ordner.path(), pdf);
         if (!bericht)
             qFatal("selvar --bericht failed");
 
@@ -171,10 +175,8 @@ int main(int argc, char *argv[])
             office = libreOffice(soffice, ordner.path(), csv);
         }
         std::printf("%7d %6d %11.1f %9.1f %13s %9s\n", anzahl, seitenzahl(pdf), bericht->millisekunden,
-                    bericht->spitzeMB,
-                    office ? qPrintable(QString::number(office->millisekunden, 'f', 1)) : "-",
-                    office ? qPrintable(QString::number(bericht->millisekunden / office->millisekunden, 'f', 3))
-                           : "-");
+                    bericht->spitzeMB, office ? qPrintable(QString::number(office->millisekunden, 'f', 1)) : "-",
+                    office ? qPrintable(QString::number(bericht->millisekunden / office->millisekunden, 'f', 3)) : "-");
         std::fflush(stdout);
     }
     return 0;

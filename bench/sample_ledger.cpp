@@ -18,12 +18,12 @@ namespace {
 constexpr std::uint64_t Saat = 20240305;
 
 const QStringList Woerter = {
-    u"Miete"_qs,     u"Büro"_qs,      u"Material"_qs,  u"Rechnung"_qs, u"Nr."_qs,       u"Kunde"_qs,
-    u"Müller"_qs,    u"Schröder"_qs,  u"Straße"_qs,    u"Honorar"_qs,  u"für"_qs,       u"März"_qs,
-    u"Porto"_qs,     u"Telefon"_qs,   u"Fahrtkosten"_qs, u"Bahn"_qs,   u"Tankstelle"_qs, u"Beratung"_qs,
-    u"Lieferung"_qs, u"Werkzeug"_qs,  u"Software"_qs,  u"Lizenz"_qs,   u"Überweisung"_qs, u"bar"_qs,
-    u"Quittung"_qs,  u"Gebühr"_qs,    u"Versicherung"_qs, u"Zinsen"_qs, u"Spende"_qs,   u"Fortbildung"_qs,
-    u"und"_qs,       u"mit"_qs,       u"vom"_qs,       u"Anteil"_qs,   u"Kaffee"_qs,    u"Drucker"_qs,
+    u"Miete"_qs,     u"Büro"_qs,     u"Material"_qs,     u"Rechnung"_qs, u"Nr."_qs,         u"Kunde"_qs,
+    u"Müller"_qs,    u"Schröder"_qs, u"Straße"_qs,       u"Honorar"_qs,  u"für"_qs,         u"März"_qs,
+    u"Porto"_qs,     u"Telefon"_qs,  u"Fahrtkosten"_qs,  u"Bahn"_qs,     u"Tankstelle"_qs,  u"Beratung"_qs,
+    u"Lieferung"_qs, u"Werkzeug"_qs, u"Software"_qs,     u"Lizenz"_qs,   u"Überweisung"_qs, u"bar"_qs,
+    u"Quittung"_qs,  u"Gebühr"_qs,   u"Versicherung"_qs, u"Zinsen"_qs,   u"Spende"_qs,      u"Fortbildung"_qs,
+    u"und"_qs,       u"mit"_qs,      u"vom"_qs,          u"Anteil"_qs,   u"Kaffee"_qs,      u"Drucker"_qs,
 };
 
 // The drawing of one ledger, always in the same order.

@@ -68,7 +68,8 @@ int main()
         unveraendert.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, nummer, neu); }));
     }
     for (int i = 0; i < Speicherungen; ++i)
-        angehaengt.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, SaetzeImKassenbuch + 1 + i, satz(i)); }));
+        angehaengt.push_back(
+            mikrosekunden([&] { dateien.datensatzSchreiben(1, SaetzeImKassenbuch + 1 + i, satz(i)); }));
     ::close(fd);
     dateien.alleSchliessen();
 

@@ -41,7 +41,8 @@ QString zeichenHinweis(const QList<Zeichenwechsel> &wechsel)
     if (wechsel.size() > GenannteZeichen)
         zeichen.last() += QStringLiteral(" …");
     QString text = QStringLiteral("%1 %2 in der Kassenbuchdatei nicht gespeichert werden")
-                       .arg(aufzaehlen(zeichen), wechsel.size() == 1 ? QStringLiteral("kann") : QStringLiteral("können"));
+                       .arg(aufzaehlen(zeichen),
+                            wechsel.size() == 1 ? QStringLiteral("kann") : QStringLiteral("können"));
     if (!ersatz.isEmpty())
         text += QStringLiteral("; ") + aufzaehlen(ersatz);
     return text + u'.';

@@ -84,14 +84,10 @@ int virtuellerTastenCode(int qtTaste)
 {
     switch (qtTaste) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return TasteEnter;
-    case Qt::Key_Up:
-        return TasteHoch;
-    case Qt::Key_Down:
-        return TasteRunter;
-    default:
-        return 0;
+    case Qt::Key_Enter: return TasteEnter;
+    case Qt::Key_Up: return TasteHoch;
+    case Qt::Key_Down: return TasteRunter;
+    default: return 0;
     }
 }
 

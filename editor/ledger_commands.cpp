@@ -33,14 +33,13 @@ void versuchen(Schritt schritt)
 QString anlegenFehlgeschlagen(const QString &name, const Fehler &fehler)
 {
     return name.isEmpty()
-               ? QStringLiteral("Es ist kein Dateiname angegeben; es wurde keine Datei angelegt.")
-               : QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2.").arg(name, fehlerGrund(fehler));
+             ? QStringLiteral("Es ist kein Dateiname angegeben; es wurde keine Datei angelegt.")
+             : QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2.").arg(name, fehlerGrund(fehler));
 }
 
 QString oeffnenFehlgeschlagen(const Fehler &fehler, const QString &datei, const QString &zusatz)
 {
-    QString text = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.")
-                       .arg(datei, fehlerGrund(fehler));
+    QString text = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.").arg(datei, fehlerGrund(fehler));
     if (!zusatz.isEmpty())
         text += QStringLiteral("\n\n") + zusatz;
     return text;
@@ -58,8 +57,8 @@ Rueckmeldung Editor::kassenbuchWechseln()
     } catch (const Fehler &fehler) {
         // The program goes back to the ledger it had open, if it had one.
         const QString zusatz = bisher.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral("Die bisherige Datei „%1“ wird wieder geöffnet.").arg(bisher);
+                                 ? QString()
+                                 : QStringLiteral("Die bisherige Datei „%1“ wird wieder geöffnet.").arg(bisher);
         rueckmeldung.warnungen.append(oeffnenFehlgeschlagen(fehler, gewaehlt, zusatz));
         if (!bisher.isEmpty()) {
             global_.Dateiname = bisher;

@@ -6,8 +6,7 @@ QString schreibschutzGrund(Schreibschutz schutz)
 {
     // One case per kind: a new kind of protection gets its words here.
     switch (schutz) {
-    case Schreibschutz::Keiner:
-        return {};
+    case Schreibschutz::Keiner: return {};
     case Schreibschutz::Verlangt:
         return QStringLiteral("Die Datei ist nur zum Lesen geöffnet. Sie kann angesehen und ausgewertet, "
                               "aber nicht geändert werden.");

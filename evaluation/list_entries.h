@@ -50,8 +50,8 @@ public:
 
 private:
     struct Zeile {
-        std::int64_t betrag;     // ten-thousandths
-        std::uint32_t textAb;    // block × block size + place in the block
+        std::int64_t betrag;  // ten-thousandths
+        std::uint32_t textAb; // block × block size + place in the block
         SatzNr satz;
         std::uint8_t textLaenge; // without the trailing blanks
         bool operator==(const Zeile &) const = default;

@@ -4,15 +4,9 @@
 
 namespace selvar {
 
-Fehler::Fehler(const QString &meldung)
-    : std::runtime_error(meldung.toStdString()), meldung_(meldung)
-{
-}
+Fehler::Fehler(const QString &meldung) : std::runtime_error(meldung.toStdString()), meldung_(meldung) {}
 
-UeberlaufFehler::UeberlaufFehler(const QString &was)
-    : Fehler(QStringLiteral("Überlauf: %1").arg(was))
-{
-}
+UeberlaufFehler::UeberlaufFehler(const QString &was) : Fehler(QStringLiteral("Überlauf: %1").arg(was)) {}
 
 KeinKassenbuchFehler::KeinKassenbuchFehler()
     : Fehler(QStringLiteral("Es ist keine Datei geöffnet. Im Menü „Datei“ lässt sich eine Datei öffnen "
@@ -40,9 +34,10 @@ DateiFehler::DateiFehler(const QString &datei, const QString &vorgang, const QSt
 
 SatzAnzahlGeaendertFehler::SatzAnzahlGeaendertFehler(const QString &datei, std::int64_t imFile, std::int64_t bisher)
     : DateiFehler(datei, QStringLiteral("geschrieben"),
-                  (imFile > bisher ? QStringLiteral("ein anderes Programm hat Datensätze angefügt, sie enthält jetzt %1 statt %2")
-                                   : QStringLiteral("ein anderes Programm hat Datensätze entfernt, sie enthält nur noch "
-                                                    "%1 statt %2"))
+                  (imFile > bisher
+                       ? QStringLiteral("ein anderes Programm hat Datensätze angefügt, sie enthält jetzt %1 statt %2")
+                       : QStringLiteral("ein anderes Programm hat Datensätze entfernt, sie enthält nur noch "
+                                        "%1 statt %2"))
                       .arg(imFile)
                       .arg(bisher)),
       imFile_(imFile), bisher_(bisher)

@@ -68,7 +68,8 @@ QString journalUnlesbar(const QString &journal, int errnoWert)
 
 QString unterbrocheneNichtZuruecknehmbar(int errnoWert)
 {
-    return QStringLiteral("eine unterbrochene Speicherung kann nicht zurückgenommen werden: %1").arg(systemGrund(errnoWert));
+    return QStringLiteral("eine unterbrochene Speicherung kann nicht zurückgenommen werden: %1")
+        .arg(systemGrund(errnoWert));
 }
 
 QString fehlgeschlageneNichtZuruecknehmbar(int errnoWert)
@@ -86,16 +87,15 @@ QString schreibgeschuetzt(Schreibschutz schutz, const QString &journal, bool aus
 {
     QString grund;
     switch (schutz) {
-    case Schreibschutz::Verlangt:
-        grund = QStringLiteral("die Datei ist nur zum Lesen geöffnet");
-        break;
+    case Schreibschutz::Verlangt: grund = QStringLiteral("die Datei ist nur zum Lesen geöffnet"); break;
     case Schreibschutz::Gesperrt:
         grund = QStringLiteral("sie ist schreibgeschützt, solange ein anderes Programm sie bearbeitet; der Satz wurde "
                                "nicht gespeichert");
         break;
     case Schreibschutz::JournalPasstNicht:
-        grund = QStringLiteral("sie ist nur zum Lesen geöffnet, weil das Journal „%1“ neben ihr nicht zu ihr passt; der "
-                               "Satz wurde nicht gespeichert")
+        grund = QStringLiteral(
+                    "sie ist nur zum Lesen geöffnet, weil das Journal „%1“ neben ihr nicht zu ihr passt; der "
+                    "Satz wurde nicht gespeichert")
                     .arg(journal);
         break;
     case Schreibschutz::Keiner:
@@ -149,10 +149,11 @@ QString passtNicht(const QString &datei, const QString &journal, bool alteFassun
                               "ältere Fassung von Selvar geschrieben hat. Ob es zu der Datei passt, lässt sich nicht "
                               "prüfen; es wird deshalb weder angewandt noch gelöscht.")
             .arg(datei, journal);
-    return QStringLiteral("Neben der Datei „%1“ liegt das Journal „%2“ einer unterbrochenen Speicherung, aber die Datei "
-                          "passt nicht dazu: Sie ist nicht mehr in dem Zustand, in dem diese Speicherung sie "
-                          "hinterlassen hat (zum Beispiel, weil eine Sicherungskopie an ihre Stelle gelegt wurde). "
-                          "Das Journal wird deshalb weder angewandt noch gelöscht.")
+    return QStringLiteral(
+               "Neben der Datei „%1“ liegt das Journal „%2“ einer unterbrochenen Speicherung, aber die Datei "
+               "passt nicht dazu: Sie ist nicht mehr in dem Zustand, in dem diese Speicherung sie "
+               "hinterlassen hat (zum Beispiel, weil eine Sicherungskopie an ihre Stelle gelegt wurde). "
+               "Das Journal wird deshalb weder angewandt noch gelöscht.")
         .arg(datei, journal);
 }
 
@@ -173,9 +174,10 @@ QString journalPasstNichtLeserHinweis(const QString &datei, const QString &journ
 
 QString journalAusstehendLeserHinweis(const QString &datei, const QString &journal)
 {
-    return QStringLiteral("Neben der Datei „%1“ liegt das Journal „%2“ einer unterbrochenen Speicherung. Gelesen werden "
-                          "die Sätze so, wie sie nach deren Rücknahme stehen; die Datei selbst bleibt, wie sie ist, bis "
-                          "Selvar sie zum Bearbeiten öffnet.")
+    return QStringLiteral(
+               "Neben der Datei „%1“ liegt das Journal „%2“ einer unterbrochenen Speicherung. Gelesen werden "
+               "die Sätze so, wie sie nach deren Rücknahme stehen; die Datei selbst bleibt, wie sie ist, bis "
+               "Selvar sie zum Bearbeiten öffnet.")
         .arg(datei, journal);
 }
 

@@ -16,7 +16,7 @@ public:
     virtual int oeffnen(const QString &pfad, int flags, mode_t modus);
     virtual ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab);
     virtual ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab);
-    virtual int datenSichern(int fd);        // fdatasync
+    virtual int datenSichern(int fd);          // fdatasync
     virtual int kuerzen(int fd, off_t laenge); // ftruncate
     virtual int status(int fd, struct stat *ziel);
     virtual int flagsSetzen(int fd, int flags); // fcntl F_SETFL

@@ -100,7 +100,8 @@ std::optional<Vorzustand> journalDekodieren(const QByteArray &inhalt)
     if (inhalt.size() != JournalLaenge)
         return std::nullopt;
     const char *d = inhalt.constData();
-    if (!beginntMit(inhalt, Kennung) || std::memcmp(pruefsumme(d, SummeStelle).constData(), d + SummeStelle, SummeLaenge) != 0)
+    if (!beginntMit(inhalt, Kennung)
+        || std::memcmp(pruefsumme(d, SummeStelle).constData(), d + SummeStelle, SummeLaenge) != 0)
         return std::nullopt;
     Vorzustand v;
     v.ab = qFromLittleEndian<qint64>(d + AbStelle);
@@ -151,8 +152,7 @@ bool journalUnmoeglich(int errnoWert)
     case ELOOP:  // a symbolic link in its place, which is never followed
     case EEXIST: // a file in its place that is not the program's own journal
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -208,7 +208,8 @@ Journal::Fund Journal::finden(bool zumSchreiben)
     QByteArray inhalt(JournalLaenge + 1, '\0');
     std::size_t gelesen = 0;
     int fehler = system_.status(fd, &offen) != 0 ? errno : 0;
-    const bool dasselbe = fehler == 0 && eigeneArt(offen) && offen.st_dev == amPfad.st_dev && offen.st_ino == amPfad.st_ino;
+    const bool dasselbe = fehler == 0 && eigeneArt(offen) && offen.st_dev == amPfad.st_dev
+                       && offen.st_ino == amPfad.st_ino;
     if (dasselbe)
         fehler = ganzLesen(system_, fd, inhalt.data(), std::size_t(inhalt.size()), 0, gelesen);
     if (fehler != 0)

@@ -101,8 +101,8 @@ public:
         };
         Art art = Art::Keins;
         std::optional<Vorzustand> vorzustand; // Gueltig
-        bool schreibbar = false;             // kept open for writing
-        int lesefehler = 0;                  // Unlesbar: the errno
+        bool schreibbar = false;              // kept open for writing
+        int lesefehler = 0;                   // Unlesbar: the errno
     };
     // What lies at the path; looking changes nothing.
     Fund ansehen();

@@ -210,8 +210,7 @@ SatzNr kassenbuchSatzAnzahl(const Dateien &dateien, std::int16_t nummer)
         return satzAnzahlAusLaenge(dateien.laenge(nummer));
     } catch (const UeberlaufFehler &) {
         // Said as what it is for the user rather than as a number range.
-        throw DateiFehler(dateien.name(nummer), geoeffnet,
-                          zuVieleSaetze());
+        throw DateiFehler(dateien.name(nummer), geoeffnet, zuVieleSaetze());
     }
 }
 
@@ -219,8 +218,7 @@ const Dateien::OffeneDatei &Dateien::datei(std::int16_t nummer) const
 {
     const auto it = offen_.find(nummer);
     if (it == offen_.end())
-        throw DateiFehler(QString(), verwendet,
-                          keineDateiUnterNummer(nummer));
+        throw DateiFehler(QString(), verwendet, keineDateiUnterNummer(nummer));
     return it->second;
 }
 

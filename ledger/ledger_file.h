@@ -118,8 +118,7 @@ public:
     // A ledger whose journal is there but cannot be read is refused; one
     // whose journal does not fit it opens for reading only. A relative name
     // means the file in the folder given at construction.
-    void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge,
-                 Zugang zugang = Zugang::LesenUndSchreiben);
+    void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
     bool nurLesend(std::int16_t nummer) const;
     // Why writes are refused; Keiner where they are not.

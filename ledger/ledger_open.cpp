@@ -39,10 +39,8 @@ bool pseudoDateisystem(std::int64_t art)
     case BINFMTFS_MAGIC:
     case NSFS_MAGIC:
     case ConfigFs:
-    case FuseCtl:
-        return true;
-    default:
-        return false;
+    case FuseCtl: return true;
+    default: return false;
     }
 }
 
@@ -96,9 +94,7 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
         throw DateiFehler(name, geoeffnet, ungueltigeSatzlaenge(satzlaenge));
 
     // The file is known by its absolute path from here on.
-    const QString pfad = name.isEmpty() || !QDir::isRelativePath(name)
-                             ? name
-                             : ordner_ + QLatin1Char('/') + name;
+    const QString pfad = name.isEmpty() || !QDir::isRelativePath(name) ? name : ordner_ + QLatin1Char('/') + name;
     Schreibschutz schutz = zugang == Zugang::NurLesen ? Schreibschutz::Verlangt : Schreibschutz::Keiner;
     bool neu = false;
     const int fd = dateiOeffnen(name, pfad, schutz, neu);
@@ -183,8 +179,7 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
     const Journal::Fund fund = d.journal->zurRuecknahmeFinden();
     const QString journalName = dateiname(d.journal->pfad());
     switch (fund.art) {
-    case Art::Keins:
-        return;
+    case Art::Keins: return;
     case Art::Fremd:
         // Left as it is; the stores go ahead without a journal.
         hinweise_.append(ohneJournalHinweis(d.name, journalName, fremdeDateiAmJournal()));
@@ -199,8 +194,7 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
         d.journal->entfernen();
         return;
     case Art::AlteFassung:
-    case Art::Gueltig:
-        break;
+    case Art::Gueltig: break;
     }
     if (fund.art == Art::AlteFassung || !passt(d, *fund.vorzustand)) {
         d.schutz = Schreibschutz::JournalPasstNicht;

@@ -113,8 +113,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
     // A store that failed and could not be taken back: first its rollback.
     if (stand(d) == Speicherstand::Rueckstand) {
         if (const int fehler = zuruecknehmen(d, *d.ueberlagerung))
-            throw DateiFehler(d.name, geschrieben,
-                              fehlgeschlageneNichtZuruecknehmbar(fehler));
+            throw DateiFehler(d.name, geschrieben, fehlgeschlageneNichtZuruecknehmbar(fehler));
         d.ueberlagerung.reset();
         d.journal->ungueltigMachen();
     }

@@ -29,8 +29,8 @@ private:
     std::int16_t nummer_;
     int anzahl_;
     std::vector<SatzBytes> puffer_; // the block
-    int erster_ = 1; // record in puffer_[0]
-    int letzter_ = 0; // last record of the block
+    int erster_ = 1;                // record in puffer_[0]
+    int letzter_ = 0;               // last record of the block
     // The block could not be read as a whole: its records are read one by
     // one, so that the error stops the pass where the record-by-record read
     // would stop.

@@ -149,10 +149,22 @@ SatzNr satzNrAusReal(double wert)
     return static_cast<SatzNr>(ganz);
 }
 
-QString ZahlText(std::int64_t zahl) { return zahlText(zahl, false); }
-QString ZahlText(Geld betrag) { return geldText(betrag, false); }
-QString zahlTextGetrimmt(std::int64_t zahl) { return zahlText(zahl, true); }
-QString zahlTextGetrimmt(Geld betrag) { return geldText(betrag, true); }
+QString ZahlText(std::int64_t zahl)
+{
+    return zahlText(zahl, false);
+}
+QString ZahlText(Geld betrag)
+{
+    return geldText(betrag, false);
+}
+QString zahlTextGetrimmt(std::int64_t zahl)
+{
+    return zahlText(zahl, true);
+}
+QString zahlTextGetrimmt(Geld betrag)
+{
+    return geldText(betrag, true);
+}
 
 QString betragsgroesseText(Geld betrag)
 {
@@ -196,8 +208,7 @@ Geld geldAusText(QStringView text)
     // The fifth and later decimals round the count, halfway to even.
     if (teile.bruch.size() > 4) {
         const char fuenfte = teile.bruch[4];
-        const bool mehrAlsHalb = fuenfte > '5'
-            || (fuenfte == '5' && hatAndereZiffernAlsNull(teile.bruch.substr(5)));
+        const bool mehrAlsHalb = fuenfte > '5' || (fuenfte == '5' && hatAndereZiffernAlsNull(teile.bruch.substr(5)));
         const bool genauHalb = fuenfte == '5' && !mehrAlsHalb;
         if (mehrAlsHalb || (genauHalb && anzahl % 2 != 0)) {
             if (__builtin_add_overflow(anzahl, std::uint64_t{1}, &anzahl))
@@ -206,8 +217,8 @@ Geld geldAusText(QStringView text)
     }
 
     const std::uint64_t hoechsterBetrag = teile.negativ
-        ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1
-        : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+                                            ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1
+                                            : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (anzahl > hoechsterBetrag)
         betragUeberlauf();
     // Unsigned negation and the conversion back are exact, the lowest value included.

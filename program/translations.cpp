@@ -9,8 +9,7 @@ namespace selvar {
 bool qtUebersetzungLaden(QCoreApplication &app)
 {
     auto *uebersetzer = new QTranslator(&app);
-    if (!uebersetzer->load(QStringLiteral("qtbase_de"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!uebersetzer->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete uebersetzer;
         return false;
     }

@@ -33,7 +33,6 @@ public:
     int seite() const { return seite_; }
 
 private:
-
     double oben_;
     double unten_;
     std::function<void(int)> seiteAnfangen_;

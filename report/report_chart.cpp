@@ -112,7 +112,8 @@ void diagrammMalen(QPainter &maler, const QRectF &flaeche, const Jahreszahlen &z
         const QRectF zeichen(x, flaeche.top() + zeile * 0.25, zeile, zeile * 0.7);
         if (alsLinie) {
             maler.setPen(QPen(farbe, strich));
-            maler.drawLine(QPointF(zeichen.left(), zeichen.center().y()), QPointF(zeichen.right(), zeichen.center().y()));
+            maler.drawLine(QPointF(zeichen.left(), zeichen.center().y()),
+                           QPointF(zeichen.right(), zeichen.center().y()));
         } else {
             maler.fillRect(zeichen, farbe);
         }

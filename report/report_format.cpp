@@ -41,8 +41,8 @@ QString berichtsBetrag(Geld betrag)
 QString monatsname(int monat)
 {
     static const QString namen[] = {
-        QStringLiteral("Januar"), QStringLiteral("Februar"),  QStringLiteral("März"),     QStringLiteral("April"),
-        QStringLiteral("Mai"),    QStringLiteral("Juni"),     QStringLiteral("Juli"),     QStringLiteral("August"),
+        QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
+        QStringLiteral("Mai"),       QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
         QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember"),
     };
     return namen[monat - 1];

@@ -39,25 +39,25 @@ const QColor Grau(0x55, 0x55, 0x55);
 const QColor Negativ(0xc0, 0x00, 0x00);
 
 struct Spalte {
-    double x; // mm from the left
+    double x;      // mm from the left
     double breite; // mm
     Qt::Alignment ausrichtung;
 };
 
 // Monat, Einnahmen, Ausgaben, Saldo, Kassenbestand.
 const Spalte MonatsSpalten[] = {
-    {0, 45, Qt::AlignLeft}, {45, 31.25, Qt::AlignRight}, {76.25, 31.25, Qt::AlignRight},
+    {0, 45, Qt::AlignLeft},         {45, 31.25, Qt::AlignRight},     {76.25, 31.25, Qt::AlignRight},
     {107.5, 31.25, Qt::AlignRight}, {138.75, 31.25, Qt::AlignRight},
 };
 // What, Sätze, Einnahmen, Ausgaben, Saldo.
 const Spalte AbgleichSpalten[] = {
-    {0, 60, Qt::AlignLeft}, {60, 16, Qt::AlignRight}, {76, 31.25, Qt::AlignRight},
+    {0, 60, Qt::AlignLeft},          {60, 16, Qt::AlignRight},      {76, 31.25, Qt::AlignRight},
     {107.25, 31.25, Qt::AlignRight}, {138.5, 31.5, Qt::AlignRight},
 };
 // Nr., Datum, Einnahme, Ausgabe, Beschreibung.
 enum SatzSpalte { Nr, Datum, Einnahme, Ausgabe, Beschreibung };
 const Spalte SatzSpalten[] = {
-    {0, 11, Qt::AlignRight}, {13, 19, Qt::AlignLeft}, {32, 24, Qt::AlignRight},
+    {0, 11, Qt::AlignRight},  {13, 19, Qt::AlignLeft}, {32, 24, Qt::AlignRight},
     {56, 24, Qt::AlignRight}, {82, 88, Qt::AlignLeft},
 };
 
@@ -84,7 +84,8 @@ struct Schrift {
 
 QString anzahlText(int saetze)
 {
-    return saetze == 1 ? QStringLiteral("1 Satz") : QStringLiteral("%1 Sätze").arg(tausenderGruppiert(QString::number(saetze)));
+    return saetze == 1 ? QStringLiteral("1 Satz")
+                       : QStringLiteral("%1 Sätze").arg(tausenderGruppiert(QString::number(saetze)));
 }
 
 class Berichtsmaler {
@@ -208,8 +209,8 @@ private:
         const QFontMetricsF &masse = klein_.masse;
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         const QRectF breite(0, 0, mm(SeitenBreite), 1e9);
-        const int zeilen = std::max(1, int(std::lround(masse.boundingRect(breite, flags, inhalt).height()
-                                                       / masse.lineSpacing())));
+        const int zeilen = std::max(
+            1, int(std::lround(masse.boundingRect(breite, flags, inhalt).height() / masse.lineSpacing())));
         const double hoehe = mm(HinweisZeile) * zeilen;
         const double y = fluss_.platz(hoehe);
         if (!maler_)
@@ -286,8 +287,9 @@ private:
     {
         fluss_.zusammenHalten(mm(UeberschriftHoehe + 15 * TabellenZeile + 2 * HinweisZeile));
         ueberschrift(QStringLiteral("Monate"));
-        tabellenKopf(MonatsSpalten, {QStringLiteral("Monat"), QStringLiteral("Einnahmen"), QStringLiteral("Ausgaben"),
-                                     QStringLiteral("Saldo"), QStringLiteral("Kassenbestand")},
+        tabellenKopf(MonatsSpalten,
+                     {QStringLiteral("Monat"), QStringLiteral("Einnahmen"), QStringLiteral("Ausgaben"),
+                      QStringLiteral("Saldo"), QStringLiteral("Kassenbestand")},
                      TabellenZeile);
         summenZeile(MonatsSpalten, {QStringLiteral("Bestand am 1. Januar")},
                     {std::nullopt, std::nullopt, std::nullopt, zahlen_.vortrag()}, false, false);
@@ -331,8 +333,9 @@ private:
     {
         fluss_.zusammenHalten(mm(UeberschriftHoehe + 6 * TabellenZeile + HinweisZeile));
         ueberschrift(QStringLiteral("Abgleich mit der Auswertung"));
-        tabellenKopf(AbgleichSpalten, {QString(), QStringLiteral("Sätze"), QStringLiteral("Einnahmen"),
-                                       QStringLiteral("Ausgaben"), QStringLiteral("Saldo")},
+        tabellenKopf(AbgleichSpalten,
+                     {QString(), QStringLiteral("Sätze"), QStringLiteral("Einnahmen"), QStringLiteral("Ausgaben"),
+                      QStringLiteral("Saldo")},
                      TabellenZeile);
         const auto zeile = [&](const QString &was, const Summen &s, bool fett, bool zebra) {
             summenZeile(AbgleichSpalten, {was, tausenderGruppiert(QString::number(s.saetze))},
@@ -348,9 +351,10 @@ private:
 
     void satzKopf(bool ohneDatum, double y)
     {
-        spaltenNamen(SatzSpalten, {QStringLiteral("Nr."), ohneDatum ? QStringLiteral("Datumstext") : QStringLiteral("Datum"),
-                                   QStringLiteral("Einnahme"), QStringLiteral("Ausgabe"),
-                                   QStringLiteral("Beschreibung (erste Zeile)")},
+        spaltenNamen(SatzSpalten,
+                     {QStringLiteral("Nr."), ohneDatum ? QStringLiteral("Datumstext") : QStringLiteral("Datum"),
+                      QStringLiteral("Einnahme"), QStringLiteral("Ausgabe"),
+                      QStringLiteral("Beschreibung (erste Zeile)")},
                      y, SatzZeile + 0.8);
     }
 

@@ -36,8 +36,12 @@ void JahresSammler::aufnehmen(SatzNr nummer, const Datensatz &satz)
     }
 
     const QStringList zeilen = journalZeilen(feldOhneEndeLeerzeichen(satz.Beschreibung));
-    Berichtssatz zeile{nummer, datum.value_or(QDate()), datum ? QString() : datumText, satz.Betrag,
-                       zeilen.isEmpty() ? QString() : zeilen.first(), zeilen.size() > 1};
+    Berichtssatz zeile{nummer,
+                       datum.value_or(QDate()),
+                       datum ? QString() : datumText,
+                       satz.Betrag,
+                       zeilen.isEmpty() ? QString() : zeilen.first(),
+                       zeilen.size() > 1};
     if (datum) {
         zahlen_.monate[std::size_t(datum->month() - 1)].summen.hinzu(satz.Betrag);
         zahlen_.jahresSumme.hinzu(satz.Betrag);

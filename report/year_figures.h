@@ -40,10 +40,10 @@ struct Monatszahlen {
 // One record as the report lists it.
 struct Berichtssatz {
     SatzNr nummer = 0;
-    QDate datum; // invalid for a record without a valid date
+    QDate datum;       // invalid for a record without a valid date
     QString datumText; // the date text as it stands, for a record without a valid date
     Geld betrag;
-    QString ersteZeile; // the description's first line
+    QString ersteZeile;      // the description's first line
     bool mehrZeilen = false; // the description goes on after it
 };
 
@@ -53,7 +53,7 @@ struct Jahreszahlen {
     Summen spaeter; // dated records of later years
     std::array<Monatszahlen, 12> monate;
     Summen jahresSumme;
-    std::vector<Berichtssatz> saetze; // the year's records by date, by number within a day
+    std::vector<Berichtssatz> saetze;    // the year's records by date, by number within a day
     std::vector<Berichtssatz> ohneDatum; // by number
     Summen ohneDatumSumme;
 

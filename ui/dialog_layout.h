@@ -13,8 +13,8 @@ namespace selvar {
 // one; its controls set the regular one themselves.
 inline void festenDialogEinrichten(QDialog &dialog, const QString &titel, QRect client)
 {
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint);
     dialog.setWindowTitle(titel);
     dialog.setFont(schrift(true));
     dialog.setGeometry(client);

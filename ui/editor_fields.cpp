@@ -105,8 +105,8 @@ void Betragsfeld::keyPressEvent(QKeyEvent *ereignis)
         ereignis->accept();
         return;
     }
-    QKeyEvent ersetzt(ereignis->type(), ereignis->key(), ereignis->modifiers(), erlaubt,
-                      ereignis->isAutoRepeat(), ereignis->count());
+    QKeyEvent ersetzt(ereignis->type(), ereignis->key(), ereignis->modifiers(), erlaubt, ereignis->isAutoRepeat(),
+                      ereignis->count());
     QLineEdit::keyPressEvent(&ersetzt);
     ereignis->setAccepted(ersetzt.isAccepted());
 }
@@ -195,7 +195,7 @@ void Beschreibungsfeld::keyPressEvent(QKeyEvent *ereignis)
         return;
     }
     const bool umbruch = ereignis->matches(QKeySequence::InsertParagraphSeparator)
-                         || ereignis->matches(QKeySequence::InsertLineSeparator);
+                      || ereignis->matches(QKeySequence::InsertLineSeparator);
     const QString getippt = umbruch ? QStringLiteral("\n") : eingefuegterText(*ereignis, true);
     const QString eingabe = getippt.isEmpty() || isReadOnly() ? getippt : angeglichen(getippt);
     if (!getippt.isEmpty() && (eingabe.isEmpty() || passenderTeil(eingabe).size() < eingabe.size())) {

@@ -25,8 +25,7 @@ constexpr int pixelAusTwips(int twips)
 
 constexpr QRect twips(int links, int oben, int breite, int hoehe)
 {
-    return QRect(pixelAusTwips(links), pixelAusTwips(oben), pixelAusTwips(breite),
-                 pixelAusTwips(hoehe));
+    return QRect(pixelAusTwips(links), pixelAusTwips(oben), pixelAusTwips(breite), pixelAusTwips(hoehe));
 }
 
 // "MS Sans Serif" where it is installed; Liberation Sans stands in elsewhere.

@@ -6,12 +6,12 @@
 
 #include "editor/entry_rules.h"
 #include "editor/write_protection.h"
+#include "program/version.h"
 #include "ui/accessibility.h"
 #include "ui/editor_fields.h"
 #include "ui/layout.h"
 #include "ui/message_box.h"
 #include "ui/record_list.h"
-#include "program/version.h"
 #include "ui/scroll_bar.h"
 
 #include <QApplication>
@@ -83,19 +83,16 @@ QColor saldoTextfarbe(SaldoFarbe farbe)
 } // namespace
 
 Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
-    : QMainWindow(eltern),
-      editor_(umgebung.dateiSystem, umgebung.ordner, umgebung.heute),
-      meldungen_(umgebung.meldungen),
-      locale_(umgebung.locale)
+    : QMainWindow(eltern), editor_(umgebung.dateiSystem, umgebung.ordner, umgebung.heute),
+      meldungen_(umgebung.meldungen), locale_(umgebung.locale)
 {
     ressourcenLaden();
     zugaenglichkeitEinrichten();
-    setWindowTitle(QStringLiteral("Selvar - Einnahmen-/ Ausgabenüberschußrechnung %1 © Selvar-Entwickler")
-                       .arg(SelvarVersion));
+    setWindowTitle(
+        QStringLiteral("Selvar - Einnahmen-/ Ausgabenüberschußrechnung %1 © Selvar-Entwickler").arg(SelvarVersion));
     setWindowIcon(QIcon(QStringLiteral(":/selvar/selvar.png")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     steuerelementeAnlegen();
     ansagenVorbereiten(*this);
     menuesAnlegen();
@@ -179,7 +176,8 @@ void Selvar::verbinden()
     CtlBeschreibung->setLaengenmass([this](const QString &text) { return editor_.beschreibungsLaenge(text); });
 
     const auto knopf = [this](QPushButton *k, void (Editor::*bewegung)()) {
-        connect(k, &QPushButton::clicked, this, [this, bewegung] { behandeln([this, bewegung] { (editor_.*bewegung)(); }); });
+        connect(k, &QPushButton::clicked, this,
+                [this, bewegung] { behandeln([this, bewegung] { (editor_.*bewegung)(); }); });
     };
     knopf(CtlPlus, &Editor::plus);
     knopf(CtlPlus10, &Editor::plus10);
@@ -207,9 +205,9 @@ void Selvar::verbinden()
 
 bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
 {
-    const std::optional<Feld> feld = objekt == CtlDatum ? std::optional(Feld::Datum)
-                                   : objekt == CtlEin   ? std::optional(Feld::Ein)
-                                   : objekt == CtlAus   ? std::optional(Feld::Aus)
+    const std::optional<Feld> feld = objekt == CtlDatum        ? std::optional(Feld::Datum)
+                                   : objekt == CtlEin          ? std::optional(Feld::Ein)
+                                   : objekt == CtlAus          ? std::optional(Feld::Aus)
                                    : objekt == CtlBeschreibung ? std::optional(Feld::Beschreibung)
                                                                : std::nullopt;
     switch (ereignis->type()) {
@@ -228,8 +226,7 @@ bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
         // before a Tab selects the date.
         fokusAngekommen(feld);
         break;
-    default:
-        break;
+    default: break;
     }
     return QMainWindow::eventFilter(objekt, ereignis);
 }

@@ -90,8 +90,8 @@ private:
     Meldungen &meldungen_;
     QLocale locale_;
     bool beendet_ = false;
-    bool zeigtAn_ = false; // anzeigen() is writing into the widgets
-    bool gezeigt_ = false;  // the window has been shown
+    bool zeigtAn_ = false;   // anzeigen() is writing into the widgets
+    bool gezeigt_ = false;   // the window has been shown
     QList<Meldung> wartend_; // boxes of the start-up, until then
 
     QLineEdit *CtlDatum = nullptr;

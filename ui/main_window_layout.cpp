@@ -88,8 +88,7 @@ void Selvar::steuerelementeAnlegen()
     KomboAus = liste(rahmen2, "KomboAus", twips(225, 600, 8295, 315));
     KomboAus->setAccessibleName(QStringLiteral("Ausgaben"));
 
-    auto *rahmen1 = rahmen(flaeche, "Rahmen1", twips(105, 1080, 4575, 3330),
-                           QStringLiteral("Datensatzeditor:"));
+    auto *rahmen1 = rahmen(flaeche, "Rahmen1", twips(105, 1080, 4575, 3330), QStringLiteral("Datensatzeditor:"));
     bezeichnung(rahmen1, "Bezeichnung1", twips(120, 480, 1695, 255), QStringLiteral("Datensatznummer.:"));
     // Wider to the right, into free space of its frame, so that
     // ‹32767 / 32767› shows whole in the substitute font.
@@ -156,9 +155,8 @@ void Selvar::steuerelementeAnlegen()
 
 void Selvar::tabReihenfolgeSetzen()
 {
-    QWidget *const reihenfolge[] = {CtlDatum, CtlEin,    CtlAus,     CtlBeschreibung, CtlPlus,
-                                          CtlPlus10, CtlPos1,  CtlMinus,   CtlMinus10,      CtlEnde,
-                                          CtlRoll,  CtlStatistik, KomboEin, KomboAus};
+    QWidget *const reihenfolge[] = {CtlDatum, CtlEin,     CtlAus,  CtlBeschreibung, CtlPlus,      CtlPlus10, CtlPos1,
+                                    CtlMinus, CtlMinus10, CtlEnde, CtlRoll,         CtlStatistik, KomboEin,  KomboAus};
     for (std::size_t i = 0; i + 1 < std::size(reihenfolge); ++i)
         setTabOrder(reihenfolge[i], reihenfolge[i + 1]);
 }

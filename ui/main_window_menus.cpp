@@ -1,11 +1,11 @@
 // The menu bar, its commands and the three boxes they show.
 
+#include "program/version.h"
 #include "ui/layout.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/new_dialog.h"
 #include "ui/open_dialog.h"
-#include "program/version.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -33,8 +33,7 @@ Meldung kurzinformation()
                     u"eingegeben und ausgewertet werden. Beachten Sie dabei, ",
                     u"daß zu jedem Datensatz nur ein Wert eingebbar ist ",
                     u"(Einnahme ODER Ausgabe). Geben Sie sowohl eine Eingabe ",
-                    u"und eine Ausgabe ein, wird der jeweils ältere Wert ",
-                    u"automatisch gelöscht. "}),
+                    u"und eine Ausgabe ein, wird der jeweils ältere Wert ", u"automatisch gelöscht. "}),
             Meldung::Symbol::Information, Meldung::Knoepfe::Ok};
 }
 
@@ -49,8 +48,7 @@ Meldung ueberSelvar()
 
 Meldung programmendeFrage()
 {
-    return {QStringLiteral("Programm beenden..."),
-            QStringLiteral("Wollen Sie das Programm Selvar wirklich beenden?"),
+    return {QStringLiteral("Programm beenden..."), QStringLiteral("Wollen Sie das Programm Selvar wirklich beenden?"),
             Meldung::Symbol::Warnung, Meldung::Knoepfe::JaNein};
 }
 
@@ -72,7 +70,8 @@ void Selvar::menuesAnlegen()
         dialog.exec();
     });
     befehl(datei, "MNU_Open", QStringLiteral("Ö&ffnen"), [this] {
-        DateiLaden dialog(editor_, meldungen_, [this] { auswertungLeeren(); }, this);
+        DateiLaden dialog(
+            editor_, meldungen_, [this] { auswertungLeeren(); }, this);
         dialog.exec();
     });
     datei->addSeparator()->setObjectName(QStringLiteral("MNU_Leer"));
@@ -81,10 +80,8 @@ void Selvar::menuesAnlegen()
     QMenu *hilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     hilfe->setObjectName(QStringLiteral("MNU_Help"));
     hilfe->setFont(schrift(false));
-    befehl(hilfe, "MNU_Info", QStringLiteral("&Information"),
-           [this] { meldungen_.zeigen(this, kurzinformation()); });
-    befehl(hilfe, "MNU_About", QStringLiteral("Über..."),
-           [this] { meldungen_.zeigen(this, ueberSelvar()); });
+    befehl(hilfe, "MNU_Info", QStringLiteral("&Information"), [this] { meldungen_.zeigen(this, kurzinformation()); });
+    befehl(hilfe, "MNU_About", QStringLiteral("Über..."), [this] { meldungen_.zeigen(this, ueberSelvar()); });
 }
 
 void Selvar::programmende()

@@ -11,10 +11,8 @@ namespace selvar {
 Antwort Meldungen::zeigen(QWidget *eltern, const Meldung &meldung)
 {
     const bool jaNein = meldung.knoepfe == Meldung::Knoepfe::JaNein;
-    QMessageBox box(meldung.symbol == Meldung::Symbol::Warnung ? QMessageBox::Warning
-                                                                 : QMessageBox::Information,
-                    meldung.titel, meldung.text,
-                    jaNein ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, eltern);
+    QMessageBox box(meldung.symbol == Meldung::Symbol::Warnung ? QMessageBox::Warning : QMessageBox::Information,
+                    meldung.titel, meldung.text, jaNein ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, eltern);
     if (jaNein)
         box.setDefaultButton(QMessageBox::Yes);
     const int knopf = box.exec();
@@ -29,8 +27,7 @@ Antwort Meldungen::zeigen(QWidget *eltern, const Meldung &meldung)
 
 Meldung fehlerMeldung(const Fehler &fehler)
 {
-    return {QStringLiteral("Fehler"), fehler.meldung(), Meldung::Symbol::Warnung,
-            Meldung::Knoepfe::Ok};
+    return {QStringLiteral("Fehler"), fehler.meldung(), Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
 }
 
 void zeigen(Meldungen &meldungen, QWidget *eltern, const Rueckmeldung &rueckmeldung)

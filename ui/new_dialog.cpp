@@ -33,8 +33,7 @@ Anlegen::Anlegen(Editor &editor, Meldungen &meldungen, QWidget *eltern)
     text1_->setFocus();
 
     // Every change of the name, the preset one included, is the name to open next.
-    connect(text1_, &QLineEdit::textChanged, this,
-            [this](const QString &text) { editor_.global().Dateiname = text; });
+    connect(text1_, &QLineEdit::textChanged, this, [this](const QString &text) { editor_.global().Dateiname = text; });
     connect(befehl1, &QPushButton::clicked, this, &Anlegen::ok);
     connect(befehl2, &QPushButton::clicked, this, &Anlegen::reject);
 

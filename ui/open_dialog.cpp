@@ -62,10 +62,8 @@ QString dateiPfad(const QString &verzeichnis, const QString &name)
     return verzeichnis + QLatin1Char('/') + name;
 }
 
-DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
-                       std::function<void()> auswertungLeeren, QWidget *eltern)
-    : QDialog(eltern), editor_(editor), meldungen_(meldungen),
-      auswertungLeeren_(std::move(auswertungLeeren))
+DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen, std::function<void()> auswertungLeeren, QWidget *eltern)
+    : QDialog(eltern), editor_(editor), meldungen_(meldungen), auswertungLeeren_(std::move(auswertungLeeren))
 {
     zugaenglichkeitEinrichten();
     festenDialogEinrichten(*this, QStringLiteral("Datei öffnen..."), twips(2520, 1590, 4635, 3105));
@@ -116,8 +114,7 @@ DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen,
     verzeichnisSetzen(arbeitsverzeichnis);
 
     connect(laufwerk1_, &QComboBox::currentTextChanged, this, &DateiLaden::laufwerkGewaehlt);
-    connect(verzeichnis1_, &QListWidget::itemDoubleClicked, this,
-            &DateiLaden::verzeichnisGeoeffnet);
+    connect(verzeichnis1_, &QListWidget::itemDoubleClicked, this, &DateiLaden::verzeichnisGeoeffnet);
     connect(datei1_, &QListWidget::itemDoubleClicked, this, &DateiLaden::dateiGewaehlt);
     connect(befehl1, &QPushButton::clicked, this, &DateiLaden::ok);
     connect(befehl2, &QPushButton::clicked, this, &DateiLaden::reject);
@@ -177,14 +174,12 @@ bool DateiLaden::verzeichnisSetzen(const QString &pfad)
     verzeichnis1_->setCurrentItem(dieses);
     // ... then its subfolders.
     const QIcon ordner = style()->standardIcon(QStyle::SP_DirIcon);
-    for (const QString &name : verzeichnis.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                     QDir::Name | QDir::IgnoreCase))
+    for (const QString &name : verzeichnis.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
         eintrag(ordner, name, dateiPfad(pfad, name), tiefe + 1);
 
     // QDir matches name filters without regard to case unless told otherwise.
     datei1_->clear();
-    datei1_->addItems(
-        verzeichnis.entryList({KassenbuchMuster}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    datei1_->addItems(verzeichnis.entryList({KassenbuchMuster}, QDir::Files, QDir::Name | QDir::IgnoreCase));
     return true;
 }
 

@@ -26,8 +26,7 @@ class DateiLaden : public QDialog {
 public:
     // auswertungLeeren empties the main window's evaluation labels and lists
     // (OK, steps 2 and 3); it is called before the files are closed.
-    DateiLaden(Editor &editor, Meldungen &meldungen, std::function<void()> auswertungLeeren,
-               QWidget *eltern = nullptr);
+    DateiLaden(Editor &editor, Meldungen &meldungen, std::function<void()> auswertungLeeren, QWidget *eltern = nullptr);
 
 protected:
     bool eventFilter(QObject *objekt, QEvent *ereignis) override;

@@ -55,10 +55,7 @@ public:
         endResetModel();
     }
 
-    int rowCount(const QModelIndex &eltern) const override
-    {
-        return eltern.isValid() ? 0 : int(eintraege_.size());
-    }
+    int rowCount(const QModelIndex &eltern) const override { return eltern.isValid() ? 0 : int(eintraege_.size()); }
 
     // The view asks for the index of every row when it lays the rows out;
     // this one checks the row without the base class's virtual calls.

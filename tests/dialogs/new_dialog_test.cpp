@@ -127,9 +127,10 @@ void NewDialogTest::okOhneDatei_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("leerer Name") << "" << "kein Dateiname";
-    QTest::newRow("fehlendes Verzeichnis")
-        << "fehlt/neu.SLV" << "„fehlt/neu.SLV“ kann nicht angelegt werden: Datei oder Verzeichnis";
+    QTest::newRow("leerer Name") << ""
+                                 << "kein Dateiname";
+    QTest::newRow("fehlendes Verzeichnis") << "fehlt/neu.SLV"
+                                           << "„fehlt/neu.SLV“ kann nicht angelegt werden: Datei oder Verzeichnis";
 }
 
 void NewDialogTest::okOhneDatei()
@@ -150,8 +151,7 @@ void NewDialogTest::okOhneDatei()
     QCOMPARE(eintraegeImOrdner(u), vorher);
     QCOMPARE(u.meldungen.gezeigt.size(), 1);
     QCOMPARE(u.meldungen.gezeigt.first().symbol, Meldung::Symbol::Warnung);
-    QVERIFY2(u.meldungen.gezeigt.first().text.contains(text),
-             qPrintable(u.meldungen.gezeigt.first().text));
+    QVERIFY2(u.meldungen.gezeigt.first().text.contains(text), qPrintable(u.meldungen.gezeigt.first().text));
     QCOMPARE(u.editor.dateien().freieNummer(), freiVorher);
     QVERIFY(u.editor.dateien().istOffen(u.editor.global().DateiNr));
 }

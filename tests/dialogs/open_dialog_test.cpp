@@ -15,13 +15,15 @@ namespace {
 
 std::unique_ptr<DateiLaden> zeigen(Dialogprobe &u)
 {
-    auto dialog = std::make_unique<DateiLaden>(u.editor, u.meldungen,
-                                                [&u] { ++u.auswertungGeleert; });
+    auto dialog = std::make_unique<DateiLaden>(u.editor, u.meldungen, [&u] { ++u.auswertungGeleert; });
     dialog->show();
     return dialog;
 }
 
-QString bezeichnung2Text(QDialog &dialog) { return element<QLabel>(dialog, "Bezeichnung2")->text(); }
+QString bezeichnung2Text(QDialog &dialog)
+{
+    return element<QLabel>(dialog, "Bezeichnung2")->text();
+}
 
 } // namespace
 
@@ -48,8 +50,10 @@ void OpenDialogTest::dateiPfad_data()
 {
     QTest::addColumn<QString>("verzeichnis");
     QTest::addColumn<QString>("pfad");
-    QTest::newRow("Unterverzeichnis") << "/home/buch" << "/home/buch/kasse.slv";
-    QTest::newRow("Wurzel") << "/" << "/kasse.slv";
+    QTest::newRow("Unterverzeichnis") << "/home/buch"
+                                      << "/home/buch/kasse.slv";
+    QTest::newRow("Wurzel") << "/"
+                            << "/kasse.slv";
 }
 
 void OpenDialogTest::dateiPfad()
@@ -83,8 +87,7 @@ void OpenDialogTest::doppelklickImUnterverzeichnis()
     QCOMPARE(verzeichnisse->item(oben.size() + 1)->data(Qt::UserRole + 1).toInt(), int(oben.size()) + 1);
     QCOMPARE(eintraege(*dateien), (QStringList{"ALT.SLV", "kasse.slv"}));
 
-    QTest::mouseClick(dateien->viewport(), Qt::LeftButton, {},
-                      dateien->visualItemRect(dateien->item(1)).center());
+    QTest::mouseClick(dateien->viewport(), Qt::LeftButton, {}, dateien->visualItemRect(dateien->item(1)).center());
     QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
     QCOMPARE(bezeichnung2Text(*dialog), QString());
 
@@ -142,8 +145,8 @@ void OpenDialogTest::laufwerkWechsel()
     QCOMPARE(eintraege(*element<QListWidget>(*dialog, "Datei1")), QStringList{"SELVAR.SLV"});
 
     laufwerke->setCurrentText("/");
-    QStringList wurzelVerzeichnisse =
-        QDir("/").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QStringList wurzelVerzeichnisse = QDir("/").entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                          QDir::Name | QDir::IgnoreCase);
     QCOMPARE(eintraege(*verzeichnisse), QStringList{"/"} + wurzelVerzeichnisse);
 }
 
@@ -197,11 +200,15 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch_data()
     QTest::addColumn<QString>("ein");
     QTest::addColumn<QString>("beschreibung");
     const QString leer = leertext(BeschreibungBreite);
-    QTest::newRow("leere Datei") << QByteArray() << 0 << "1 / 0" << "05.03.2024" << "0.00" << leer;
-    QTest::newRow("ein Leerzeichen") << QByteArray(" ") << 0 << "1 / 0" << "05.03.2024" << "0.00"
-                                     << leer;
-    QTest::newRow("12 Sätze") << QByteArray() << 12 << "12 / 12" << "12.01.2024" << "12"
-                              << Dialogprobe::satz(12).Beschreibung;
+    QTest::newRow("leere Datei") << QByteArray() << 0 << "1 / 0"
+                                 << "05.03.2024"
+                                 << "0.00" << leer;
+    QTest::newRow("ein Leerzeichen") << QByteArray(" ") << 0 << "1 / 0"
+                                     << "05.03.2024"
+                                     << "0.00" << leer;
+    QTest::newRow("12 Sätze") << QByteArray() << 12 << "12 / 12"
+                              << "12.01.2024"
+                              << "12" << Dialogprobe::satz(12).Beschreibung;
 }
 
 void OpenDialogTest::oeffnetGewaehltesKassenbuch()
@@ -240,11 +247,14 @@ void OpenDialogTest::nichtZuOeffnen_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("grund");
-    QTest::newRow("Verzeichnis") << "ordner.SLV" << "es ist ein Verzeichnis";
+    QTest::newRow("Verzeichnis") << "ordner.SLV"
+                                 << "es ist ein Verzeichnis";
     QTest::newRow("Pfad durch eine Datei") << "datei.SLV/kasse.SLV"
                                            << "ein Teil des Pfades ist kein Verzeichnis";
-    QTest::newRow("ohne Schreibrecht") << "gesperrt.SLV" << "Zugriff verweigert";
-    QTest::newRow("zu viele Sätze") << "riesig.SLV" << "zu viele Datensätze";
+    QTest::newRow("ohne Schreibrecht") << "gesperrt.SLV"
+                                       << "Zugriff verweigert";
+    QTest::newRow("zu viele Sätze") << "riesig.SLV"
+                                    << "zu viele Datensätze";
 }
 
 void OpenDialogTest::nichtZuOeffnen()
@@ -365,8 +375,7 @@ void OpenDialogTest::aufbau()
     // Tab order from the drive list, which has the focus first.
     QWidget *erstes = element(*dialog, "Laufwerk1");
     QCOMPARE(dialog->focusWidget(), erstes);
-    QCOMPARE(tabReihenfolge(erstes),
-             (QStringList{"Laufwerk1", "Verzeichnis1", "Datei1", "Befehl1", "Befehl2"}));
+    QCOMPARE(tabReihenfolge(erstes), (QStringList{"Laufwerk1", "Verzeichnis1", "Datei1", "Befehl1", "Befehl2"}));
 
     for (const char *befehl : {"Befehl1", "Befehl2"}) {
         QVERIFY(!element<QPushButton>(*dialog, befehl)->isDefault());

@@ -68,17 +68,41 @@ void EntryRulesTest::tippfolgen_data()
     QTest::addColumn<QString>("bleibt"); // without the selection
     QTest::addColumn<QString>("tasten");
     QTest::addColumn<QString>("eingefuegt");
-    QTest::newRow("1,5") << "" << "" << "1,5" << "1.5";
-    QTest::newRow("12,5,3") << "" << "" << "12,5,3" << "12.53";
-    QTest::newRow("Komma in 1.5") << "1.5" << "1.5" << "," << "";
-    QTest::newRow("gemischt") << "" << "" << "a1-2.3.4e" << "12.34";
+    QTest::newRow("1,5") << ""
+                         << ""
+                         << "1,5"
+                         << "1.5";
+    QTest::newRow("12,5,3") << ""
+                            << ""
+                            << "12,5,3"
+                            << "12.53";
+    QTest::newRow("Komma in 1.5") << "1.5"
+                                  << "1.5"
+                                  << ","
+                                  << "";
+    QTest::newRow("gemischt") << ""
+                              << ""
+                              << "a1-2.3.4e"
+                              << "12.34";
     // Pasted text is not filtered; the filter then judges what is there.
-    QTest::newRow("nach abc") << "abc" << "abc" << "1." << "1.";
+    QTest::newRow("nach abc") << "abc"
+                              << "abc"
+                              << "1."
+                              << "1.";
     // The first character is judged by the whole text, a further one by the
     // text once the selection is replaced.
-    QTest::newRow("Punkt markiert") << "1.5" << "" << ".5" << "5";
-    QTest::newRow("Punkt markiert, Ziffer zuerst") << "1.5" << "" << "5." << "5.";
-    QTest::newRow("Punkt nicht markiert") << "1.5" << "1." << "5." << "5";
+    QTest::newRow("Punkt markiert") << "1.5"
+                                    << ""
+                                    << ".5"
+                                    << "5";
+    QTest::newRow("Punkt markiert, Ziffer zuerst") << "1.5"
+                                                   << ""
+                                                   << "5."
+                                                   << "5.";
+    QTest::newRow("Punkt nicht markiert") << "1.5"
+                                          << "1."
+                                          << "5."
+                                          << "5";
 }
 
 // Several characters typed at once, as a key or an input method gives them.
@@ -97,14 +121,30 @@ void EntryRulesTest::einBetragJeSatz_data()
     QTest::addColumn<bool>("einVerlassen");
     QTest::addColumn<QString>("einDanach");
     QTest::addColumn<QString>("ausDanach");
-    QTest::newRow("Ein verlassen, beide positiv") << "5" << "3" << true << "5" << "0.00";
-    QTest::newRow("Aus verlassen, beide positiv") << "5" << "3" << false << "0.00" << "3";
-    QTest::newRow("nur Ein") << "5" << "0.00" << true << "5" << "0.00";
-    QTest::newRow("nur Ein, Aus verlassen") << "5" << "0.00" << false << "5" << "0.00";
-    QTest::newRow("kleinste Betraege") << "0.0001" << "0.0001" << true << "0.0001" << "0.00";
-    QTest::newRow("negativ zaehlt nicht") << "5" << "-3" << true << "5" << "-3";
-    QTest::newRow("Text zaehlt nicht") << "abc" << "3" << false << "abc" << "3";
-    QTest::newRow("Leerzeichen vor der Zahl") << " 2" << "3x" << true << " 2" << "0.00";
+    QTest::newRow("Ein verlassen, beide positiv") << "5"
+                                                  << "3" << true << "5"
+                                                  << "0.00";
+    QTest::newRow("Aus verlassen, beide positiv") << "5"
+                                                  << "3" << false << "0.00"
+                                                  << "3";
+    QTest::newRow("nur Ein") << "5"
+                             << "0.00" << true << "5"
+                             << "0.00";
+    QTest::newRow("nur Ein, Aus verlassen") << "5"
+                                            << "0.00" << false << "5"
+                                            << "0.00";
+    QTest::newRow("kleinste Betraege") << "0.0001"
+                                       << "0.0001" << true << "0.0001"
+                                       << "0.00";
+    QTest::newRow("negativ zaehlt nicht") << "5"
+                                          << "-3" << true << "5"
+                                          << "-3";
+    QTest::newRow("Text zaehlt nicht") << "abc"
+                                       << "3" << false << "abc"
+                                       << "3";
+    QTest::newRow("Leerzeichen vor der Zahl") << " 2"
+                                              << "3x" << true << " 2"
+                                              << "0.00";
 }
 
 void EntryRulesTest::einBetragJeSatz()

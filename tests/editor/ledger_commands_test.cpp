@@ -52,12 +52,9 @@ void LedgerCommandsTest::anlegen_data()
     QTest::addColumn<QStringList>("warnungen");
 
     const QByteArray kassenbuch = kassenbuchBytes(ersteSaetze(2, satz));
-    QTest::newRow("fehlende Datei") << "neu.SLV" << false << QByteArray() << true << QByteArray(" ")
-                                    << QStringList();
-    QTest::newRow("leere Datei") << "leer.SLV" << true << QByteArray() << true << QByteArray(" ")
-                                 << QStringList();
-    QTest::newRow("vorhandenes Kassenbuch") << "alt.SLV" << true << kassenbuch << true << kassenbuch
-                                            << QStringList();
+    QTest::newRow("fehlende Datei") << "neu.SLV" << false << QByteArray() << true << QByteArray(" ") << QStringList();
+    QTest::newRow("leere Datei") << "leer.SLV" << true << QByteArray() << true << QByteArray(" ") << QStringList();
+    QTest::newRow("vorhandenes Kassenbuch") << "alt.SLV" << true << kassenbuch << true << kassenbuch << QStringList();
     QTest::newRow("ein Byte") << "x.SLV" << true << QByteArray("x") << true << QByteArray("x") << QStringList();
     QTest::newRow("das Kassenbuch in Gebrauch")
         << StandardKassenbuch << false << QByteArray() << true << kassenbuch << QStringList();
@@ -129,24 +126,27 @@ void LedgerCommandsTest::wechseln_data()
     QTest::addColumn<QString>("gewaehlt");
     QTest::addColumn<bool>("bisherigesWeg"); // SELVAR.SLV becomes a folder after the start
     QTest::addColumn<QString>("offen");      // the ledger open afterwards, empty: none
-    QTest::addColumn<QString>("position"); // where a ledger is open
+    QTest::addColumn<QString>("position");   // where a ledger is open
     QTest::addColumn<QStringList>("warnungen");
 
     const QString bisher = u"Die bisherige Datei „SELVAR.SLV“ wird wieder geöffnet."_qs;
-    QTest::newRow("gewählte Datei") << true << "kasse.SLV" << false << "kasse.SLV" << "5 / 5" << QStringList();
+    QTest::newRow("gewählte Datei") << true << "kasse.SLV" << false << "kasse.SLV"
+                                    << "5 / 5" << QStringList();
     QTest::newRow("leerer Name") << true << "" << false << StandardKassenbuch << "3 / 3" << QStringList();
     QTest::newRow("zurück zur bisherigen")
         << true << "ordner.SLV" << false << StandardKassenbuch << "3 / 3"
-        << QStringList{u"Die Datei „ordner.SLV“ kann nicht geöffnet werden: es ist ein Verzeichnis.\n\n"_qs
-                       + bisher};
+        << QStringList{u"Die Datei „ordner.SLV“ kann nicht geöffnet werden: es ist ein Verzeichnis.\n\n"_qs + bisher};
     QTest::newRow("auch die bisherige nicht")
-        << true << "ordner.SLV" << true << "" << ""
+        << true << "ordner.SLV" << true << ""
+        << ""
         << QStringList{u"„ordner.SLV“ kann nicht geöffnet werden: es ist ein Verzeichnis.\n\n"_qs + bisher,
                        u"Die Datei „SELVAR.SLV“ kann nicht geöffnet werden: es ist ein Verzeichnis."_qs};
-    QTest::newRow("ohne bisherige") << false << "ordner.SLV" << false << "" << ""
-                                    << QStringList{u"„ordner.SLV“ kann nicht geöffnet werden: es ist ein Verzeichnis."_qs};
-    QTest::newRow("ohne bisherige, gewählte Datei")
-        << false << "kasse.SLV" << false << "kasse.SLV" << "5 / 5" << QStringList();
+    QTest::newRow("ohne bisherige") << false << "ordner.SLV" << false << ""
+                                    << ""
+                                    << QStringList{
+                                           u"„ordner.SLV“ kann nicht geöffnet werden: es ist ein Verzeichnis."_qs};
+    QTest::newRow("ohne bisherige, gewählte Datei") << false << "kasse.SLV" << false << "kasse.SLV"
+                                                    << "5 / 5" << QStringList();
 }
 
 void LedgerCommandsTest::wechseln()

@@ -163,9 +163,12 @@ void NavigationTest::plusOhneBetragTutNichts_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("ein");
     QTest::addColumn<QString>("aus");
-    QTest::newRow("mitten") << 12 << 5 << "0.00" << "0.00";
-    QTest::newRow("am Ende") << 12 << 12 << "abc" << "";
-    QTest::newRow("leeres Kassenbuch") << 0 << 1 << "0.00" << "0.00";
+    QTest::newRow("mitten") << 12 << 5 << "0.00"
+                            << "0.00";
+    QTest::newRow("am Ende") << 12 << 12 << "abc"
+                             << "";
+    QTest::newRow("leeres Kassenbuch") << 0 << 1 << "0.00"
+                                       << "0.00";
 }
 
 void NavigationTest::plusOhneBetragTutNichts()
@@ -454,13 +457,13 @@ void NavigationTest::anhaengenZurueckAnhaengen()
     u.editor.plus();
     tippen(QStringLiteral("B"));
     u.editor.minus();
-    u.editor.plus();  // back to B
+    u.editor.plus(); // back to B
     QCOMPARE(u.f().CtlBeschreibung.trimmed(), QStringLiteral("B"));
-    u.editor.plus();  // append record 3
+    u.editor.plus(); // append record 3
     tippen(QStringLiteral("C"));
     u.editor.rollGeaendert(1);
     u.editor.ende();
-    u.editor.plus();  // append record 4, left unstored
+    u.editor.plus(); // append record 4, left unstored
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("4 / 4"));
 
     QCOMPARE(u.groesse(), 3 * SatzLaenge);
@@ -528,12 +531,9 @@ void NavigationTest::zufaelligeFolgen()
                 break;
             }
             [[fallthrough]];
-        default:
-            aktion = knoepfe[zufall.bounded(knoepfe.size())];
-            druecken(u, aktion);
+        default: aktion = knoepfe[zufall.bounded(knoepfe.size())]; druecken(u, aktion);
         }
-        const QByteArray wo = QStringLiteral("Schritt %1 (%2), %3")
-                                  .arg(schritt).arg(aktion, u.f().CtlSatzNr).toUtf8();
+        const QByteArray wo = QStringLiteral("Schritt %1 (%2), %3").arg(schritt).arg(aktion, u.f().CtlSatzNr).toUtf8();
 
         const int imFile = int(u.groesse() / SatzLaenge);
         QVERIFY2(u.g().Anzahl >= imFile, wo);

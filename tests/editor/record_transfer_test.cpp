@@ -191,12 +191,18 @@ void RecordTransferTest::laden_data()
     QTest::addColumn<std::int64_t>("betrag");
     QTest::addColumn<QString>("ein");
     QTest::addColumn<QString>("aus");
-    QTest::newRow("Einnahme ganz") << std::int64_t(1000000) << "100" << "0.00";
-    QTest::newRow("Ausgabe") << std::int64_t(-125000) << "0.00" << "12.5";
-    QTest::newRow("null") << std::int64_t(0) << "0.00" << "0.00";
-    QTest::newRow("kleinste Einnahme") << std::int64_t(1) << "0.0001" << "0.00";
-    QTest::newRow("groesster Betrag") << GroessterBetrag << "922337203685477.5807" << "0.00";
-    QTest::newRow("kleinster Betrag") << KleinsterBetrag << "0.00" << "922337203685477.5808";
+    QTest::newRow("Einnahme ganz") << std::int64_t(1000000) << "100"
+                                   << "0.00";
+    QTest::newRow("Ausgabe") << std::int64_t(-125000) << "0.00"
+                             << "12.5";
+    QTest::newRow("null") << std::int64_t(0) << "0.00"
+                          << "0.00";
+    QTest::newRow("kleinste Einnahme") << std::int64_t(1) << "0.0001"
+                                       << "0.00";
+    QTest::newRow("groesster Betrag") << GroessterBetrag << "922337203685477.5807"
+                                      << "0.00";
+    QTest::newRow("kleinster Betrag") << KleinsterBetrag << "0.00"
+                                      << "922337203685477.5808";
 }
 
 void RecordTransferTest::laden()
@@ -217,15 +223,24 @@ void RecordTransferTest::speichernBetrag_data()
     QTest::addColumn<QString>("aus");
     QTest::addColumn<std::int64_t>("erwartet");
     const std::int64_t alt = 30000; // the record holds 3 before the store
-    QTest::newRow("Einnahme gewinnt") << "20" << "5" << std::int64_t(200000);
-    QTest::newRow("Ausgabe") << "0.00" << "7.5" << std::int64_t(-75000);
-    QTest::newRow("kein Betrag behaelt") << "0.00" << "0.00" << alt;
-    QTest::newRow("abc behaelt") << "abc" << "" << alt;
-    QTest::newRow("negativ ist kein Betrag") << "-4" << "0.00" << alt;
-    QTest::newRow("Komma endet die Zahl") << "12,5" << "0.00" << std::int64_t(120000);
-    QTest::newRow("kleinster positiver") << "0.00" << "0.0001" << std::int64_t(-1);
-    QTest::newRow("gerundet") << "12.34567" << "0.00" << std::int64_t(123457);
-    QTest::newRow("ueber 10^11 exakt") << "123456789012.3456" << "0.00" << std::int64_t(1234567890123456);
+    QTest::newRow("Einnahme gewinnt") << "20"
+                                      << "5" << std::int64_t(200000);
+    QTest::newRow("Ausgabe") << "0.00"
+                             << "7.5" << std::int64_t(-75000);
+    QTest::newRow("kein Betrag behaelt") << "0.00"
+                                         << "0.00" << alt;
+    QTest::newRow("abc behaelt") << "abc"
+                                 << "" << alt;
+    QTest::newRow("negativ ist kein Betrag") << "-4"
+                                             << "0.00" << alt;
+    QTest::newRow("Komma endet die Zahl") << "12,5"
+                                          << "0.00" << std::int64_t(120000);
+    QTest::newRow("kleinster positiver") << "0.00"
+                                         << "0.0001" << std::int64_t(-1);
+    QTest::newRow("gerundet") << "12.34567"
+                              << "0.00" << std::int64_t(123457);
+    QTest::newRow("ueber 10^11 exakt") << "123456789012.3456"
+                                       << "0.00" << std::int64_t(1234567890123456);
 }
 
 void RecordTransferTest::speichernBetrag()
@@ -249,9 +264,18 @@ void RecordTransferTest::speichernTexte_data()
     QTest::addColumn<QString>("beschreibung");
     QTest::addColumn<QString>("gespeichertesDatum");
     QTest::addColumn<QString>("gespeicherteBeschreibung");
-    QTest::newRow("kurzes Datum aufgefuellt") << "1.2.2024" << "a" << "1.2.2024  " << "a";
-    QTest::newRow("langes Datum gekuerzt") << "31.12.2024 abends" << "a" << "31.12.2024" << "a";
-    QTest::newRow("Zeilenumbruch als CR LF") << "x" << "eins\nzwei\n" << "x" << "eins\r\nzwei\r\n";
+    QTest::newRow("kurzes Datum aufgefuellt") << "1.2.2024"
+                                              << "a"
+                                              << "1.2.2024  "
+                                              << "a";
+    QTest::newRow("langes Datum gekuerzt") << "31.12.2024 abends"
+                                           << "a"
+                                           << "31.12.2024"
+                                           << "a";
+    QTest::newRow("Zeilenumbruch als CR LF") << "x"
+                                             << "eins\nzwei\n"
+                                             << "x"
+                                             << "eins\r\nzwei\r\n";
     QTest::newRow("Zeichen ausserhalb 1252") << QString::fromUtf8("€ł") << QString::fromUtf8("Grüße ł 😀")
                                              << QString::fromUtf8("€?") << QString::fromUtf8("Grüße ? ?");
 }
@@ -282,7 +306,8 @@ void RecordTransferTest::speichernTexte()
 void RecordTransferTest::unveraenderteSaetzeByteGenau()
 {
     Editorprobe u;
-    const QByteArray seltsam = QByteArrayLiteral("A\r\nB\nC\rD\0E\x81\x8d\x8f\x90\x9d\x01\x7f" "F");
+    const QByteArray seltsam = QByteArrayLiteral("A\r\nB\nC\rD\0E\x81\x8d\x8f\x90\x9d\x01\x7f"
+                                                 "F");
     QVERIFY(u.schreibenRoh(rohSatz(QByteArray("1.2\0\x81\n.24", 10), 1234567890123456, seltsam)
                            + rohSatz("2.2.2024", KleinsterBetrag, seltsam + "\r\n")
                            + rohSatz("3.2.2024", GroessterBetrag, QByteArray(BeschreibungBreite, '\0'))
@@ -320,8 +345,7 @@ void RecordTransferTest::zeilenumbruecheBleiben_data()
     zeile("gemischt am Anfang", "a\r\nb\nc\rd", {{0, 0, "\n"}}, "\r\na\r\nb\nc\rd");
     zeile("gemischt in der Mitte", "a\r\nb\nc\rd", {{3, 1, " + "}}, "a\r\nb + c\rd");
     zeile("gemischt am Ende", "a\r\nb\nc\rd", {{7, 0, "e"}}, "a\r\nb\nc\rde");
-    zeile("zwei Stellen, dazwischen unberuehrt", "eins\nzwei\rdrei", {{0, 0, "<"}, {15, 0, ">"}},
-          "<eins\nzwei\rdrei>");
+    zeile("zwei Stellen, dazwischen unberuehrt", "eins\nzwei\rdrei", {{0, 0, "<"}, {15, 0, ">"}}, "<eins\nzwei\rdrei>");
     zeile("Umbruch geloescht", "a\nb", {{1, 1, ""}}, "ab");
     // A lone CR and a lone LF that come together stay two line breaks.
     zeile("CR trifft LF", "a\rX\nb", {{2, 1, ""}}, "a\r\n\nb");
@@ -415,16 +439,16 @@ void RecordTransferTest::speichernHinterDieAnzahlZaehlt()
     QCOMPARE(u.g().Anzahl, 2);
     u.editor.SatzSchreiben(3);
     QCOMPARE(u.g().Anzahl, 3);
-    u.editor.SatzSchreiben(0); // nothing for record 0
+    u.editor.SatzSchreiben(0);                         // nothing for record 0
     QCOMPARE(u.geschriebeneSaetze(), (QList<int>{3})); // record 2 was unchanged
     QCOMPARE(u.groesse(), 3 * SatzLaenge);
 }
 
 void RecordTransferTest::fremdeSatzanzahl_data()
 {
-    QTest::addColumn<int>("satz");      // the record being typed; 11: appended with "+"
-    QTest::addColumn<int>("imFile");    // the bytes another program leaves, as records
-    QTest::addColumn<int>("rest");      // and the bytes beyond them
+    QTest::addColumn<int>("satz");       // the record being typed; 11: appended with "+"
+    QTest::addColumn<int>("imFile");     // the bytes another program leaves, as records
+    QTest::addColumn<int>("rest");       // and the bytes beyond them
     QTest::addColumn<int>("danachSatz"); // 0: the store goes ahead
     QTest::addColumn<int>("danachAnzahl");
     QTest::newRow("records 11 to 15 added while appending record 11") << 11 << 15 << 0 << 16 << 16;
@@ -530,8 +554,8 @@ void RecordTransferTest::editorLeeren()
 
 void RecordTransferTest::kassenbuchOeffnen_data()
 {
-    QTest::addColumn<QString>("name");     // Dateiname at "OK"
-    QTest::addColumn<int>("anzahl");       // records of the file "andere.slv"
+    QTest::addColumn<QString>("name"); // Dateiname at "OK"
+    QTest::addColumn<int>("anzahl");   // records of the file "andere.slv"
     QTest::addColumn<QString>("position");
     QTest::addColumn<QString>("datum");
     QTest::addColumn<QString>("datei");

@@ -10,8 +10,14 @@
 
 namespace selvar {
 
-inline Geld betrag(std::int64_t zehntausendstel) { return Geld::ausZehntausendsteln(zehntausendstel); }
-inline QString blanks(int anzahl) { return QString(anzahl, u' '); }
+inline Geld betrag(std::int64_t zehntausendstel)
+{
+    return Geld::ausZehntausendsteln(zehntausendstel);
+}
+inline QString blanks(int anzahl)
+{
+    return QString(anzahl, u' ');
+}
 
 inline Datensatz satzMit(std::int64_t zehntausendstel, const QString &beschreibung = {})
 {

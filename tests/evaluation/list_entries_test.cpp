@@ -2,10 +2,10 @@
 // text that the entry had when it was made from the record loaded into the
 // editor, and the rows are a snapshot of the moment of the run.
 
+#include "amount_records.h"
 #include "evaluation/evaluation.h"
 #include "ledger/windows1252.h"
 #include "list_column.h"
-#include "amount_records.h"
 #include "tests/support/editor_fixture.h"
 
 #include <QTest>
@@ -90,8 +90,8 @@ void ListEntriesTest::eintrag_data()
     };
     for (const Fall &fall : faelle) {
         const QString erwartet = !fall.erwartet.isEmpty()
-            ? fall.erwartet
-            : eintragAusDemPuffer(fall.nummer, satzMit(fall.zehntausendstel, fall.beschreibung));
+                                   ? fall.erwartet
+                                   : eintragAusDemPuffer(fall.nummer, satzMit(fall.zehntausendstel, fall.beschreibung));
         for (const QLocale &locale : {Deutsch, Englisch})
             QTest::addRow("%s, %s", fall.name, qPrintable(locale.name()))
                 << fall.nummer << fall.zehntausendstel << fall.beschreibung << erwartet << locale;

@@ -1,7 +1,7 @@
 // The evaluation run over a ledger and the jump from a list entry.
 
-#include "evaluation/evaluation.h"
 #include "amount_records.h"
+#include "evaluation/evaluation.h"
 #include "tests/support/editor_fixture.h"
 
 #include <QTest>
@@ -51,26 +51,23 @@ void RunTest::zahlen_data()
 
     // The run's first store puts the editor's new record into the empty
     // ledger and counts it.
-    QTest::newRow("leeres kassenbuch") << QList<qint64>{} << Deutsch << u" 1"_qs << u"0,00 €"_qs
-                                       << u"0,00 €"_qs << u"0,00 €"_qs << SaldoFarbe::Blau << 0 << 0;
-    QTest::newRow("alles null") << QList<qint64>{0, 0, 0} << Deutsch << u" 3"_qs << u"0,00 €"_qs
-                                << u"0,00 €"_qs << u"0,00 €"_qs << SaldoFarbe::Blau << 0 << 0;
-    QTest::newRow("100 ein, 150 aus") << QList<qint64>{100 * Euro, -150 * Euro} << Deutsch << u" 2"_qs
-                                      << u"100,00 €"_qs << u"150,00 €"_qs << u"-50,00 €"_qs
-                                      << SaldoFarbe::Rot << 1 << 1;
-    QTest::newRow("saldo genau null") << QList<qint64>{50 * Euro, 0, -50 * Euro} << Deutsch << u" 3"_qs
-                                      << u"50,00 €"_qs << u"50,00 €"_qs << u"0,00 €"_qs
-                                      << SaldoFarbe::Blau << 1 << 1;
-    QTest::newRow("englisch") << QList<qint64>{0} << englisch << u" 1"_qs << u"0.00 €"_qs
-                              << u"0.00 €"_qs << u"0.00 €"_qs << SaldoFarbe::Blau << 0 << 0;
+    QTest::newRow("leeres kassenbuch") << QList<qint64>{} << Deutsch << u" 1"_qs << u"0,00 €"_qs << u"0,00 €"_qs
+                                       << u"0,00 €"_qs << SaldoFarbe::Blau << 0 << 0;
+    QTest::newRow("alles null") << QList<qint64>{0, 0, 0} << Deutsch << u" 3"_qs << u"0,00 €"_qs << u"0,00 €"_qs
+                                << u"0,00 €"_qs << SaldoFarbe::Blau << 0 << 0;
+    QTest::newRow("100 ein, 150 aus") << QList<qint64>{100 * Euro, -150 * Euro} << Deutsch << u" 2"_qs << u"100,00 €"_qs
+                                      << u"150,00 €"_qs << u"-50,00 €"_qs << SaldoFarbe::Rot << 1 << 1;
+    QTest::newRow("saldo genau null") << QList<qint64>{50 * Euro, 0, -50 * Euro} << Deutsch << u" 3"_qs << u"50,00 €"_qs
+                                      << u"50,00 €"_qs << u"0,00 €"_qs << SaldoFarbe::Blau << 1 << 1;
+    QTest::newRow("englisch") << QList<qint64>{0} << englisch << u" 1"_qs << u"0.00 €"_qs << u"0.00 €"_qs
+                              << u"0.00 €"_qs << SaldoFarbe::Blau << 0 << 0;
     QTest::newRow("vier stellen summiert vor dem runden")
-        << QList<qint64>{12345, 50, -12390} << Deutsch << u" 3"_qs << u"1,24 €"_qs << u"1,24 €"_qs
-        << u"0,00 €"_qs << SaldoFarbe::Blau << 2 << 1;
-    QTest::newRow("saldo -0,005") << QList<qint64>{-50} << Deutsch << u" 1"_qs << u"0,00 €"_qs
-                                  << u"0,01 €"_qs << u"-0,01 €"_qs << SaldoFarbe::Rot << 0 << 1;
-    QTest::newRow("saldo -0,0049 rot als null") << QList<qint64>{1, -50} << Deutsch << u" 2"_qs
-                                                << u"0,00 €"_qs << u"0,01 €"_qs << u"0,00 €"_qs
-                                                << SaldoFarbe::Rot << 1 << 1;
+        << QList<qint64>{12345, 50, -12390} << Deutsch << u" 3"_qs << u"1,24 €"_qs << u"1,24 €"_qs << u"0,00 €"_qs
+        << SaldoFarbe::Blau << 2 << 1;
+    QTest::newRow("saldo -0,005") << QList<qint64>{-50} << Deutsch << u" 1"_qs << u"0,00 €"_qs << u"0,01 €"_qs
+                                  << u"-0,01 €"_qs << SaldoFarbe::Rot << 0 << 1;
+    QTest::newRow("saldo -0,0049 rot als null") << QList<qint64>{1, -50} << Deutsch << u" 2"_qs << u"0,00 €"_qs
+                                                << u"0,01 €"_qs << u"0,00 €"_qs << SaldoFarbe::Rot << 1 << 1;
 }
 
 void RunTest::zahlen()
@@ -235,12 +232,12 @@ void RunTest::fehlerBeendetDenLauf_data()
     const qint64 groesster = std::numeric_limits<qint64>::max();
     const qint64 kleinster = std::numeric_limits<qint64>::min();
     // A sum out of range stops on the record just loaded.
-    QTest::newRow("einnahmen") << QList<qint64>{groesster, 1, -5} << 0 << 1 << 0 << 2 << u"2 / 3"_qs
-                               << u"0.0001"_qs << u"0.00"_qs << qint64(1);
-    QTest::newRow("ausgaben") << QList<qint64>{-groesster, 5, -1} << 0 << 1 << 1 << 3 << u"3 / 3"_qs
-                              << u"0.00"_qs << u"0.0001"_qs << qint64(-1);
-    QTest::newRow("kleinster betrag") << QList<qint64>{7, kleinster, 3} << 0 << 1 << 0 << 2 << u"2 / 3"_qs
-                                      << u"0.00"_qs << u"922337203685477.5808"_qs << kleinster;
+    QTest::newRow("einnahmen") << QList<qint64>{groesster, 1, -5} << 0 << 1 << 0 << 2 << u"2 / 3"_qs << u"0.0001"_qs
+                               << u"0.00"_qs << qint64(1);
+    QTest::newRow("ausgaben") << QList<qint64>{-groesster, 5, -1} << 0 << 1 << 1 << 3 << u"3 / 3"_qs << u"0.00"_qs
+                              << u"0.0001"_qs << qint64(-1);
+    QTest::newRow("kleinster betrag") << QList<qint64>{7, kleinster, 3} << 0 << 1 << 0 << 2 << u"2 / 3"_qs << u"0.00"_qs
+                                      << u"922337203685477.5808"_qs << kleinster;
     QTest::newRow("ausgabe ueber 922 billionen, dann 0,0005")
         << QList<qint64>{-(groesster - 2), -5} << 0 << 0 << 1 << 2 << u"2 / 2"_qs << u"0.00"_qs << u"0.0005"_qs
         << qint64(-5);
@@ -252,12 +249,12 @@ void RunTest::fehlerBeendetDenLauf_data()
     QList<qint64> viele;
     for (int i = 1; i <= 140; ++i)
         viele.append(i % 2 == 1 ? i * Euro : -i * Euro);
-    QTest::newRow("lesefehler in satz 3") << viele << 3 << 1 << 1 << 2 << u"2 / 140"_qs << u"0.00"_qs << u"2"_qs
-                                          << -2 * Euro;
-    QTest::newRow("lesefehler in satz 129") << viele << 129 << 64 << 64 << 128 << u"128 / 140"_qs << u"0.00"_qs
-                                            << u"128"_qs << -128 * Euro;
-    QTest::newRow("lesefehler in satz 131") << viele << 131 << 65 << 65 << 130 << u"130 / 140"_qs << u"0.00"_qs
-                                            << u"130"_qs << -130 * Euro;
+    QTest::newRow("lesefehler in satz 3")
+        << viele << 3 << 1 << 1 << 2 << u"2 / 140"_qs << u"0.00"_qs << u"2"_qs << -2 * Euro;
+    QTest::newRow("lesefehler in satz 129")
+        << viele << 129 << 64 << 64 << 128 << u"128 / 140"_qs << u"0.00"_qs << u"128"_qs << -128 * Euro;
+    QTest::newRow("lesefehler in satz 131")
+        << viele << 131 << 65 << 65 << 130 << u"130 / 140"_qs << u"0.00"_qs << u"130"_qs << -130 * Euro;
 }
 
 // The run stops where the error arises; what it did before stays done, and

@@ -166,19 +166,19 @@ void ExportTest::csvZeile_data()
     QTest::newRow("null ohne betraege") << satzAusBytes("16.02.2024", 0, "Notiz") << u"7;16.02.2024;;;Notiz"_qs;
     QTest::newRow("datum wie getippt") << satzAusBytes("3.1.24", 1, "") << u"7;3.1.24;0,0001;;"_qs;
     QTest::newRow("datum mit semikolon") << satzAusBytes("3;1", 1, "x") << u"7;\"3;1\";0,0001;;x"_qs;
-    QTest::newRow("blanks am ende weg, am anfang nicht")
-        << satzAusBytes("  01.01.24", -1, "  einger\xfc" "ckt   ") << u"7;  01.01.24;;0,0001;  eingerückt"_qs;
+    QTest::newRow("blanks am ende weg, am anfang nicht") << satzAusBytes("  01.01.24", -1,
+                                                                         "  einger\xfc"
+                                                                         "ckt   ")
+                                                         << u"7;  01.01.24;;0,0001;  eingerückt"_qs;
     QTest::newRow("formeln geschuetzt, betraege nicht")
         << satzAusBytes("-1.1.2024", -1, "=SUMME(1;2)") << u"7;'-1.1.2024;;0,0001;\"'=SUMME(1;2)\""_qs;
-    QTest::newRow("zeilenumbruch bleibt") << satzAusBytes("01.01.2024", 0, "a\r\nb")
-                                          << u"7;01.01.2024;;;\"a\r\nb\""_qs;
+    QTest::newRow("zeilenumbruch bleibt") << satzAusBytes("01.01.2024", 0, "a\r\nb") << u"7;01.01.2024;;;\"a\r\nb\""_qs;
     // NUL is no text: a record of zero bytes is an empty line, and a NUL
     // between characters stands as a blank.
     QTest::newRow("nul") << satzAusBytes(QByteArray(10, '\0'), 0, QByteArray("A\0B", 3) + QByteArray(997, '\0'))
                          << u"7;;;;A B"_qs;
-    QTest::newRow("euro und undefinierte bytes")
-        << satzAusBytes("01.01.2024", 0, "\x80 \x81\x8d\x8f\x90\x9d")
-        << u"7;01.01.2024;;;€ \u0081\u008d\u008f\u0090\u009d"_qs;
+    QTest::newRow("euro und undefinierte bytes") << satzAusBytes("01.01.2024", 0, "\x80 \x81\x8d\x8f\x90\x9d")
+                                                 << u"7;01.01.2024;;;€ \u0081\u008d\u008f\u0090\u009d"_qs;
     QTest::newRow("volle 1000 zeichen") << satzAusBytes("01.01.2024", 0, QByteArray(1000, 'x'))
                                         << u"7;01.01.2024;;;"_qs + QString(1000, u'x');
 }
@@ -239,8 +239,8 @@ void ExportTest::journalZeilenUndEmpfaenger_data()
         << u"a  \r\n\r\nb\r\n  \r\n"_qs << QStringList{u"a"_qs, QString(), u"b"_qs} << u"a"_qs;
     QTest::newRow("erste zeile leer") << u"\r\nb"_qs << QStringList{QString(), u"b"_qs} << QString();
     QTest::newRow("steuerzeichen als blanks") << u"a\tb\u0001c\u0081"_qs << QStringList{u"a b c"_qs} << u"a b c"_qs;
-    QTest::newRow("blanks am anfang nur im kommentar") << u"  eingerückt"_qs << QStringList{u"  eingerückt"_qs}
-                                                       << u"eingerückt"_qs;
+    QTest::newRow("blanks am anfang nur im kommentar")
+        << u"  eingerückt"_qs << QStringList{u"  eingerückt"_qs} << u"eingerückt"_qs;
     // hledger ends the payee at ";" and splits payee and note at "|".
     QTest::newRow("semikolon und pipe") << u"Miete; Juli | Büro"_qs << QStringList{u"Miete; Juli | Büro"_qs}
                                         << u"Miete, Juli / Büro"_qs;
@@ -268,13 +268,15 @@ void ExportTest::journalEintrag_data()
            "    Einnahmen              -1234.5000 EUR\n\n"_qs;
     // A payee that starts with "*" or "(" stands after the code, where it is
     // no status or code; its exact text follows when ";" or "|" had to go.
-    QTest::newRow("ausgabe, empfaenger geaendert")
-        << satzAusBytes("15.02.2024", -1, "*Geb\xfchr | Konto\r\n[1 St\xfc" "ck] Summe:: 5+") << false
-        << u"2024-02-15 (7) *Gebühr / Konto\n"
-           "    ; Beschreibung: *Gebühr | Konto\n"
-           "    ; Beschreibung: [1 Stück] Summe:: 5+\n"
-           "    Ausgaben                   0.0001 EUR\n"
-           "    Kasse                     -0.0001 EUR\n\n"_qs;
+    QTest::newRow("ausgabe, empfaenger geaendert") << satzAusBytes("15.02.2024", -1,
+                                                                   "*Geb\xfchr | Konto\r\n[1 St\xfc"
+                                                                   "ck] Summe:: 5+")
+                                                   << false
+                                                   << u"2024-02-15 (7) *Gebühr / Konto\n"
+                                                      "    ; Beschreibung: *Gebühr | Konto\n"
+                                                      "    ; Beschreibung: [1 Stück] Summe:: 5+\n"
+                                                      "    Ausgaben                   0.0001 EUR\n"
+                                                      "    Kasse                     -0.0001 EUR\n\n"_qs;
     QTest::newRow("datum geliehen, ohne beschreibung") << satzAusBytes("xx", Groesster, "") << true
                                                        << u"2024-02-15 (7)\n"
                                                           "    ; Datum: xx\n"
@@ -313,13 +315,14 @@ void ExportTest::datumOhneGueltigesDatum_data()
     QTest::addColumn<QStringList>("kopfzeilen");
     QTest::addColumn<int>("ohneDatum");
 
-    QTest::newRow("vom satz davor")
-        << QStringList{u"03.01.2024"_qs, u"Müll"_qs, u"05.01.2024"_qs, u""_qs}
-        << QList<qint64>{1, 2, 3, 4}
-        << QStringList{u"2024-01-03 (1)"_qs, u"2024-01-03 (2)"_qs, u"2024-01-05 (3)"_qs, u"2024-01-05 (4)"_qs} << 2;
+    QTest::newRow("vom satz davor") << QStringList{u"03.01.2024"_qs, u"Müll"_qs, u"05.01.2024"_qs, u""_qs}
+                                    << QList<qint64>{1, 2, 3, 4}
+                                    << QStringList{u"2024-01-03 (1)"_qs, u"2024-01-03 (2)"_qs, u"2024-01-05 (3)"_qs,
+                                                   u"2024-01-05 (4)"_qs}
+                                    << 2;
     // A record of amount 0 books nothing, but its date counts for the next.
-    QTest::newRow("datum eines nullsatzes") << QStringList{u"07.03.2024"_qs, u"x"_qs} << QList<qint64>{0, 5}
-                                            << QStringList{u"2024-03-07 (2)"_qs} << 1;
+    QTest::newRow("datum eines nullsatzes")
+        << QStringList{u"07.03.2024"_qs, u"x"_qs} << QList<qint64>{0, 5} << QStringList{u"2024-03-07 (2)"_qs} << 1;
     QTest::newRow("vor dem ersten datum das erste danach")
         << QStringList{u"x"_qs, u"y"_qs, u"09.09.2024"_qs, u"z"_qs} << QList<qint64>{1, 0, 3, 4}
         << QStringList{u"2024-09-09 (1)"_qs, u"2024-09-09 (3)"_qs, u"2024-09-09 (4)"_qs} << 2;

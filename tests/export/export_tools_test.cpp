@@ -2,11 +2,11 @@
 // Python's csv module, the journal by hledger and by ledger, whose totals
 // must be the sums of the evaluation.
 
-#include "tests/support/editor_fixture.h"
-#include "export/csv_export.h"
 #include "evaluation/evaluation.h"
+#include "export/csv_export.h"
 #include "export/journal_export.h"
 #include "export_fixture.h"
+#include "tests/support/editor_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,18 +38,30 @@ const QList<CsvFall> &csvFaelle()
 {
     static const QList<CsvFall> faelle = {
         {"einnahme", "03.01.2024", 125000, "Honorar", {"03.01.2024", "12,50", "", "Honorar"}},
-        {"ausgabe", "15.02.2024", -899900, "Papier f\xfcr Drucker", {"15.02.2024", "", "89,99", u"Papier für Drucker"_qs}},
+        {"ausgabe",
+         "15.02.2024",
+         -899900,
+         "Papier f\xfcr Drucker",
+         {"15.02.2024", "", "89,99", u"Papier für Drucker"_qs}},
         {"null", "16.02.2024", 0, "Notiz", {"16.02.2024", "", "", "Notiz"}},
         {"vier stellen", "17.02.2024", 12345678, "", {"17.02.2024", "1234,5678", "", ""}},
         {"0,0001", "17.02.2024", -1, "", {"17.02.2024", "", "0,0001", ""}},
         {"groesster betrag", "18.02.2024", Groesster, "", {"18.02.2024", "922337203685477,5807", "", ""}},
         {"kleinster betrag", "18.02.2024", Kleinster, "", {"18.02.2024", "", "922337203685477,5808", ""}},
-        {"anfuehrung und semikolon", "19.02.2024", 0, "Sagte \"ja\"; dann \"", {"19.02.2024", "", "", "Sagte \"ja\"; dann \""}},
+        {"anfuehrung und semikolon",
+         "19.02.2024",
+         0,
+         "Sagte \"ja\"; dann \"",
+         {"19.02.2024", "", "", "Sagte \"ja\"; dann \""}},
         {"datum mit semikolon", "1;2\"3", 0, "", {"1;2\"3", "", "", ""}},
         {"cr lf", "20.02.2024", 0, "Zeile 1\r\nZeile 2\r\n", {"20.02.2024", "", "", "Zeile 1\r\nZeile 2\r\n"}},
         {"lf allein", "20.02.2024", 0, "a\nb", {"20.02.2024", "", "", "a\nb"}},
         {"cr allein", "20.02.2024", 0, "a\rb", {"20.02.2024", "", "", "a\rb"}},
-        {"undefinierte bytes", "21.02.2024", 0, "\x81\x8d\x8f\x90\x9d", {"21.02.2024", "", "", u"\u0081\u008d\u008f\u0090\u009d"_qs}},
+        {"undefinierte bytes",
+         "21.02.2024",
+         0,
+         "\x81\x8d\x8f\x90\x9d",
+         {"21.02.2024", "", "", u"\u0081\u008d\u008f\u0090\u009d"_qs}},
         {"euro und umlaute", "21.02.2024", 0, "\x80 \xe4\xf6\xfc\xdf", {"21.02.2024", "", "", u"€ äöüß"_qs}},
         {"nul", QByteArray(10, '\0'), 0, QByteArray("A\0B", 3) + QByteArray(997, '\0'), {"", "", "", "A B"}},
         // A leading apostrophe guards what a spreadsheet would run as a formula.
@@ -57,7 +69,11 @@ const QList<CsvFall> &csvFaelle()
         {"plus, minus, at", "+1", -1, "@A1 -2", {"'+1", "", "0,0001", "'@A1 -2"}},
         {"minus", "-1.1.2024", 0, "-5", {"'-1.1.2024", "", "", "'-5"}},
         {"tab und cr", "\t1", 0, "\r=1", {"'\t1", "", "", "'\r=1"}},
-        {"volle 1000 zeichen", "22.02.2024", 0, QByteArray(999, 'x') + ";", {"22.02.2024", "", "", QString(999, u'x') + u';'}},
+        {"volle 1000 zeichen",
+         "22.02.2024",
+         0,
+         QByteArray(999, 'x') + ";",
+         {"22.02.2024", "", "", QString(999, u'x') + u';'}},
     };
     return faelle;
 }
@@ -66,9 +82,10 @@ const QList<CsvFall> &csvFaelle()
 QJsonArray alsCsvGelesen(const QString &datei)
 {
     QProcess python;
-    python.start(Python, {QStringLiteral("-c"), QStringLiteral("import csv, json, sys\n"
-                                                               "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                                               "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
+    python.start(Python, {QStringLiteral("-c"),
+                          QStringLiteral("import csv, json, sys\n"
+                                         "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                         "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
                           datei});
     if (!python.waitForFinished(30000) || python.exitCode() != 0)
         qWarning("%s", python.readAllStandardError().constData());
@@ -118,7 +135,8 @@ QMap<QString, QString> kontostaende(const QString &programm, const QString &jour
 // types: revenues and expenses as positive amounts, and "Net:".
 QMap<QString, QString> erfolgsrechnung(const QString &journal)
 {
-    static const QRegularExpression zeile(QStringLiteral("^ (?<konto>\\S+)\\s+\\|\\|\\s+(?<betrag>-?[0-9.]+) EUR\\s*$"));
+    static const QRegularExpression zeile(
+        QStringLiteral("^ (?<konto>\\S+)\\s+\\|\\|\\s+(?<betrag>-?[0-9.]+) EUR\\s*$"));
     return betraegeJeKonto(
         werkzeugAusgabe(u"hledger"_qs, {QStringLiteral("-f"), journal, QStringLiteral("incomestatement")}), zeile);
 }
@@ -127,8 +145,10 @@ QMap<QString, QString> erfolgsrechnung(const QString &journal)
 QStringList buchungen(const QString &programm, const QString &journal)
 {
     const QStringList argumente = programm == u"hledger"
-        ? QStringList{QStringLiteral("-f"), journal, QStringLiteral("print"), QStringLiteral("-O"), QStringLiteral("csv")}
-        : QStringList{QStringLiteral("--pedantic"), QStringLiteral("-f"), journal, QStringLiteral("csv")};
+                                    ? QStringList{QStringLiteral("-f"), journal, QStringLiteral("print"),
+                                                  QStringLiteral("-O"), QStringLiteral("csv")}
+                                    : QStringList{QStringLiteral("--pedantic"), QStringLiteral("-f"), journal,
+                                                  QStringLiteral("csv")};
     const std::optional<QString> ausgabe = werkzeugAusgabe(programm, argumente);
     QStringList ergebnis;
     if (!ausgabe)
@@ -143,8 +163,8 @@ QStringList buchungen(const QString &programm, const QString &journal)
         if (felder.size() < 6 || felder[0] == u"txnidx")
             continue;
         const QString text = programm == u"hledger"
-            ? QStringLiteral("%1 (%2) %3").arg(felder[1], felder[4], felder[5])
-            : QStringLiteral("%1 (%2) %3").arg(felder[0].replace(u'/', u'-'), felder[1], felder[2]);
+                               ? QStringLiteral("%1 (%2) %3").arg(felder[1], felder[4], felder[5])
+                               : QStringLiteral("%1 (%2) %3").arg(felder[0].replace(u'/', u'-'), felder[1], felder[2]);
         if (ergebnis.isEmpty() || ergebnis.last() != text)
             ergebnis.append(text);
     }
@@ -234,7 +254,9 @@ void ExportToolsTest::journalSummen_data()
 
     // Descriptions that either tool could take for syntax of its own.
     const QList<Datensatz> gemischt = {
-        satzAusBytes("03.01.2024", 12345678, "Honorar; Januar | Kunde\r\n[1 St\xfc" "ck]\r\nSumme:: 5+"),
+        satzAusBytes("03.01.2024", 12345678,
+                     "Honorar; Januar | Kunde\r\n[1 St\xfc"
+                     "ck]\r\nSumme:: 5+"),
         satzAusBytes("Januar", -899950, "*Papier\r\n; date:2024-13-45\r\n:tag:\r\n[=2024-01-05]"),
         satzAusBytes("05.01.2024", 0, "nur Notiz [5]"),
         satzAusBytes("06.01.2024", -1, "(Geb\xfchr"),
@@ -313,22 +335,20 @@ void ExportToolsTest::journalBuchungenGelesen()
 {
     QFETCH(QString, programm);
     const QString kassenbuch = ordner_.filePath(u"B.SLV"_qs);
-    QVERIFY(kassenbuchSchreiben(kassenbuch,
-        {satzAusBytes("03.01.2024", 1, "*Honorar; Januar | Kunde\r\n[2024-02-02]\r\nSumme:: 5+"),
-         satzAusBytes("kein", -1, "(Geb\xfchr\r\n[=2024-01-05]\r\nPayee: X\ndate:2024-13-45"),
-         satzAusBytes("04.01.2024", 0, "Notiz"),
-         satzAusBytes("05.01.2024", 1, "!  Tab\there"),
-         satzAusBytes("06.01.2024", 1, "")}));
+    QVERIFY(kassenbuchSchreiben(
+        kassenbuch, {satzAusBytes("03.01.2024", 1, "*Honorar; Januar | Kunde\r\n[2024-02-02]\r\nSumme:: 5+"),
+                     satzAusBytes("kein", -1, "(Geb\xfchr\r\n[=2024-01-05]\r\nPayee: X\ndate:2024-13-45"),
+                     satzAusBytes("04.01.2024", 0, "Notiz"), satzAusBytes("05.01.2024", 1, "!  Tab\there"),
+                     satzAusBytes("06.01.2024", 1, "")}));
     Gesammelt journal;
     journalSchreiben(posixDateiSystem(), ordner_.path(), kassenbuch, journal.ausgabe());
     const QString datei = ordner_.filePath(u"B.journal"_qs);
     QVERIFY(dateiSchreiben(datei, journal.text));
 
     const QString ohneEmpfaenger = programm == u"ledger" ? u"<Unspecified payee>"_qs : QString();
-    QCOMPARE(buchungen(programm, datei), (QStringList{u"2024-01-03 (1) *Honorar, Januar / Kunde"_qs,
-                                                      u"2024-01-03 (2) (Gebühr"_qs,
-                                                      u"2024-01-05 (4) !  Tab here"_qs,
-                                                      u"2024-01-06 (5) "_qs + ohneEmpfaenger}));
+    QCOMPARE(buchungen(programm, datei),
+             (QStringList{u"2024-01-03 (1) *Honorar, Januar / Kunde"_qs, u"2024-01-03 (2) (Gebühr"_qs,
+                          u"2024-01-05 (4) !  Tab here"_qs, u"2024-01-06 (5) "_qs + ohneEmpfaenger}));
 }
 
 QTEST_GUILESS_MAIN(ExportToolsTest)

@@ -17,9 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <limits>
 #include <unistd.h>
 
 using namespace stoerprobe;
@@ -165,7 +165,8 @@ void Stoerfaelle::keinKassenbuch()
 {
     QFETCH(QString, art);
     QTemporaryDir verzeichnis;
-    const QString pfad = verzeichnis.filePath(art == u"durch Datei" ? QStringLiteral("datei/SELVAR.SLV") : StandardKassenbuch);
+    const QString pfad = verzeichnis.filePath(art == u"durch Datei" ? QStringLiteral("datei/SELVAR.SLV")
+                                                                    : StandardKassenbuch);
     const QByteArray p = pfad.toLocal8Bit();
     mode_t typ = S_IFREG;
     if (art == u"Verzeichnis") {
@@ -175,9 +176,10 @@ void Stoerfaelle::keinKassenbuch()
         QCOMPARE(::mkfifo(p.constData(), 0644), 0);
         typ = S_IFIFO;
     } else if (art.startsWith(u"Verweis")) {
-        const QByteArray ziel = art == u"Verweis"            ? QByteArray("/dev/null")
-                              : art == u"Verweis auf /proc" ? QByteArray("/proc/self/status")
-                                                             : verzeichnis.filePath(QStringLiteral("fehlt")).toLocal8Bit();
+        const QByteArray ziel = art == u"Verweis" ? QByteArray("/dev/null")
+                              : art == u"Verweis auf /proc"
+                                  ? QByteArray("/proc/self/status")
+                                  : verzeichnis.filePath(QStringLiteral("fehlt")).toLocal8Bit();
         QCOMPARE(::symlink(ziel.constData(), p.constData()), 0);
         typ = S_IFLNK;
     } else if (art == u"Geraet") {
@@ -275,7 +277,8 @@ void Stoerfaelle::fensterStart()
     QVERIFY(selvar::dateiSchreiben(gut, modell::verketten(dreiSaetze())));
     fenster.editor().global().Dateiname = gut;
     const qsizetype gezeigt = meldungen.gezeigt.size();
-    DateiLaden dialog(fenster.editor(), meldungen, [] {}, &fenster);
+    DateiLaden dialog(
+        fenster.editor(), meldungen, [] {}, &fenster);
     dialog.findChild<QPushButton *>(QStringLiteral("Befehl1"))->click();
     QCOMPARE(meldungen.gezeigt.size(), gezeigt);
     QCOMPARE(fenster.editor().global().Anzahl, SatzNr(3));

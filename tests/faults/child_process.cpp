@@ -25,8 +25,7 @@ void Bericht::melden(const QByteArray &zeile)
 }
 
 KindErgebnis imKindAusfuehren(const std::function<void(Bericht &)> &arbeit,
-                              const std::function<bool(const QList<QByteArray> &)> &toeten,
-                              int zeitGrenzeMs)
+                              const std::function<bool(const QList<QByteArray> &)> &toeten, int zeitGrenzeMs)
 {
     int rohr[2];
     if (::pipe(rohr) != 0)

@@ -19,9 +19,9 @@ private:
 
 struct KindErgebnis {
     QList<QByteArray> zeilen;
-    bool beendet = false;        // exited by itself
+    bool beendet = false; // exited by itself
     int exitStatus = -1;
-    bool getoetet = false;       // killed by SIGKILL from the parent
+    bool getoetet = false; // killed by SIGKILL from the parent
     bool zeitUeberschritten = false;
 };
 
@@ -29,5 +29,4 @@ struct KindErgebnis {
 // The parent kills it with SIGKILL as soon as toeten(lines so far) holds or
 // when zeitGrenzeMs have passed.
 KindErgebnis imKindAusfuehren(const std::function<void(Bericht &)> &arbeit,
-                              const std::function<bool(const QList<QByteArray> &)> &toeten,
-                              int zeitGrenzeMs);
+                              const std::function<bool(const QList<QByteArray> &)> &toeten, int zeitGrenzeMs);

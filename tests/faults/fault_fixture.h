@@ -15,8 +15,8 @@
 #include <QProcess>
 #include <QTest>
 
-#include <sys/stat.h>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stoerprobe {
@@ -25,8 +25,7 @@ using namespace selvar;
 
 inline QList<QByteArray> dreiSaetze()
 {
-    return {modell::satz(u"01.01.2024", 1000000, u"Anfang"),
-            modell::satz(u"02.01.2024", -125000, u"Brot"),
+    return {modell::satz(u"01.01.2024", 1000000, u"Anfang"), modell::satz(u"02.01.2024", -125000, u"Brot"),
             modell::satz(u"03.01.2024", 5000, u"Rest")};
 }
 

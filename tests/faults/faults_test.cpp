@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace stoerprobe;
 using Stoerung = StoerendesDateiSystem::Stoerung;
@@ -63,18 +63,22 @@ void Stoerfaelle::schreibFehler_data()
                       {"halber Satz, dann voll", Stoerung::KurzDannVoll, ENOSPC},
                       {"Sichern scheitert", Stoerung::SichernEA, EIO}};
     for (const auto &s : stoerungen) {
-        QTest::addRow("Satz 2 von 3 speichern, Pos1: %s", s.name)
-            << "vorhanden" << "Pos1" << int(s.stoerung) << s.errnoWert << 1 << 3;
-        QTest::addRow("neuen Satz 4 anhaengen, -: %s", s.name)
-            << "anhaengen" << "-" << int(s.stoerung) << s.errnoWert << 3 << 4;
+        QTest::addRow("Satz 2 von 3 speichern, Pos1: %s", s.name) << "vorhanden"
+                                                                  << "Pos1" << int(s.stoerung) << s.errnoWert << 1 << 3;
+        QTest::addRow("neuen Satz 4 anhaengen, -: %s", s.name) << "anhaengen"
+                                                               << "-" << int(s.stoerung) << s.errnoWert << 3 << 4;
     }
     QTest::newRow("neuen Satz 4 anhaengen, Rollbalken: halber Satz, dann voll")
-        << "anhaengen" << "Rollbalken" << int(Stoerung::KurzDannVoll) << ENOSPC << 2 << 4;
-    QTest::newRow("leeres Kassenbuch, Ende: Platte voll") << "leer" << "Ende" << int(Stoerung::PlatzVoll) << ENOSPC << 1 << 1;
+        << "anhaengen"
+        << "Rollbalken" << int(Stoerung::KurzDannVoll) << ENOSPC << 2 << 4;
+    QTest::newRow("leeres Kassenbuch, Ende: Platte voll") << "leer"
+                                                          << "Ende" << int(Stoerung::PlatzVoll) << ENOSPC << 1 << 1;
     QTest::newRow("leeres Kassenbuch, Ende: halber Satz, dann voll")
-        << "leer" << "Ende" << int(Stoerung::KurzDannVoll) << ENOSPC << 1 << 1;
+        << "leer"
+        << "Ende" << int(Stoerung::KurzDannVoll) << ENOSPC << 1 << 1;
     QTest::newRow("leeres Kassenbuch, Auswertung: Sichern scheitert")
-        << "leer" << "Auswertung" << int(Stoerung::SichernEA) << EIO << 1 << 1;
+        << "leer"
+        << "Auswertung" << int(Stoerung::SichernEA) << EIO << 1 << 1;
 }
 
 void Stoerfaelle::schreibFehler()

@@ -74,7 +74,8 @@ bool pflanzen(const QString &zeile, const QString &ordner, uid_t wer)
         besitzer = 0;
     } else if (zeile == u"ein passendes Journal eines anderen Benutzers") {
         const QByteArray fremd = modell::satz(u"01.04.2024", -99990000, u"vom anderen Benutzer");
-        gut = gut && dateiSchreiben(journal, journalKodieren(Vorzustand{2 * SatzLaenge, kasse.size(), fremd, dreiSaetze()[2]}))
+        gut = gut
+           && dateiSchreiben(journal, journalKodieren(Vorzustand{2 * SatzLaenge, kasse.size(), fremd, dreiSaetze()[2]}))
            && ::chmod(QFile::encodeName(journal).constData(), 0644) == 0;
         besitzer = 0;
     } else if (zeile == u"ein FIFO") {
@@ -82,7 +83,8 @@ bool pflanzen(const QString &zeile, const QString &ordner, uid_t wer)
     } else if (zeile == u"eine symbolische Verknüpfung") {
         gut = gut && QFile::link(d.filePath(Opfer), journal);
     } else if (zeile == u"eine harte Verknüpfung") {
-        gut = gut && ::link(QFile::encodeName(d.filePath(Opfer)).constData(), QFile::encodeName(journal).constData()) == 0;
+        gut = gut
+           && ::link(QFile::encodeName(d.filePath(Opfer)).constData(), QFile::encodeName(journal).constData()) == 0;
     }
     if (::geteuid() != 0)
         return gut;

@@ -144,7 +144,8 @@ void Stoerfaelle::gesperrt()
         Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
         fenster.show();
         QTRY_COMPARE(meldungen.gezeigt.size(), 1);
-        QVERIFY2(meldungen.gezeigt.first().text.contains(u"anderen Programm"), qPrintable(meldungen.gezeigt.first().text));
+        QVERIFY2(meldungen.gezeigt.first().text.contains(u"anderen Programm"),
+                 qPrintable(meldungen.gezeigt.first().text));
         QCOMPARE(dateiAnzeige(fenster), StandardKassenbuch + SchreibgeschuetztZusatz);
         for (const char *name : {"CtlPos1", "CtlStatistik", "CtlEnde", "CtlMinus"})
             knopf(fenster, name)->click();

@@ -81,7 +81,8 @@ void journal(const std::uint8_t *daten, std::size_t laenge)
     if (!v)
         return;
     pruefen(v->ab >= 0 && v->ab % SatzLaenge == 0 && v->laenge >= 0, "a decoded journal has no record's place");
-    pruefen(v->bytes.size() == std::clamp<std::int64_t>(v->laenge - v->ab, 0, SatzLaenge) && v->neu.size() == SatzLaenge,
+    pruefen(v->bytes.size() == std::clamp<std::int64_t>(v->laenge - v->ab, 0, SatzLaenge)
+                && v->neu.size() == SatzLaenge,
             "a decoded journal's bytes do not match its lengths");
     const std::optional<Vorzustand> wieder = journalDekodieren(journalKodieren(*v));
     pruefen(wieder && *wieder == *v, "a journal does not decode back");

@@ -87,7 +87,8 @@ void pruefen(AbsturzDateiSystem system, const QByteArray &alt, const QByteArray 
     dateien.alleSchliessen();
 
     QCOMPARE(system.inhalt(Pfad), danach);
-    QVERIFY2(danach == alt || danach == neu, qPrintable(QStringLiteral("%1 bytes, neither old nor new").arg(danach.size())));
+    QVERIFY2(danach == alt || danach == neu,
+             qPrintable(QStringLiteral("%1 bytes, neither old nor new").arg(danach.size())));
     if (bestaetigt)
         QCOMPARE(danach, neu);
     QCOMPARE(ansicht, danach);
@@ -241,7 +242,8 @@ void AbsturzTest::sicherungNachAbsturz_data()
         const QByteArray zeile = satz == 2 ? "overwrite of record 2, " : "append of record 4, ";
         QTest::newRow(zeile + "an older copy of 2 records") << satz << saetze(1, 2);
         QTest::newRow(zeile + "an archive of 8 records") << satz << saetze(1, 8);
-        QTest::newRow(zeile + "another ledger of the length after the store") << satz << saetze(7, 6 + std::max(satz, 3));
+        QTest::newRow(zeile + "another ledger of the length after the store")
+            << satz << saetze(7, 6 + std::max(satz, 3));
     }
 }
 
@@ -315,9 +317,9 @@ void AbsturzTest::gepflanzteJournale_data()
         return journalKodieren(Vorzustand{ab, laenge, alt, neu});
     };
     QTest::newRow("cut to 0 bytes") << gepflanzt(0, 0, {}, satz1) << true;
-    QTest::newRow("cut in the middle of record 6")
-        << gepflanzt(5 * SatzLaenge, 5 * SatzLaenge + 500, zehn.mid(5 * SatzLaenge, 500), zehn.mid(5 * SatzLaenge, SatzLaenge))
-        << true;
+    QTest::newRow("cut in the middle of record 6") << gepflanzt(
+        5 * SatzLaenge, 5 * SatzLaenge + 500, zehn.mid(5 * SatzLaenge, 500), zehn.mid(5 * SatzLaenge, SatzLaenge))
+                                                   << true;
     QTest::newRow("record 2 whose bytes the ledger does not hold")
         << gepflanzt(SatzLaenge, zehn.size(), kassenbuchBytes({testSatz(30)}), kassenbuchBytes({testSatz(31)})) << true;
     QTest::newRow("of the earlier layout") << altesJournal(speicherungVon(zehn, 2, {})) << true;
@@ -357,7 +359,7 @@ void AbsturzTest::gepflanzteJournale()
 void AbsturzTest::fremdeDateiAmJournal_data()
 {
     QTest::addColumn<QByteArray>("fremd");
-    QTest::addColumn<int>("besitzer"); // -1: this user
+    QTest::addColumn<int>("besitzer");    // -1: this user
     QTest::addColumn<bool>("verknuepft"); // a second name of another file
 
     const QByteArray drei = saetze(1, 3);

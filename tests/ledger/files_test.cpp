@@ -419,20 +419,23 @@ void FilesTest::schreibfehler_data()
     QTest::addColumn<int>("nach"); // calls it lets pass first
     QTest::addColumn<int>("satz");
     QTest::addColumn<QString>("grund");
-    QTest::addColumn<bool>("aufDerPlatte"); // the old bytes are on the disk at once, not only after a reopen
+    QTest::addColumn<bool>("aufDerPlatte");      // the old bytes are on the disk at once, not only after a reopen
     QTest::addColumn<QList<Weitere>>("weitere"); // faults beside it
 
     const QString voll = QStringLiteral("kein Platz mehr auf dem Datenträger");
     const QString ea = QStringLiteral("Ein-/Ausgabefehler des Geräts");
     const QList<Weitere> keine;
-    QTest::newRow("append, half written then disk full") << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << true << keine;
+    QTest::newRow("append, half written then disk full")
+        << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << true << keine;
     QTest::newRow("append, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 3 << ea << true << keine;
-    QTest::newRow("append after a partial record") << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 4 << voll << true << keine;
+    QTest::newRow("append after a partial record")
+        << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 4 << voll << true << keine;
     QTest::newRow("overwrite, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 1 << ea << true << keine;
     QTest::newRow("overwrite, half written, the device keeps failing")
         << S::KurzDannVoll << Z::Kassenbuch << 0 << 0 << 1 << voll << false << keine;
     QTest::newRow("journal, disk full") << S::PlatzVoll << Z::Journal << 0 << 0 << 1 << voll << true << keine;
-    QTest::newRow("journal, half written then disk full") << S::KurzDannVoll << Z::Journal << 0 << 0 << 3 << voll << true << keine;
+    QTest::newRow("journal, half written then disk full")
+        << S::KurzDannVoll << Z::Journal << 0 << 0 << 3 << voll << true << keine;
     QTest::newRow("journal, sync fails") << S::SichernEA << Z::Journal << 0 << 0 << 3 << ea << true << keine;
     QTest::newRow("journal cannot be made invalid after the store")
         << S::SichernEA << Z::Journal << 0 << 1 << 2 << ea << true << keine;
@@ -616,8 +619,8 @@ void FilesTest::unlesbaresJournal()
     QByteArray zerrissen = alt.left(SatzLaenge) + kassenbuchBytes({beispielSatz(7)}).left(600);
     zerrissen += alt.mid(zerrissen.size());
     QVERIFY(dateiSchreiben(name, zerrissen));
-    const QByteArray journal =
-        journalKodieren(Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge), kassenbuchBytes({beispielSatz(7)})});
+    const QByteArray journal = journalKodieren(
+        Vorzustand{SatzLaenge, alt.size(), alt.mid(SatzLaenge), kassenbuchBytes({beispielSatz(7)})});
     QVERIFY(dateiSchreiben(journalPfad(name), journal));
 
     StoerendesDateiSystem system;
@@ -694,7 +697,8 @@ void FilesTest::journalDekodieren_data()
     QTest::newRow("not at a record's place")
         << journalKodieren(Vorzustand{500, alt.size(), alt.mid(500, SatzLaenge), neu}) << false;
     QTest::newRow("past the largest ledger")
-        << journalKodieren(Vorzustand{std::int64_t(32767) * SatzLaenge, std::int64_t(32767) * SatzLaenge, {}, neu}) << false;
+        << journalKodieren(Vorzustand{std::int64_t(32767) * SatzLaenge, std::int64_t(32767) * SatzLaenge, {}, neu})
+        << false;
     QByteArray gekippt = ueberschreiben;
     gekippt[100] = char(gekippt[100] ^ 1);
     QTest::newRow("a byte changed") << gekippt << false;
@@ -915,7 +919,8 @@ void FilesTest::liegengebliebenesJournal()
     QByteArray zerrissen = alt.left(ab) + kassenbuchBytes({beispielSatz(7)}).left(600);
     zerrissen += alt.mid(zerrissen.size());
     QVERIFY(dateiSchreiben(name, zerrissen));
-    QByteArray journal = journalKodieren(Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge), kassenbuchBytes({beispielSatz(7)})});
+    QByteArray journal = journalKodieren(
+        Vorzustand{ab, alt.size(), alt.mid(ab, SatzLaenge), kassenbuchBytes({beispielSatz(7)})});
     if (!intakt)
         journal[40] = char(journal[40] ^ 1);
     QVERIFY(dateiSchreiben(journalPfad(name), journal));
@@ -1000,7 +1005,8 @@ void FilesTest::nurLesendOhneSchreibDeskriptor()
         const bool passt = warum == u"journalOhneRecht";
         QVERIFY(dateiSchreiben(name, passt ? alt.left(SatzLaenge) + neu : alt));
         const QString journal = journalPfad(name);
-        QVERIFY(dateiSchreiben(journal, journalKodieren(Vorzustand{SatzLaenge, alt.size(), passt ? alt.mid(SatzLaenge) : neu, neu})));
+        QVERIFY(dateiSchreiben(
+            journal, journalKodieren(Vorzustand{SatzLaenge, alt.size(), passt ? alt.mid(SatzLaenge) : neu, neu})));
         QCOMPARE(::chmod(QFile::encodeName(journal).constData(), 0444), 0);
     }
     const int vorher = schreibendeDeskriptoren(name);

@@ -14,7 +14,10 @@ namespace {
 constexpr qint64 hoechste = std::numeric_limits<qint64>::max();
 constexpr qint64 niedrigste = std::numeric_limits<qint64>::min();
 
-Geld geld(qint64 anzahl) { return Geld::ausZehntausendsteln(anzahl); }
+Geld geld(qint64 anzahl)
+{
+    return Geld::ausZehntausendsteln(anzahl);
+}
 
 // Geld from a real number by the rule of the amount fields: ×10 000, to the
 // nearest count, halfway to even (nearbyint in the default rounding mode).
@@ -254,10 +257,8 @@ void ValuesTest::geldAusReal_data()
     QTest::newRow("-1/32 to even") << -1.0 / 32 << "-0.03125" << false << qint64(-312);
     QTest::newRow("99999999999.9999") << TextWert(u"99999999999.9999") << "99999999999.9999" << false
                                       << qint64(999999999999999);
-    QTest::newRow("-2^63 / 10000") << -9223372036854775808.0 / 10000 << "-922337203685477.5808" << false
-                                   << niedrigste;
-    QTest::newRow("2^63 / 10000") << 9223372036854775808.0 / 10000 << "922337203685477.5808" << true
-                                  << qint64(0);
+    QTest::newRow("-2^63 / 10000") << -9223372036854775808.0 / 10000 << "-922337203685477.5808" << false << niedrigste;
+    QTest::newRow("2^63 / 10000") << 9223372036854775808.0 / 10000 << "922337203685477.5808" << true << qint64(0);
     QTest::newRow("sixteen digits") << TextWert(u"1234567890123456") << "1234567890123456" << true << qint64(0);
     QTest::newRow("NaN") << std::nan("") << QString() << true << qint64(0);
     QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << QString() << true << qint64(0);
@@ -404,7 +405,8 @@ void ValuesTest::heuteText()
 
 void ValuesTest::unabhaengigVomLocale()
 {
-    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    for (const QLocale &locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         LocaleWechsel wechsel(locale);
         QCOMPARE(ZahlText(geld(12345678)), " 1234.5678");
         QCOMPARE(ZahlText(qint64(1234567)), " 1234567");

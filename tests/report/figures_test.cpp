@@ -55,16 +55,16 @@ private slots:
 void FiguresTest::monateUndKassenbestand()
 {
     const Jahreszahlen z = sammeln(2024, {
-        datensatz(u"31.12.2023"_qs, 1000000, u"Vorjahr"_qs),
-        datensatz(u"15.06.2022"_qs, -250000, u"Vorvorjahr"_qs),
-        datensatz(u"03.01.2024"_qs, 12345000, u"Honorar"_qs),
-        datensatz(u"20.01.2024"_qs, -899900, u"Papier"_qs),
-        datensatz(u"1.3.2024"_qs, 123456, u"Zinsen"_qs),
-        datensatz(u"31.12.2024"_qs, -5000000, u"Miete"_qs),
-        datensatz(u"01.01.2025"_qs, 77770000, u"Folgejahr"_qs),
-        datensatz(u"31.02.2024"_qs, 30000, u"kein Datum"_qs),
-        datensatz(u"10.05.2024"_qs, 0, u"Notiz"_qs),
-    });
+                                             datensatz(u"31.12.2023"_qs, 1000000, u"Vorjahr"_qs),
+                                             datensatz(u"15.06.2022"_qs, -250000, u"Vorvorjahr"_qs),
+                                             datensatz(u"03.01.2024"_qs, 12345000, u"Honorar"_qs),
+                                             datensatz(u"20.01.2024"_qs, -899900, u"Papier"_qs),
+                                             datensatz(u"1.3.2024"_qs, 123456, u"Zinsen"_qs),
+                                             datensatz(u"31.12.2024"_qs, -5000000, u"Miete"_qs),
+                                             datensatz(u"01.01.2025"_qs, 77770000, u"Folgejahr"_qs),
+                                             datensatz(u"31.02.2024"_qs, 30000, u"kein Datum"_qs),
+                                             datensatz(u"10.05.2024"_qs, 0, u"Notiz"_qs),
+                                         });
 
     QCOMPARE(z.frueher, (Summen{euro(100), euro(25), 2}));
     QCOMPARE(z.vortrag(), euro(75));
@@ -92,15 +92,15 @@ void FiguresTest::monateUndKassenbestand()
 void FiguresTest::reihenfolgeNachDatumUndNummer()
 {
     const Jahreszahlen z = sammeln(2024, {
-        datensatz(u"05.03.2024"_qs, 100, u"a"_qs),
-        datensatz(u"01.01.2024"_qs, 100, u"b"_qs),
-        datensatz(u"05.03.2024"_qs, 100, u"c"_qs),
-        datensatz(u"kein"_qs, 100, u"d"_qs),
-        datensatz(u"1.1.2024"_qs, 100, u"e"_qs),
-        datensatz(u"04.03.2024"_qs, 100, u"f"_qs),
-        datensatz(u""_qs, 100, u"g"_qs),
-        datensatz(u"05.03.2024"_qs, 100, u"h"_qs),
-    });
+                                             datensatz(u"05.03.2024"_qs, 100, u"a"_qs),
+                                             datensatz(u"01.01.2024"_qs, 100, u"b"_qs),
+                                             datensatz(u"05.03.2024"_qs, 100, u"c"_qs),
+                                             datensatz(u"kein"_qs, 100, u"d"_qs),
+                                             datensatz(u"1.1.2024"_qs, 100, u"e"_qs),
+                                             datensatz(u"04.03.2024"_qs, 100, u"f"_qs),
+                                             datensatz(u""_qs, 100, u"g"_qs),
+                                             datensatz(u"05.03.2024"_qs, 100, u"h"_qs),
+                                         });
     QCOMPARE(nummern(z.saetze), u"2 5 6 1 3 8"_qs);
     QCOMPARE(nummern(z.ohneDatum), u"4 7"_qs);
 }
@@ -140,11 +140,11 @@ void FiguresTest::gueltigesDatum()
 void FiguresTest::ersteZeile()
 {
     const Jahreszahlen z = sammeln(2024, {
-        datensatz(u"01.01.2024"_qs, 1, u"Honorar\r\nKunde Meier"_qs),
-        datensatz(u"01.01.2024"_qs, 1, u"Eine Zeile"_qs),
-        datensatz(u"01.01.2024"_qs, 1, u""_qs),
-        datensatz(u"01.01.2024"_qs, 1, u"\r\nerst die zweite"_qs),
-    });
+                                             datensatz(u"01.01.2024"_qs, 1, u"Honorar\r\nKunde Meier"_qs),
+                                             datensatz(u"01.01.2024"_qs, 1, u"Eine Zeile"_qs),
+                                             datensatz(u"01.01.2024"_qs, 1, u""_qs),
+                                             datensatz(u"01.01.2024"_qs, 1, u"\r\nerst die zweite"_qs),
+                                         });
     QCOMPARE(z.saetze[0].ersteZeile, u"Honorar"_qs);
     QVERIFY(z.saetze[0].mehrZeilen);
     QCOMPARE(z.saetze[1].ersteZeile, u"Eine Zeile"_qs);
@@ -174,7 +174,7 @@ void FiguresTest::ueberlauf()
 void FiguresTest::betraege_data()
 {
     QTest::addColumn<qint64>("zehntausendstel");
-    QTest::addColumn<QString>("summe"); // rounded to cents, with sign and euro sign
+    QTest::addColumn<QString>("summe");  // rounded to cents, with sign and euro sign
     QTest::addColumn<QString>("betrag"); // a record's own: exact magnitude
     const qint64 groesster = std::numeric_limits<qint64>::max();
     const qint64 kleinster = std::numeric_limits<qint64>::min();
@@ -227,7 +227,8 @@ void FiguresTest::berichtsjahr()
 
 void FiguresTest::erstelltText()
 {
-    QCOMPARE(selvar::erstelltText(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 59))), u"erstellt am 05.03.2024 um 09:07"_qs);
+    QCOMPARE(selvar::erstelltText(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 59))),
+             u"erstellt am 05.03.2024 um 09:07"_qs);
 }
 
 void FiguresTest::seitenflussWiederholtDenKopf()

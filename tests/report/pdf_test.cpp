@@ -58,8 +58,9 @@ QString seitenText(const QString &pdf, int erste = 1, int letzte = 0)
 
 int seitenzahl(const QString &pdf)
 {
-    const QRegularExpressionMatch treffer =
-        QRegularExpression(u"^Pages:\\s+(\\d+)$"_qs, QRegularExpression::MultilineOption).match(werkzeug(u"pdfinfo"_qs, {pdf}));
+    const QRegularExpressionMatch treffer = QRegularExpression(u"^Pages:\\s+(\\d+)$"_qs,
+                                                               QRegularExpression::MultilineOption)
+                                                .match(werkzeug(u"pdfinfo"_qs, {pdf}));
     return treffer.hasMatch() ? treffer.captured(1).toInt() : -1;
 }
 

@@ -88,7 +88,8 @@ QString vergleichen(const QDir &ordner, const Sitzung &s, const Beobachtung &b)
     if (b.anzahl < imKassenbuch)
         abweichungen << QStringLiteral("Anzahl %1 hinter der Datei mit %2 Sätzen").arg(b.anzahl).arg(imKassenbuch);
     if (b.satz != s.satz || b.anzahl != s.anzahl)
-        abweichungen << QStringLiteral("Satz/Anzahl %1/%2 statt %3/%4").arg(b.satz).arg(b.anzahl).arg(s.satz).arg(s.anzahl);
+        abweichungen
+            << QStringLiteral("Satz/Anzahl %1/%2 statt %3/%4").arg(b.satz).arg(b.anzahl).arg(s.satz).arg(s.anzahl);
     const auto feld = [&](const char *name, const QString &ist, const QString &soll) {
         if (ist != soll)
             abweichungen << QStringLiteral("%1 ‹%2› statt ‹%3›").arg(QLatin1String(name), ist, soll);
@@ -177,11 +178,11 @@ private slots:
     {
         folgenLaufen("Fenster", 1000, 15,
                      [](selvar::DateiSystem &system, const QString &ordner) -> std::unique_ptr<Pruefling> {
-            auto fenster = std::make_unique<FensterPruefling>(system, ordner);
-            if (!fenster->bereit())
-                return nullptr;
-            return fenster;
-        });
+                         auto fenster = std::make_unique<FensterPruefling>(system, ordner);
+                         if (!fenster->bereit())
+                             return nullptr;
+                         return fenster;
+                     });
     }
 };
 

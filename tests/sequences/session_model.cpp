@@ -172,20 +172,11 @@ void Sitzung::tippen(Fokus feld, const QString &tasten)
 {
     fokusNach(feld);
     switch (feld) {
-    case Fokus::Datum:
-        datum = tasten;
-        break;
-    case Fokus::Ein:
-        ein = betragGetippt(ein, tasten);
-        break;
-    case Fokus::Aus:
-        aus = betragGetippt(aus, tasten);
-        break;
-    case Fokus::Beschreibung:
-        beschreibung = tasten;
-        break;
-    case Fokus::Anderes:
-        break;
+    case Fokus::Datum: datum = tasten; break;
+    case Fokus::Ein: ein = betragGetippt(ein, tasten); break;
+    case Fokus::Aus: aus = betragGetippt(aus, tasten); break;
+    case Fokus::Beschreibung: beschreibung = tasten; break;
+    case Fokus::Anderes: break;
     }
 }
 
@@ -194,21 +185,14 @@ void Sitzung::fokusTaste(int taste)
     const bool runter = taste != Qt::Key_Up;
     const bool enter = taste == Qt::Key_Return;
     switch (fokus) {
-    case Fokus::Datum:
-        fokusNach(runter ? Fokus::Ein : Fokus::Beschreibung);
-        break;
-    case Fokus::Ein:
-        fokusNach(runter ? Fokus::Aus : Fokus::Datum);
-        break;
-    case Fokus::Aus:
-        fokusNach(runter ? Fokus::Beschreibung : Fokus::Ein);
-        break;
+    case Fokus::Datum: fokusNach(runter ? Fokus::Ein : Fokus::Beschreibung); break;
+    case Fokus::Ein: fokusNach(runter ? Fokus::Aus : Fokus::Datum); break;
+    case Fokus::Aus: fokusNach(runter ? Fokus::Beschreibung : Fokus::Ein); break;
     case Fokus::Beschreibung:
         if (!enter)
             fokusNach(runter ? Fokus::Datum : Fokus::Aus);
         break;
-    case Fokus::Anderes:
-        break;
+    case Fokus::Anderes: break;
     }
 }
 

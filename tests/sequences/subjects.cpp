@@ -207,7 +207,8 @@ bool FensterPruefling::bereit() const
     return aktiv_;
 }
 
-template <typename W> W *FensterPruefling::kind(const char *name) const
+template <typename W>
+W *FensterPruefling::kind(const char *name) const
 {
     W *w = fenster_->findChild<W *>(QLatin1String(name));
     if (!w)
@@ -240,9 +241,7 @@ void FensterPruefling::ausfuehren(const Aktion &a, int)
         ueberschreiben(feld, a.text);
         break;
     }
-    case Aktion::Art::FokusTaste:
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(a.taste));
-        break;
+    case Aktion::Art::FokusTaste: QTest::keyClick(QApplication::focusWidget(), Qt::Key(a.taste)); break;
     case Aktion::Art::Rollen: {
         auto *roll = kind<QScrollBar>("CtlRoll");
         roll->setFocus(Qt::MouseFocusReason);

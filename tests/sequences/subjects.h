@@ -76,7 +76,8 @@ public:
     Beobachtung beobachten() const override;
 
 private:
-    template <typename W = QWidget> W *kind(const char *name) const;
+    template <typename W = QWidget>
+    W *kind(const char *name) const;
     void menue(const char *befehl, const std::function<void(QWidget &dialog)> &imDialog);
 
     selvar::AntwortendeMeldungen meldungen_;

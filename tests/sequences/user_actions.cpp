@@ -27,8 +27,7 @@ QString zeichenfolge(QRandomGenerator &zufall, const QString &alphabet, int von,
 QString betragsTasten(QRandomGenerator &zufall)
 {
     switch (zufall.bounded(10)) {
-    case 0:
-        return aus(zufall, {QString(), QStringLiteral("0"), QStringLiteral("0,00"), QStringLiteral("abc")});
+    case 0: return aus(zufall, {QString(), QStringLiteral("0"), QStringLiteral("0,00"), QStringLiteral("abc")});
     case 1:
         return aus(zufall, {QStringLiteral(",5"), QStringLiteral("12a,3.4"), QStringLiteral("1.2,3"),
                             QStringLiteral("-7+e/"), QStringLiteral("0.00001"), QStringLiteral("2.50005")});
@@ -43,9 +42,9 @@ QString betragsTasten(QRandomGenerator &zufall)
 
 QString beschreibungsTasten(QRandomGenerator &zufall)
 {
-    static const QStringList woerter{QStringLiteral("Miete"), QStringLiteral("Brötchen"), QStringLiteral("Straße"),
-                                     QStringLiteral("Gebühr"), QStringLiteral("12,50"), QStringLiteral("€"),
-                                     QStringLiteral("Ärger"), QStringLiteral("x")};
+    static const QStringList woerter{QStringLiteral("Miete"),  QStringLiteral("Brötchen"), QStringLiteral("Straße"),
+                                     QStringLiteral("Gebühr"), QStringLiteral("12,50"),    QStringLiteral("€"),
+                                     QStringLiteral("Ärger"),  QStringLiteral("x")};
     QString text;
     for (int n = zufall.bounded(4); n > 0; --n)
         text += aus(zufall, woerter) + (zufall.bounded(5) == 0 ? u'\n' : u' ');
@@ -60,22 +59,20 @@ QString datumsTasten(QRandomGenerator &zufall)
 
 QString neuerName(QRandomGenerator &zufall, int folge)
 {
-    return aus(zufall, {QStringLiteral("SELVAR.SLV"), QStringLiteral("B.SLV"),
-                        QStringLiteral("NEU%1.SLV").arg(folge % 3), QStringLiteral("neu%1").arg(folge % 2),
-                        QString(), QStringLiteral("fehlt/X.SLV")});
+    return aus(zufall,
+               {QStringLiteral("SELVAR.SLV"), QStringLiteral("B.SLV"), QStringLiteral("NEU%1.SLV").arg(folge % 3),
+                QStringLiteral("neu%1").arg(folge % 2), QString(), QStringLiteral("fehlt/X.SLV")});
 }
 
 QByteArray zufallsSatz(QRandomGenerator &zufall)
 {
     std::int64_t betrag = 0;
     switch (zufall.bounded(10)) {
-    case 0:
-        break;
+    case 0: break;
     case 1:
         betrag = std::int64_t(zufall.bounded(1000000)) * 10'000'000 + zufall.bounded(10000); // beyond 10^11
         break;
-    default:
-        betrag = std::int64_t(zufall.bounded(1, 100000000));
+    default: betrag = std::int64_t(zufall.bounded(1, 100000000));
     }
     if (zufall.bounded(3) == 0)
         betrag = -betrag;
@@ -97,23 +94,22 @@ QString Aktion::beschreiben() const
     static const char *const knoepfe[] = {"Pos1", "-", "-10", "+", "+10", "Ende"};
     static const char *const felder[] = {"CtlDatum", "CtlEin", "CtlAus", "CtlBeschreibung", "-"};
     switch (art) {
-    case Art::Knopf:
-        return QStringLiteral("Knopf %1").arg(QLatin1String(knoepfe[int(knopf)]));
+    case Art::Knopf: return QStringLiteral("Knopf %1").arg(QLatin1String(knoepfe[int(knopf)]));
     case Art::Tippen:
         return QStringLiteral("%1 ← ‹%2›").arg(QLatin1String(felder[int(feld)]), QString(text).replace(u'\n', u'¶'));
     case Art::FokusTaste:
-        return QStringLiteral("Taste %1").arg(taste == Qt::Key_Up ? "Hoch" : taste == Qt::Key_Down ? "Runter" : "Enter");
+        return QStringLiteral("Taste %1")
+            .arg(taste == Qt::Key_Up     ? "Hoch"
+                 : taste == Qt::Key_Down ? "Runter"
+                                         : "Enter");
     case Art::Rollen:
-        return rollAktion == QAbstractSlider::SliderNoAction ? QStringLiteral("Rollbalken auf %1").arg(wert)
-                                                             : QStringLiteral("Rollbalken Aktion %1").arg(int(rollAktion));
-    case Art::Auswerten:
-        return QStringLiteral("Auswertung");
-    case Art::ListenWahl:
-        return QStringLiteral("%1 Eintrag %2").arg(einnahmen ? "KomboEin" : "KomboAus").arg(index);
-    case Art::Anlegen:
-        return QStringLiteral("Anlegen ‹%1› %2").arg(text, ok ? "OK" : "Abbrechen");
-    case Art::Oeffnen:
-        return QStringLiteral("Öffnen OK");
+        return rollAktion == QAbstractSlider::SliderNoAction
+                 ? QStringLiteral("Rollbalken auf %1").arg(wert)
+                 : QStringLiteral("Rollbalken Aktion %1").arg(int(rollAktion));
+    case Art::Auswerten: return QStringLiteral("Auswertung");
+    case Art::ListenWahl: return QStringLiteral("%1 Eintrag %2").arg(einnahmen ? "KomboEin" : "KomboAus").arg(index);
+    case Art::Anlegen: return QStringLiteral("Anlegen ‹%1› %2").arg(text, ok ? "OK" : "Abbrechen");
+    case Art::Oeffnen: return QStringLiteral("Öffnen OK");
     }
     return {};
 }
@@ -122,26 +118,13 @@ int rollZiel(const Rollstand &s, const Aktion &a)
 {
     int ziel = a.wert;
     switch (a.rollAktion) {
-    case QAbstractSlider::SliderSingleStepAdd:
-        ziel = s.wert + s.kleinerSchritt;
-        break;
-    case QAbstractSlider::SliderSingleStepSub:
-        ziel = s.wert - s.kleinerSchritt;
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        ziel = s.wert + s.grosserSchritt;
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        ziel = s.wert - s.grosserSchritt;
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        ziel = s.minimum;
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        ziel = s.maximum;
-        break;
-    default:
-        break;
+    case QAbstractSlider::SliderSingleStepAdd: ziel = s.wert + s.kleinerSchritt; break;
+    case QAbstractSlider::SliderSingleStepSub: ziel = s.wert - s.kleinerSchritt; break;
+    case QAbstractSlider::SliderPageStepAdd: ziel = s.wert + s.grosserSchritt; break;
+    case QAbstractSlider::SliderPageStepSub: ziel = s.wert - s.grosserSchritt; break;
+    case QAbstractSlider::SliderToMinimum: ziel = s.minimum; break;
+    case QAbstractSlider::SliderToMaximum: ziel = s.maximum; break;
+    default: break;
     }
     return std::clamp(ziel, s.minimum, s.maximum);
 }
@@ -189,16 +172,10 @@ QMap<QString, QByteArray> zufaelligeDateien(QRandomGenerator &zufall)
 {
     QMap<QString, QByteArray> dateien;
     switch (zufall.bounded(10)) {
-    case 0:
-        break; // no SELVAR.SLV: the start-up creates it
-    case 1:
-        dateien.insert(QStringLiteral("SELVAR.SLV"), QByteArray());
-        break;
-    case 2:
-        dateien.insert(QStringLiteral("SELVAR.SLV"), QByteArray(" "));
-        break;
-    default:
-        dateien.insert(QStringLiteral("SELVAR.SLV"), zufallsKassenbuch(zufall, 25));
+    case 0: break; // no SELVAR.SLV: the start-up creates it
+    case 1: dateien.insert(QStringLiteral("SELVAR.SLV"), QByteArray()); break;
+    case 2: dateien.insert(QStringLiteral("SELVAR.SLV"), QByteArray(" ")); break;
+    default: dateien.insert(QStringLiteral("SELVAR.SLV"), zufallsKassenbuch(zufall, 25));
     }
     if (zufall.bounded(2))
         dateien.insert(QStringLiteral("B.SLV"), zufallsKassenbuch(zufall, 5));

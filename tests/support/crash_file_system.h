@@ -186,7 +186,7 @@ public:
 
 private:
     struct Aenderung {
-        off_t ab;         // offset of the bytes, or the new length
+        off_t ab; // offset of the bytes, or the new length
         QByteArray bytes;
         bool kuerzen;
     };

@@ -154,8 +154,9 @@ private:
 
     ssize_t gestoertSchreiben(int fd, const void *quelle, std::size_t laenge, off_t ab)
     {
-        Fehlerbild *f = trifft({Stoerung::PlatzVoll, Stoerung::KurzDannVoll, Stoerung::Unterbrechen, Stoerung::Haeppchen},
-                               journale_.contains(fd));
+        Fehlerbild *f = trifft(
+            {Stoerung::PlatzVoll, Stoerung::KurzDannVoll, Stoerung::Unterbrechen, Stoerung::Haeppchen},
+            journale_.contains(fd));
         if (!f)
             return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
         switch (f->art) {
@@ -165,16 +166,13 @@ private:
                 return DateiSystem::schreibenAb(fd, quelle, laenge / 2, ab);
             }
             [[fallthrough]];
-        case Stoerung::PlatzVoll:
-            return scheitern(*f, ENOSPC);
+        case Stoerung::PlatzVoll: return scheitern(*f, ENOSPC);
         case Stoerung::Unterbrechen:
             if (unterbrechen(*f))
                 return -1;
             break;
-        case Stoerung::Haeppchen:
-            return DateiSystem::schreibenAb(fd, quelle, std::min<std::size_t>(laenge, 100), ab);
-        default:
-            break;
+        case Stoerung::Haeppchen: return DateiSystem::schreibenAb(fd, quelle, std::min<std::size_t>(laenge, 100), ab);
+        default: break;
         }
         return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
     }

@@ -56,8 +56,14 @@ inline std::int64_t betragVon(const QByteArray &satz)
 {
     return qFromLittleEndian<std::int64_t>(satz.constData() + 10);
 }
-inline QString datumVon(const QByteArray &satz) { return bytesText(satz.left(10)); }
-inline QString beschreibungVon(const QByteArray &satz) { return bytesText(satz.mid(18, 1000)); }
+inline QString datumVon(const QByteArray &satz)
+{
+    return bytesText(satz.left(10));
+}
+inline QString beschreibungVon(const QByteArray &satz)
+{
+    return bytesText(satz.mid(18, 1000));
+}
 
 // Ten-thousandths of an amount the user typed (digits and at most one "."),
 // the fifth decimal and later rounding half to even; 0 without digits.

@@ -5,8 +5,8 @@
 // and an editor for the dialogs; both with answered message boxes and the
 // fixed clock.
 
-#include "ui/answering_messages.h"
 #include "tests/support/editor_fixture.h"
+#include "ui/answering_messages.h"
 #include "ui/main_window.h"
 
 #include <QLocale>
@@ -50,7 +50,8 @@ public:
         return QTest::qWaitForWindowActive(fenster.get());
     }
 
-    template <typename W = QWidget> W *kind(const char *name) const
+    template <typename W = QWidget>
+    W *kind(const char *name) const
     {
         return fenster->findChild<W *>(QLatin1String(name));
     }

@@ -1,10 +1,10 @@
 // The main window's start-up, shut-down, menu commands and message boxes,
 // and how it reports errors.
 
+#include "program/translations.h"
 #include "tests/support/modal_window.h"
 #include "tests/support/window_fixture.h"
 #include "ui/message_box.h"
-#include "program/translations.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -143,7 +143,8 @@ void FensterBefehleTest::meldungen_data()
     QTest::addColumn<bool>("warnung");
     QTest::addColumn<bool>("jaNein");
 
-    QTest::newRow("Information") << "MNU_Info" << "Kurzinformation"
+    QTest::newRow("Information") << "MNU_Info"
+                                 << "Kurzinformation"
                                  << QStringList{"Mit diesem Programm können Eingaben und Ausgaben ",
                                                 "eingegeben und ausgewertet werden. Beachten Sie dabei, ",
                                                 "daß zu jedem Datensatz nur ein Wert eingebbar ist ",
@@ -151,13 +152,14 @@ void FensterBefehleTest::meldungen_data()
                                                 "und eine Ausgabe ein, wird der jeweils ältere Wert ",
                                                 "automatisch gelöscht. "}
                                  << false << false;
-    QTest::newRow("Über") << "MNU_About" << "Über Selvar..."
+    QTest::newRow("Über") << "MNU_About"
+                          << "Über Selvar..."
                           << QStringList{"Selvar 6.0 ", "Einnahmen-/Ausgabenüberschußrechnung",
                                          "Demonstration von Direktzugriffsdateien", "© Selvar-Entwickler"}
                           << false << false;
-    QTest::newRow("Programmende") << "MNU_ende" << "Programm beenden..."
-                                  << QStringList{"Wollen Sie das Programm Selvar wirklich beenden?"} << true
-                                  << true;
+    QTest::newRow("Programmende") << "MNU_ende"
+                                  << "Programm beenden..."
+                                  << QStringList{"Wollen Sie das Programm Selvar wirklich beenden?"} << true << true;
 }
 
 void FensterBefehleTest::meldungen()

@@ -31,8 +31,8 @@ namespace {
 void radDrehen(QWidget *w, int schritte)
 {
     const QPointF mitte = QRectF(w->rect()).center();
-    QWheelEvent rad(mitte, w->mapToGlobal(mitte), QPoint(), QPoint(0, -120 * schritte), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent rad(mitte, w->mapToGlobal(mitte), QPoint(), QPoint(0, -120 * schritte), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &rad);
 }
 

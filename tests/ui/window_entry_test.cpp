@@ -119,11 +119,16 @@ void FensterEingabeTest::ziffernfilter_data()
     QTest::addColumn<QString>("getippt");
     QTest::addColumn<QString>("nachher");
 
-    QTest::newRow("Komma wird Punkt") << "" << false << "12,5,3" << "12.53";
-    QTest::newRow("Punkt über markiertem Punkt") << "1.5" << true << "." << "1.5";
-    QTest::newRow("Ziffer über Markierung") << "1.5" << true << "7" << "7";
-    QTest::newRow("Zeichen ohne Zahl") << "" << false << "-+e/a" << "";
-    QTest::newRow("Blank, Tilde, Umlaut") << "" << false << " ~ä" << " ~ä";
+    QTest::newRow("Komma wird Punkt") << "" << false << "12,5,3"
+                                      << "12.53";
+    QTest::newRow("Punkt über markiertem Punkt") << "1.5" << true << "."
+                                                 << "1.5";
+    QTest::newRow("Ziffer über Markierung") << "1.5" << true << "7"
+                                            << "7";
+    QTest::newRow("Zeichen ohne Zahl") << "" << false << "-+e/a"
+                                       << "";
+    QTest::newRow("Blank, Tilde, Umlaut") << "" << false << " ~ä"
+                                          << " ~ä";
 }
 
 void FensterEingabeTest::ziffernfilter()
@@ -179,7 +184,8 @@ void FensterEingabeTest::fokusTasten_data()
 
     const int ohne = Qt::NoModifier;
     QTest::newRow("Datum Enter") << "CtlDatum" << int(Qt::Key_Return) << ohne << "CtlEin";
-    QTest::newRow("Datum Enter des Ziffernblocks") << "CtlDatum" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "CtlEin";
+    QTest::newRow("Datum Enter des Ziffernblocks")
+        << "CtlDatum" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "CtlEin";
     QTest::newRow("Datum Hoch") << "CtlDatum" << int(Qt::Key_Up) << ohne << "CtlBeschreibung";
     QTest::newRow("Ein Umschalt+Enter") << "CtlEin" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "CtlAus";
     QTest::newRow("Ein Hoch") << "CtlEin" << int(Qt::Key_Up) << ohne << "CtlDatum";

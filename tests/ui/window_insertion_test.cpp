@@ -89,9 +89,7 @@ bool einfuegen(QWidget *feld, Weg weg, const QString &text)
         ablage->setText(text);
         QTest::keyClick(feld, Qt::Key_Insert, Qt::ShiftModifier);
         break;
-    case Weg::Kontextmenue:
-        ablage->setText(text);
-        return kontextmenueBefehl(feld, QKeySequence::Paste);
+    case Weg::Kontextmenue: ablage->setText(text); return kontextmenueBefehl(feld, QKeySequence::Paste);
     case Weg::Mittelklick:
         ablage->setText(text, QClipboard::Selection);
         QTest::mouseClick(flaeche(feld), Qt::MiddleButton, {}, anfang);
@@ -451,10 +449,16 @@ void FensterEinfuegenTest::fremdeZeichen_data()
         const char *hinweis;
     };
     const Fall faelle[] = {
-        {"Polnisch", "Łódź", "Lódz", "L\xF3" "dz", "für „ź“ steht „z“"},
+        {"Polnisch", "Łódź", "Lódz",
+         "L\xF3"
+         "dz",
+         "für „ź“ steht „z“"},
         {"Tschechisch", "Příliš", "Príliš", "Pr\xEDli\x9A", "für „ř“ steht „r“"},
         {"Türkisch", "Işık", "Isik", "Isik", "für „ı“ steht „i“"},
-        {"Euro und Anführung", "„5 €“ …", "„5 €“ …", "\x84" "5 \x80\x93 \x85", ""},
+        {"Euro und Anführung", "„5 €“ …", "„5 €“ …",
+         "\x84"
+         "5 \x80\x93 \x85",
+         ""},
         {"Pfeil", "a→b", "ab", "ab", "„→“ kann in der Kassenbuchdatei nicht gespeichert werden."},
         {"Emoji", "x😀y", "xy", "xy", "„😀“ kann"},
         {"Chinesisch", "日x", "x", "x", "„日“ kann"},

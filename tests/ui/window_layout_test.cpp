@@ -35,9 +35,9 @@ QString beschriftung(const QWidget *w)
     return {};
 }
 
-const char *const Tabfolge[] = {"CtlDatum", "CtlEin",     "CtlAus",  "CtlBeschreibung", "CtlPlus",
-                                "CtlPlus10", "CtlPos1",   "CtlMinus", "CtlMinus10",     "CtlEnde",
-                                "CtlRoll",  "CtlStatistik", "KomboEin", "KomboAus"};
+const char *const Tabfolge[] = {"CtlDatum",  "CtlEin",       "CtlAus",   "CtlBeschreibung", "CtlPlus",
+                                "CtlPlus10", "CtlPos1",      "CtlMinus", "CtlMinus10",      "CtlEnde",
+                                "CtlRoll",   "CtlStatistik", "KomboEin", "KomboAus"};
 
 } // namespace
 
@@ -121,7 +121,8 @@ void FensterAufbauTest::steuerelemente()
     QVERIFY(w);
     QVERIFY(w->inherits(klasse.toLatin1()));
     QCOMPARE(w->parentWidget()->objectName(), eltern);
-    QCOMPARE(w->geometry(), QRect(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0), qRound(twips.width() / 15.0), qRound(twips.height() / 15.0)));
+    QCOMPARE(w->geometry(), QRect(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0), qRound(twips.width() / 15.0),
+                                  qRound(twips.height() / 15.0)));
     QCOMPARE(beschriftung(w), text);
 }
 
@@ -150,8 +151,8 @@ void FensterAufbauTest::schriftenUndFarben()
         QCOMPARE(schrift(name).pointSizeF(), 8.25);
         QCOMPARE(schrift(name).families().first(), QStringLiteral("MS Sans Serif"));
     }
-    for (const char *name : {"CtlDatum", "CtlEin", "CtlBeschreibung", "CtlPlus", "CtlStatistik", "KomboEin",
-                             "TXT_Datei", "TXT_Saldo"}) {
+    for (const char *name :
+         {"CtlDatum", "CtlEin", "CtlBeschreibung", "CtlPlus", "CtlStatistik", "KomboEin", "TXT_Datei", "TXT_Saldo"}) {
         QVERIFY2(!schrift(name).bold(), name);
         QCOMPARE(schrift(name).pointSizeF(), 8.25);
     }
@@ -181,7 +182,7 @@ bool zeigtGanz(const QLabel *label, const QString &text)
 {
     const QFontMetrics masse(label->font());
     return label->logicalDpiX() == 96 && masse.horizontalAdvance(text) <= label->contentsRect().width()
-           && masse.height() <= label->contentsRect().height();
+        && masse.height() <= label->contentsRect().height();
 }
 
 } // namespace
@@ -190,7 +191,8 @@ bool zeigtGanz(const QLabel *label, const QString &text)
 void FensterAufbauTest::beschriftungenGanz()
 {
     Fensterprobe probe(1);
-    QVERIFY(QStringList({"Liberation Sans", "MS Sans Serif"}).contains(QFontInfo(probe.kind("Bezeichnung1")->font()).family()));
+    QVERIFY(QStringList({"Liberation Sans", "MS Sans Serif"})
+                .contains(QFontInfo(probe.kind("Bezeichnung1")->font()).family()));
     for (const QLabel *label : probe.fenster->findChildren<QLabel *>())
         QVERIFY2(zeigtGanz(label, label->text()), qPrintable(label->objectName()));
 }
@@ -199,7 +201,8 @@ void FensterAufbauTest::breitesteZahlenGanz_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Position") << "CtlSatzNr" << "32767 / 32767";
+    QTest::newRow("Position") << "CtlSatzNr"
+                              << "32767 / 32767";
     QTest::newRow("Anzahl") << "TXT_SatzNr" << ZahlText(32767);
     // Ten integer digits and a sign; the digits of the font are all alike wide.
     const Geld summe = Geld::ausZehntausendsteln(-99999999999900);
@@ -270,8 +273,8 @@ void FensterAufbauTest::menues()
     };
     QCOMPARE(leiste[0]->text(), QStringLiteral("&Datei"));
     QCOMPARE(leiste[0]->menu()->objectName(), QStringLiteral("MNU_File"));
-    QCOMPARE(eintraege(leiste[0]), QStringList({"MNU_Create=&Anlegen", "MNU_Open=Ö&ffnen", "MNU_Leer=-",
-                                                "MNU_ende=&Programmende"}));
+    QCOMPARE(eintraege(leiste[0]),
+             QStringList({"MNU_Create=&Anlegen", "MNU_Open=Ö&ffnen", "MNU_Leer=-", "MNU_ende=&Programmende"}));
     QCOMPARE(leiste[1]->text(), QStringLiteral("&Hilfe"));
     QCOMPARE(leiste[1]->menu()->objectName(), QStringLiteral("MNU_Help"));
     QCOMPARE(eintraege(leiste[1]), QStringList({"MNU_Info=&Information", "MNU_About=Über..."}));
