@@ -1,9 +1,9 @@
 #include "app/report_command.h"
 
 #include "ledger/errors.h"
-#include "ledger/file_system.h"
 #include "report/report.h"
 #include "report/report_format.h"
+#include "store/file_system.h"
 
 #include <QGuiApplication>
 #include <QIODevice>

@@ -1,8 +1,8 @@
 #include "app/window_start.h"
 
 #include "app/command_line.h"
-#include "ledger/file_system.h"
 #include "program/translations.h"
+#include "store/file_system.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 

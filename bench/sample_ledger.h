@@ -6,7 +6,7 @@
 // with four decimals. The same entries can be written as a ledger file and
 // as the journal that the program exports for other accounting programs.
 
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 // syncs the record, and makes the journal invalid and syncs it again.
 
 #include "bench/measure.h"
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 #include <QTemporaryDir>
 

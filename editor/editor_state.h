@@ -12,7 +12,7 @@
 
 #include "editor/description.h"
 #include "editor/fields.h"
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 #include <QDate>
 #include <QString>

@@ -4,7 +4,7 @@
 // bar as plain values: what the main window shows of the editor.
 
 #include "editor/scroll_bar.h"
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 #include <QString>
 

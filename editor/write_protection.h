@@ -5,7 +5,7 @@
 // write it.
 
 #include "ledger/errors.h"
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "evaluation/evaluation.h"
 
-#include "ledger/record_reader.h"
+#include "store/record_reader.h"
 
 #include <cstdint>
 #include <cstdlib>

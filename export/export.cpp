@@ -1,6 +1,6 @@
 #include "export/export.h"
 
-#include "ledger/record_reader.h"
+#include "store/record_reader.h"
 
 namespace selvar {
 

@@ -5,7 +5,7 @@
 // nothing is created, locked or written, so they work on a ledger that may
 // not be written and on one that the window has open.
 
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 #include <QByteArray>
 #include <QChar>

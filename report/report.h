@@ -8,7 +8,7 @@
 // platform serves, so no display is needed.
 
 #include "export/export.h"
-#include "ledger/file_system.h"
+#include "store/file_system.h"
 
 #include <QDateTime>
 #include <QIODevice>

@@ -11,8 +11,8 @@
 // years. Sums are exact; leaving the range of Geld throws UeberlaufFehler.
 
 #include "export/export.h"
-#include "ledger/file_system.h"
 #include "ledger/record.h"
+#include "store/file_system.h"
 
 #include <QDate>
 #include <QString>

@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
-dateien=$(find ledger program editor evaluation export report ui app bench tests \
+dateien=$(find ledger store program editor evaluation export report ui app bench tests \
     -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 
 if [ "${1:-}" != "--pruefen" ]; then

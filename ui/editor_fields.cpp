@@ -3,8 +3,8 @@
 #include "editor/announcement.h"
 #include "editor/description.h"
 #include "editor/entry_rules.h"
-#include "ledger/ledger_file.h"
 #include "ledger/windows1252.h"
+#include "store/ledger_file.h"
 #include "ui/accessibility.h"
 
 #include <QContextMenuEvent>

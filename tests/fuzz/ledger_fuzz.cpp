@@ -4,10 +4,10 @@
 // is taken both ways; a property that does not hold aborts with the input
 // that broke it.
 
-#include "ledger/journal.h"
 #include "ledger/record.h"
 #include "ledger/values.h"
 #include "ledger/windows1252.h"
+#include "store/journal.h"
 
 #include <QCryptographicHash>
 

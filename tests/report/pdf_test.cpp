@@ -1,8 +1,8 @@
 // The report rendered to PDF and read back by poppler's pdftotext, pdfinfo
 // and pdffonts, as a reader of the printed pages would see it.
 
-#include "ledger/file_system.h"
 #include "report/report.h"
+#include "store/file_system.h"
 #include "tests/support/ledger_files.h"
 #include "tests/support/records.h"
 

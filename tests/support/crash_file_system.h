@@ -8,7 +8,7 @@
 // (a file made or deleted) not yet made durable by verzeichnisSichern; or
 // as a killed process leaves it, with everything kept. One flat folder.
 
-#include "ledger/file_system.h"
+#include "store/file_system.h"
 
 #include <QByteArray>
 #include <QList>

@@ -11,7 +11,7 @@
 // call while no fault is set, goes to the real system calls. The writes
 // into ledgers are recorded.
 
-#include "ledger/file_system.h"
+#include "store/file_system.h"
 
 #include <QList>
 #include <QSet>

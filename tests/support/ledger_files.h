@@ -4,7 +4,7 @@
 // ledgers of records, sparse ledgers and single records as the file holds
 // them.
 
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 #include <QByteArray>
 #include <QFile>

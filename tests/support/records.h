@@ -5,8 +5,8 @@
 // format itself and not with the program's idea of it; records as the
 // program holds them; and the record patterns of the small test ledgers.
 
-#include "ledger/ledger_file.h"
 #include "ledger/windows1252.h"
+#include "store/ledger_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

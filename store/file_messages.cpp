@@ -1,7 +1,7 @@
-#include "ledger/file_messages.h"
+#include "store/file_messages.h"
 
 #include "ledger/errors.h"
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 namespace selvar::dateitexte {
 

@@ -43,7 +43,7 @@
 // removed (Art::AlteFassung, the ledger opens read-only), anything else of
 // it counts as foreign.
 
-#include "ledger/file_system.h"
+#include "store/file_system.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

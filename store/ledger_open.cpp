@@ -1,8 +1,8 @@
 // Opening a file of the table: the checks of what lies at the path, the
 // lock and the rollback of a journal that an interrupted store left.
 
-#include "ledger/file_operations.h"
-#include "ledger/ledger_file.h"
+#include "store/file_operations.h"
+#include "store/ledger_file.h"
 
 #include <QDir>
 

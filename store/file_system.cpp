@@ -1,4 +1,4 @@
-#include "ledger/file_system.h"
+#include "store/file_system.h"
 
 #include <QFile>
 #include <QFileInfo>

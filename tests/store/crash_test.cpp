@@ -9,7 +9,7 @@
 // up to harm the ledger and a file of someone else's at the journal's name
 // all stay as they are.
 
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 #include "tests/support/crash_file_system.h"
 #include "tests/support/ledger_files.h"
 #include "tests/support/records.h"

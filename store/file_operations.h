@@ -5,8 +5,8 @@
 // for the table's own sources.
 
 #include "ledger/errors.h"
-#include "ledger/file_messages.h"
 #include "ledger/record.h"
+#include "store/file_messages.h"
 
 #include <QString>
 #include <cstdint>

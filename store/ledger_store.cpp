@@ -2,8 +2,8 @@
 // change, the check that the file is still the one at its path, the
 // journal before the write, and the way back when the write fails.
 
-#include "ledger/file_operations.h"
-#include "ledger/ledger_file.h"
+#include "store/file_operations.h"
+#include "store/ledger_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "ledger/journal.h"
+#include "store/journal.h"
 
 #include "ledger/record.h"
 

@@ -1,4 +1,4 @@
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 #include "tests/support/failing_file_system.h"
 #include "tests/support/ledger_files.h"
 #include "tests/support/records.h"

@@ -3,10 +3,10 @@
 // The ledger file: a headerless sequence of 1018-byte records
 // (ledger/record.h), and the table of the program's open files.
 
-#include "ledger/file_system.h"
-#include "ledger/journal.h"
 #include "ledger/record.h"
 #include "ledger/values.h"
+#include "store/file_system.h"
+#include "store/journal.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 // The records of the open ledger for one pass from the first to the last,
 // read many at a time: one system call per block instead of one per record.
 
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
 #include <vector>
 

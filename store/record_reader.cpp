@@ -1,4 +1,4 @@
-#include "ledger/record_reader.h"
+#include "store/record_reader.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The table of open files: handles, what a file is, reads (as a journal
 // pending beside a read-only ledger will leave the file) and closing.
 
-#include "ledger/ledger_file.h"
+#include "store/ledger_file.h"
 
-#include "ledger/file_operations.h"
+#include "store/file_operations.h"
 
 #include <algorithm>
 #include <cerrno>
