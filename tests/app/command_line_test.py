@@ -165,8 +165,8 @@ class Befehlszeile(unittest.TestCase):
         self.assertIn("2024-01-03 (2) Papier für Drucker, Toner\n    ; Datum: Januar\n", journal)
         self.assertIn("; Satz 3 ohne Betrag\n", journal)
         fehler = ergebnis.stderr.decode()
-        self.assertIn("Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „", fehler)
-        self.assertIn("K.SLV“: 1.", fehler)
+        # Record 2 has none: the note gives their count, in words that are not read as a record's number.
+        self.assertIn("K.SLV“ hat 1 Datensatz kein gültiges Datum (TT.MM.JJJJ).", fehler)
 
     def test_bericht_ohne_display(self):
         pfad = self.kassenbuch()
