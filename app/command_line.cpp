@@ -152,7 +152,7 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     for (const Export &e : exporte)
         parser.addOption(e.option);
     const QCommandLineOption bericht(QStringLiteral("bericht"),
-                                     QStringLiteral("Gibt den Kassenbericht des Jahres (vier Ziffern) für das danach "
+                                     QStringLiteral("Gibt den Kassenbericht des Jahres (1000 bis 9999) für das danach "
                                                     "genannte Kassenbuch als PDF aus: Monate, Kassenbestand, "
                                                     "Diagramm und Sätze."),
                                      QStringLiteral("Jahr"));

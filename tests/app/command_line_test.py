@@ -187,7 +187,8 @@ class Befehlszeile(unittest.TestCase):
             with self.subTest(jahr=jahr):
                 ergebnis = ausfuehren("--bericht", jahr, "K.SLV", cwd=self.ordner)
                 self.assertEqual(ergebnis.returncode, 1)
-                self.assertIn(f"„{jahr}“ ist kein Jahr", ergebnis.stderr.decode())
+                # "0999" has four digits: the note names the years that are taken.
+                self.assertIn(f"„{jahr}“ ist kein Jahr: bitte ein Jahr von 1000 bis 9999 angeben", ergebnis.stderr.decode())
                 self.assertEqual(ergebnis.stdout, b"")
 
     def test_bericht_ueberlauf(self):
