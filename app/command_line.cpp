@@ -90,10 +90,14 @@ void journalAusgeben(const QString &kassenbuch)
 {
     const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe,
                                            hinweisen);
-    if (ohneDatum > 0)
-        hinweisen(QStringLiteral("Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „%1“: %2. "
-                                 "Ihre Buchungen tragen das Datum des Satzes davor, ihr Datumstext "
-                                 "steht im Kommentar.")
+    // The count leads, so that it is not read as the number of a record.
+    if (ohneDatum == 1)
+        hinweisen(QStringLiteral("In „%1“ hat 1 Datensatz kein gültiges Datum (TT.MM.JJJJ). Seine Buchung trägt "
+                                 "das Datum eines Satzes daneben, sein Datumstext steht im Kommentar „Datum:“.")
+                      .arg(kassenbuch));
+    else if (ohneDatum > 1)
+        hinweisen(QStringLiteral("In „%1“ haben %2 Datensätze kein gültiges Datum (TT.MM.JJJJ). Ihre Buchungen "
+                                 "tragen das Datum eines Satzes daneben, ihr Datumstext steht im Kommentar „Datum:“.")
                       .arg(kassenbuch, QString::number(ohneDatum)));
 }
 
@@ -148,7 +152,7 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     for (const Export &e : exporte)
         parser.addOption(e.option);
     const QCommandLineOption bericht(QStringLiteral("bericht"),
-                                     QStringLiteral("Gibt den Kassenbericht des Jahres (vier Ziffern) für das danach "
+                                     QStringLiteral("Gibt den Kassenbericht des Jahres (1000 bis 9999) für das danach "
                                                     "genannte Kassenbuch als PDF aus: Monate, Kassenbestand, "
                                                     "Diagramm und Sätze."),
                                      QStringLiteral("Jahr"));

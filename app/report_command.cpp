@@ -88,8 +88,9 @@ void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QStri
 {
     const std::optional<int> berichtsJahr = berichtsjahr(jahr);
     if (!berichtsJahr)
-        throw Fehler(QStringLiteral("„%1“ ist kein Jahr: bitte vier Ziffern angeben, etwa --bericht 2024 %2.")
-                         .arg(jahr, kassenbuch));
+        throw Fehler(
+            QStringLiteral("„%1“ ist kein Jahr: bitte ein Jahr von 1000 bis 9999 angeben, etwa --bericht 2024 %2.")
+                .arg(jahr, kassenbuch));
     Ausgabegeraet geraet(ausgabe);
     try {
         kassenberichtSchreiben(posixDateiSystem(), ordner, kassenbuch, *berichtsJahr, QDateTime::currentDateTime(),

@@ -132,12 +132,13 @@ QString ohneJournalHinweis(const QString &datei, const QString &journal, const Q
         .arg(datei, journal, grund);
 }
 
-QString zurueckgenommenHinweis(const QString &datei, std::int64_t satz)
+QString zurueckgenommenHinweis(const QString &datei, std::int64_t satz, bool angefuegt)
 {
+    const QString folge = angefuegt ? QStringLiteral("Satz %1, der dabei angefügt werden sollte, ist wieder entfernt.")
+                                    : QStringLiteral("Satz %1 steht wieder so, wie er vor dieser Speicherung war.");
     return QStringLiteral("In der Datei „%1“ war eine Speicherung unterbrochen worden (Absturz oder Stromausfall). Sie "
-                          "wurde zurückgenommen: Satz %2 steht wieder so, wie er vor dieser Speicherung war.")
-        .arg(datei)
-        .arg(satz);
+                          "wurde zurückgenommen: %2")
+        .arg(datei, folge.arg(satz));
 }
 
 namespace {

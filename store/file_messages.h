@@ -50,7 +50,8 @@ QString fremdeDateiAmJournal();
 // Notes.
 QString gesperrtHinweis(const QString &datei);
 QString ohneJournalHinweis(const QString &datei, const QString &journal, const QString &grund);
-QString zurueckgenommenHinweis(const QString &datei, std::int64_t satz);
+// angefuegt: the store would have added the record, which is now gone again.
+QString zurueckgenommenHinweis(const QString &datei, std::int64_t satz, bool angefuegt);
 // A journal of an interrupted store that the ledger does not fit (or of the
 // earlier layout): for the program that would edit it, and for a reader.
 QString journalPasstNichtHinweis(const QString &datei, const QString &journal, bool alteFassung);

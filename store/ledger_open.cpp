@@ -212,7 +212,11 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
         throw DateiFehler(d.name, geoeffnet, unterbrocheneNichtZuruecknehmbar(fehler));
     // Left valid, it says what the file now holds again: harmless.
     d.journal->ungueltigMachen();
-    hinweise_.append(zurueckgenommenHinweis(d.name, fund.vorzustand->ab / SatzLaenge + 1));
+    // A record that was not whole before the store (past the end, or the
+    // blank of a new ledger) is gone again, not back as it was.
+    const Vorzustand &vorher = *fund.vorzustand;
+    hinweise_.append(
+        zurueckgenommenHinweis(d.name, vorher.ab / SatzLaenge + 1, vorher.ab + SatzLaenge > vorher.laenge));
     d.journal->entfernen();
 }
 

@@ -165,8 +165,8 @@ class Befehlszeile(unittest.TestCase):
         self.assertIn("2024-01-03 (2) Papier für Drucker, Toner\n    ; Datum: Januar\n", journal)
         self.assertIn("; Satz 3 ohne Betrag\n", journal)
         fehler = ergebnis.stderr.decode()
-        self.assertIn("Datensätze ohne gültiges Datum (TT.MM.JJJJ) in „", fehler)
-        self.assertIn("K.SLV“: 1.", fehler)
+        # Record 2 has none: the note gives their count, in words that are not read as a record's number.
+        self.assertIn("K.SLV“ hat 1 Datensatz kein gültiges Datum (TT.MM.JJJJ).", fehler)
 
     def test_bericht_ohne_display(self):
         pfad = self.kassenbuch()
@@ -187,7 +187,8 @@ class Befehlszeile(unittest.TestCase):
             with self.subTest(jahr=jahr):
                 ergebnis = ausfuehren("--bericht", jahr, "K.SLV", cwd=self.ordner)
                 self.assertEqual(ergebnis.returncode, 1)
-                self.assertIn(f"„{jahr}“ ist kein Jahr", ergebnis.stderr.decode())
+                # "0999" has four digits: the note names the years that are taken.
+                self.assertIn(f"„{jahr}“ ist kein Jahr: bitte ein Jahr von 1000 bis 9999 angeben", ergebnis.stderr.decode())
                 self.assertEqual(ergebnis.stdout, b"")
 
     def test_bericht_ueberlauf(self):

@@ -899,9 +899,12 @@ void FilesTest::liegengebliebenesJournal_data()
 {
     QTest::addColumn<int>("satz"); // the record whose store was cut off
     QTest::addColumn<bool>("intakt");
-    QTest::newRow("overwrite of record 2") << 2 << true;
-    QTest::newRow("append of record 3") << 3 << true;
-    QTest::newRow("journal with a wrong checksum") << 2 << false;
+    QTest::addColumn<QString>("hinweis"); // what the rollback's note says of the record
+    QTest::newRow("overwrite of record 2") << 2 << true << QStringLiteral("Satz 2 steht wieder so");
+    QTest::newRow("append of record 3") << 3 << true
+                                        << QStringLiteral(
+                                               "Satz 3, der dabei angefügt werden sollte, ist wieder entfernt");
+    QTest::newRow("journal with a wrong checksum") << 2 << false << QString();
 }
 
 // A journal that a cut-off store left: a reader leaves it alone and reads
@@ -913,6 +916,7 @@ void FilesTest::liegengebliebenesJournal()
 {
     QFETCH(int, satz);
     QFETCH(bool, intakt);
+    QFETCH(QString, hinweis);
     const QString name = pfad(QStringLiteral("A.SLV"));
     const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
     const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
@@ -951,7 +955,7 @@ void FilesTest::liegengebliebenesJournal()
     const QStringList hinweise = bearbeiter.hinweiseAbholen();
     QCOMPARE(hinweise.size(), intakt ? 1 : 0);
     if (intakt)
-        QVERIFY2(hinweise.first().contains(QStringLiteral("Satz %1").arg(satz)), qPrintable(hinweise.first()));
+        QVERIFY2(hinweise.first().contains(hinweis), qPrintable(hinweise.first()));
     QCOMPARE(dateiInhalt(name), erwartet);
     QVERIFY(!QFileInfo::exists(journalPfad(name)));
     QCOMPARE(gesehen(leser), dateiInhalt(name)); // no journal pending any more
