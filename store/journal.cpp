@@ -49,10 +49,12 @@ bool beginntMit(const QByteArray &inhalt, const char *kennung)
     return inhalt.size() >= KennungLaenge && std::memcmp(inhalt.constData(), kennung, KennungLaenge) == 0;
 }
 
-// A regular file of this user with one link, no larger than a journal.
-bool eigeneArt(const struct stat &st)
+// A regular file of this user (or of auchVon) with one link, no larger than
+// a journal.
+bool eigeneArt(const struct stat &st, uid_t auchVon)
 {
-    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 && st.st_size <= JournalLaenge;
+    return S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == auchVon) && st.st_nlink == 1
+        && st.st_size <= JournalLaenge;
 }
 
 using Art = Journal::Fund::Art;
@@ -164,17 +166,17 @@ Journal::~Journal()
         system_.schliessen(fd_);
 }
 
-Journal::Fund Journal::ansehen()
+Journal::Fund Journal::ansehen(uid_t kassenbuchBesitzer)
 {
-    return finden(false);
+    return finden(false, kassenbuchBesitzer);
 }
 
 Journal::Fund Journal::zurRuecknahmeFinden()
 {
-    return finden(true);
+    return finden(true, ::geteuid());
 }
 
-Journal::Fund Journal::finden(bool zumSchreiben)
+Journal::Fund Journal::finden(bool zumSchreiben, uid_t auchVon)
 {
     Fund fund;
     eigenes_.reset();
@@ -187,7 +189,7 @@ Journal::Fund Journal::finden(bool zumSchreiben)
         return fund;
     }
     fund.art = Art::Fremd;
-    if (!eigeneArt(amPfad))
+    if (!eigeneArt(amPfad, auchVon))
         return fund;
 
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -208,7 +210,7 @@ Journal::Fund Journal::finden(bool zumSchreiben)
     QByteArray inhalt(JournalLaenge + 1, '\0');
     std::size_t gelesen = 0;
     int fehler = system_.status(fd, &offen) != 0 ? errno : 0;
-    const bool dasselbe = fehler == 0 && eigeneArt(offen) && offen.st_dev == amPfad.st_dev
+    const bool dasselbe = fehler == 0 && eigeneArt(offen, auchVon) && offen.st_dev == amPfad.st_dev
                        && offen.st_ino == amPfad.st_ino;
     if (dasselbe)
         fehler = ganzLesen(system_, fd, inhalt.data(), std::size_t(inhalt.size()), 0, gelesen);
@@ -237,7 +239,7 @@ int Journal::anlegen(mode_t modus)
     if (fd < 0 && errno == EEXIST) {
         // Its own journal that holds nothing of this session is made anew,
         // so that no one else's file is ever written; anything else stays.
-        const Fund fund = finden(false);
+        const Fund fund = finden(false, ::geteuid());
         if (fund.art == Art::Unlesbar)
             return fund.lesefehler;
         if (fund.art != Art::Gueltig && fund.art != Art::Ungueltig)

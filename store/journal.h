@@ -104,8 +104,11 @@ public:
         bool schreibbar = false;              // kept open for writing
         int lesefehler = 0;                   // Unlesbar: the errno
     };
-    // What lies at the path; looking changes nothing.
-    Fund ansehen();
+    // What lies at the path; looking changes nothing. A program that only
+    // reads the ledger also takes a journal of the ledger's owner for one of
+    // this program's: no one else can have made a file of that user beside
+    // the ledger, and looking writes nothing.
+    Fund ansehen(uid_t kassenbuchBesitzer);
     // The same, for the program that rolls it back: its own journal is kept
     // open for writing where it can be, so that it can be made invalid.
     Fund zurRuecknahmeFinden();
@@ -124,7 +127,7 @@ public:
     bool inBenutzung() const { return fd_ >= 0; }
 
 private:
-    Fund finden(bool zumSchreiben);
+    Fund finden(bool zumSchreiben, uid_t auchVon);
     int anlegen(mode_t modus);
     bool nochAmPfad() const;
 

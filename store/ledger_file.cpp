@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace selvar {
@@ -51,7 +52,9 @@ void Dateien::fremdesJournalAuffrischen(const OffeneDatei &d) const
         neu = JournalStempel{true, st.st_ino, st.st_size,
                              std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
     // Whether it fits depends on the ledger too.
+    uid_t besitzer = ::geteuid();
     if (system_.status(d.fd, &st) == 0) {
+        besitzer = st.st_uid;
         neu.kassenbuchGroesse = st.st_size;
         neu.kassenbuchGeaendertNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     }
@@ -61,7 +64,7 @@ void Dateien::fremdesJournalAuffrischen(const OffeneDatei &d) const
     d.ueberlagerung.reset();
     if (!neu.vorhanden)
         return;
-    const Journal::Fund fund = d.journal->ansehen();
+    const Journal::Fund fund = d.journal->ansehen(besitzer);
     if (fund.art == Journal::Fund::Art::Gueltig && passt(d, *fund.vorzustand))
         d.ueberlagerung = fund.vorzustand;
 }

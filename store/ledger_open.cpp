@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace selvar {
@@ -229,7 +230,9 @@ void Dateien::journalFuerLeser(OffeneDatei &d)
         hinweise_.append(journalAusstehendLeserHinweis(d.name, journalName));
         return;
     }
-    const Art art = d.journal->ansehen().art;
+    struct stat st;
+    const uid_t besitzer = system_.status(d.fd, &st) == 0 ? st.st_uid : ::geteuid();
+    const Art art = d.journal->ansehen(besitzer).art;
     if (art == Art::Gueltig || art == Art::AlteFassung)
         hinweise_.append(journalPasstNichtLeserHinweis(d.name, journalName, art == Art::AlteFassung));
 }

@@ -8,6 +8,7 @@ word where no display is.
 """
 
 import hashlib
+import itertools
 import os
 import shutil
 import stat
@@ -269,7 +270,8 @@ class Befehlszeile(unittest.TestCase):
     def test_journal_daneben(self):
         """A journal of an interrupted store beside the ledger: said on standard error, by the report too;
         the export shows the records as its rollback leaves them where it fits the ledger, and the file as
-        it lies where it does not; the ledger and the journal stay as they are."""
+        it lies where it does not; the ledger and the journal stay as they are. A reader of another user
+        takes the journal of the ledger's owner as the program's own as well."""
         neu = satz(b"24.12.2026", 10000, b"halb gespeichert")
         fremd = satz(b"01.02.2025", 20000, b"aus der Sicherung")
         alt = KASSENBUCH[1018:2036]
@@ -279,14 +281,15 @@ class Befehlszeile(unittest.TestCase):
         for name, kassenbuch, erwartet, hinweis in (
                 ("passt", KASSENBUCH[:1018] + neu[:600] + KASSENBUCH[1618:], "Papier für Drucker", "nach deren Rücknahme"),
                 ("passt nicht", KASSENBUCH[:1018] + fremd + KASSENBUCH[2036:], "aus der Sicherung", "passt nicht dazu")):
-            for export in (["--csv"], ["--journal"], ["--bericht", "2024"]):
-                with self.subTest(journal=name, export=export):
+            for export, als_niemand in itertools.product((["--csv"], ["--journal"], ["--bericht", "2024"]),
+                                                         (False, True)):
+                with self.subTest(journal=name, export=export, als_niemand=als_niemand):
                     pfad = self.kassenbuch("KASSE.SLV")
                     with open(pfad, "wb") as f:
                         f.write(kassenbuch)
                     with open(pfad + "-journal", "wb") as f:
                         f.write(journal)
-                    ergebnis = ausfuehren(*export, "KASSE.SLV", cwd=self.ordner)
+                    ergebnis = ausfuehren(*export, "KASSE.SLV", cwd=self.ordner, als_niemand=als_niemand)
                     self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
                     if export[0] != "--bericht":  # the PDF's text is compressed
                         self.assertIn(erwartet, ergebnis.stdout.decode())
