@@ -107,7 +107,7 @@ void Editor::anFremdeAenderungAnpassen(const SatzAnzahlGeaendertFehler &fehler)
                                  : QStringLiteral("bleibt Satz %1").arg(satz);
     throw DateiFehler(dateien_.name(global_.DateiNr), QStringLiteral("geschrieben"),
                       fehler.grund()
-                          + QStringLiteral(". Der eingegebene Satz wurde nicht gespeichert, damit kein anderer "
+                          + QStringLiteral(". Der Satz im Editor wurde nicht gespeichert, damit kein anderer "
                                            "Datensatz überschrieben wird und keine leeren Sätze entstehen; er %1 "
                                            "und wird mit dem nächsten Schritt gespeichert")
                                 .arg(wo));
