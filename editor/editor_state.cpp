@@ -165,9 +165,13 @@ void Editor::oeffnenUndZaehlen()
             SatzLesen(global_.Satz);
     } catch (...) {
         // Nothing may be stored into a ledger whose count or last record is
-        // unknown: without an open file every later store fails instead.
+        // unknown: without an open file every later store fails instead. Nor
+        // does the window go on naming the ledger closed before, or its
+        // position: it stands as after a start that failed.
         dateien_.alleSchliessen();
         felder_.schreibschutz = Schreibschutz::Keiner;
+        felder_.TXT_Datei.clear();
+        felder_.CtlSatzNr = AnfangsPosition;
         throw;
     }
 }

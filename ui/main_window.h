@@ -16,6 +16,7 @@
 #include <functional>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +66,8 @@ private:
     void tabReihenfolgeSetzen();
     // Built in main_window_menus.cpp.
     void menuesAnlegen();
+    // Shows a dialog modally; afterwards the window has the keyboard again.
+    void dialogZeigen(QDialog &dialog);
     void programmende();
 
     void verbinden();

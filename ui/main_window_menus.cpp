@@ -8,6 +8,7 @@
 #include "ui/open_dialog.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMenuBar>
 #include <QScopeGuard>
 
@@ -67,12 +68,12 @@ void Selvar::menuesAnlegen()
     datei->setFont(schrift(false));
     befehl(datei, "MNU_Create", QStringLiteral("&Anlegen"), [this] {
         Anlegen dialog(editor_, meldungen_, nullptr);
-        dialog.exec();
+        dialogZeigen(dialog);
     });
     befehl(datei, "MNU_Open", QStringLiteral("Ö&ffnen"), [this] {
         DateiLaden dialog(
             editor_, meldungen_, [this] { auswertungLeeren(); }, this);
-        dialog.exec();
+        dialogZeigen(dialog);
     });
     datei->addSeparator()->setObjectName(QStringLiteral("MNU_Leer"));
     befehl(datei, "MNU_ende", QStringLiteral("&Programmende"), [this] { programmende(); });
@@ -82,6 +83,15 @@ void Selvar::menuesAnlegen()
     hilfe->setFont(schrift(false));
     befehl(hilfe, "MNU_Info", QStringLiteral("&Information"), [this] { meldungen_.zeigen(this, kurzinformation()); });
     befehl(hilfe, "MNU_About", QStringLiteral("Über..."), [this] { meldungen_.zeigen(this, ueberSelvar()); });
+}
+
+void Selvar::dialogZeigen(QDialog &dialog)
+{
+    dialog.exec();
+    // The keyboard goes back to the window, as after a box: without a window
+    // manager, and for the new-ledger dialog that has no owner, no one else
+    // gives it back.
+    activateWindow();
 }
 
 void Selvar::programmende()

@@ -179,7 +179,10 @@ void LedgerCommandsTest::wechseln()
     QCOMPARE(warnungenPruefen(ergebnis.warnungen, warnungen), QString());
     QCOMPARE(u.editor.offenesKassenbuch(), offen);
     if (offen.isEmpty()) {
+        // The window names no ledger and no position, as after a start that failed.
         QVERIFY_THROWS_EXCEPTION(KeinKassenbuchFehler, u.editor.kassenbuchNoetig());
+        QCOMPARE(u.f().TXT_Datei, QString());
+        QCOMPARE(u.f().CtlSatzNr, AnfangsPosition);
         return;
     }
     QCOMPARE(u.f().CtlSatzNr, position);

@@ -1,9 +1,9 @@
 // What the user sees and hears at the edges of the main window: the open
 // list scrolls and shows it, a closed list ignores the wheel, the boxes of
-// the start-up stand over the shown window and give the keyboard back, a
-// read-only ledger takes no typing and says why, the record scroll bar
-// shows its focus, the lists keep their names, and moves, jumps and the
-// evaluation are announced.
+// the start-up stand over the shown window and give the keyboard back, as
+// the dialogs do once they are closed, a read-only ledger takes no typing
+// and says why, the record scroll bar shows its focus, the lists keep their
+// names, and moves, jumps and the evaluation are announced.
 
 #include "editor/write_protection.h"
 #include "tests/support/failing_file_system.h"
@@ -45,6 +45,17 @@ bool auswerten(Fensterprobe &probe)
     return true;
 }
 
+// Alt+D opens "Datei" at once, and the menu is closed again.
+bool dateiMenueMitAltD(QWidget &fenster)
+{
+    QTest::keyClick(&fenster, Qt::Key_D, Qt::AltModifier);
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        return false;
+    QWidget *menue = QApplication::activePopupWidget();
+    menue->close();
+    return menue->objectName() == u"MNU_File";
+}
+
 QString zugaenglicherName(QWidget *w)
 {
     return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
@@ -59,6 +70,8 @@ private slots:
     void offeneListeRollt();
     void geschlosseneListeOhneRad();
     void startmeldungUeberDemFenster();
+    void tastaturNachDialog_data();
+    void tastaturNachDialog();
     void schreibgeschuetztesKassenbuch();
     void rollbalkenZeigtDenFokus();
     void listenBehaltenIhreNamen();
@@ -127,11 +140,41 @@ void FensterRaenderTest::startmeldungUeberDemFenster()
              qPrintable(QStringLiteral("%1, %2").arg(abstand.x()).arg(abstand.y())));
     QTRY_COMPARE(QApplication::activeWindow(), &fenster);
 
-    // Alt+D opens "Datei" at once.
-    QTest::keyClick(&fenster, Qt::Key_D, Qt::AltModifier);
-    QTRY_VERIFY(QApplication::activePopupWidget());
-    QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("MNU_File"));
-    QApplication::activePopupWidget()->close();
+    QVERIFY(dateiMenueMitAltD(fenster));
+}
+
+void FensterRaenderTest::tastaturNachDialog_data()
+{
+    QTest::addColumn<QString>("menuepunkt");
+    QTest::addColumn<QString>("knopf");
+    QTest::newRow("Anlegen, OK") << "MNU_Create"
+                                 << "Befehl1";
+    QTest::newRow("Anlegen, Abbrechen") << "MNU_Create"
+                                        << "Befehl2";
+    QTest::newRow("Öffnen, OK") << "MNU_Open"
+                                << "Befehl1";
+    QTest::newRow("Öffnen, Abbrechen") << "MNU_Open"
+                                       << "Befehl2";
+}
+
+// However a dialog is left, the keyboard is the window's again: Alt+D opens
+// "Datei" at once. Without a window manager no one else gives it back.
+void FensterRaenderTest::tastaturNachDialog()
+{
+    QFETCH(QString, menuepunkt);
+    QFETCH(QString, knopf);
+    Fensterprobe probe(3);
+    QVERIFY(probe.zeigen());
+    bool geklickt = false;
+    wennModalesFensterOffen([&](QWidget &dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.findChild<QPushButton *>(knopf)->click();
+        geklickt = true;
+    });
+    probe.fenster->findChild<QAction *>(menuepunkt)->trigger();
+    QVERIFY(geklickt);
+    QTRY_COMPARE(QApplication::activeWindow(), probe.fenster.get());
+    QVERIFY(dateiMenueMitAltD(*probe.fenster));
 }
 
 // A ledger that may not be written: the fields can be read and selected but
