@@ -1,0 +1,1 @@
+#include "store/change_log.h"

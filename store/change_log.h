@@ -1,0 +1,165 @@
+#pragma once
+
+// The change log of a ledger, "<ledger>.protokoll": every store that changes
+// a record's bytes, and every change another program made that an open
+// found, as one entry with the record's old and new bytes, chained by
+// SHA-256 so that an entry changed, removed or put in another place is
+// found. The log is the ledger's history and its crash protection at once:
+// a store's entry reaches the device before the store is written to the
+// ledger, so an open that finds the ledger short of the last entry writes
+// that entry's new bytes (it rolls the store forward).
+//
+// Layout, integers little-endian:
+//
+// Header, 64 bytes
+//        0   8  "SLVPROT1"
+//        8   4  version, 1
+//       12  20  zero
+//       32  32  SHA-256 of bytes 0 … 31: where the chain begins
+//
+// Entry, 80 + old + new bytes
+//        0   4  length of the whole entry
+//        4   8  running number, 1 for the first entry
+//       12   8  time of the change, milliseconds since 1970-01-01 UTC
+//       20   4  record number, from 1
+//       24   1  kind (Aenderungsart)
+//       25   3  zero
+//       28   4  entries of the same write that follow this one
+//       32   8  ledger length after the entry
+//       40   4  number of old bytes
+//       44   4  number of new bytes
+//       48      the old bytes, then the new bytes
+//   48 + n  32  SHA-256 of the previous entry's hash (the header's for the
+//               first entry) and bytes 0 … 47 + n of this entry
+//
+// What the entries describe (the state, Protokollinhalt::stand): the
+// ledger's bytes as they stand after the last entry, made by applying the
+// entries in order to an empty file. An entry replaces the old bytes at the
+// record's place, (satz - 1) × 1018, by the new bytes; the old bytes must be
+// exactly those the state holds there, and where old and new differ in
+// number the record must be the state's last (a record appended, cut off or
+// removed at the end). An entry past the state's end holds no old bytes and
+// fills the gap with zeros. The state's length must then be the entry's
+// length after. Where any of this fails, the running number does not follow
+// on, or the hash is wrong, the entry fails and the chain breaks there.
+//
+// One write appends one or more entries (a store: one; the starting state
+// or changes found outside: one per record, "entries that follow" counting
+// down to zero) and is synced before anything else is written. What a crash
+// can leave behind a whole write is therefore only the start of one write:
+//   - an entry cut short (fewer bytes than its length, or fewer than its
+//     header), and whole entries before it whose write did not end (their
+//     "entries that follow" not yet zero): protokollLesen drops them
+//     (Ende::Abgerissen). Nothing of them reached the ledger: a store writes
+//     the ledger only after its entry is on the device, and the other
+//     writes do not change the ledger at all.
+//   - a whole-length last entry that fails its hash (a device that kept the
+//     length but not all the bytes): protokollLesen reports it as
+//     Ende::Gebrochen with vielleichtAbgerissen; it is a torn write only
+//     when the ledger still equals the state before it, which the caller
+//     checks.
+// Anything else that fails is a broken chain.
+//
+// The first write of a log holds the header and, for a ledger that already
+// had bytes, its starting state: one "Ausgangsstand" entry per record (the
+// last of them may be a part of a record), so that a ledger of an earlier
+// version needs no conversion and changes made outside are found from the
+// first change on.
+
+#include "ledger/record.h"
+#include "ledger/values.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace selvar {
+
+enum class Aenderungsart : std::uint8_t {
+    Ausgangsstand = 0,
+    Angefuegt = 1,           // a store of a record that was not whole before
+    Geaendert = 2,           // a store over a whole record
+    AusserhalbAngefuegt = 3, // found at an open: records another program added
+    AusserhalbGeaendert = 4,
+    AusserhalbEntfernt = 5, // no new bytes
+};
+
+// As the history shows it: "Ausgangsstand", "angefügt", "geändert",
+// "außerhalb angefügt", "außerhalb geändert", "außerhalb entfernt".
+QString aenderungsartText(Aenderungsart art);
+
+constexpr int ProtokollKopfLaenge = 64;
+constexpr int EintragKopfLaenge = 48;
+constexpr int EintragSummeLaenge = 32;
+// The largest entry a store appends: a whole record old and new.
+constexpr int GroessterSpeicherEintrag = EintragKopfLaenge + 2 * SatzLaenge + EintragSummeLaenge;
+
+QString protokollPfad(const QString &kassenbuchPfad);
+
+struct Eintrag {
+    std::int64_t nr = 0;
+    std::int64_t zeitMs = 0; // UTC
+    std::int32_t satz = 0;
+    Aenderungsart art = Aenderungsart::Geaendert;
+    std::int32_t folgen = 0;
+    std::int64_t laengeNachher = 0;
+    QByteArray alt;
+    QByteArray neu;
+
+    std::int64_t ab() const { return std::int64_t(satz - 1) * SatzLaenge; }
+    bool operator==(const Eintrag &) const = default;
+};
+
+// The header a new log begins with.
+QByteArray protokollKopf();
+// The hash the chain begins with: the header's.
+QByteArray kopfSumme();
+// The entry's bytes, chained to vorigeSumme; its own hash goes to summe.
+QByteArray eintragKodieren(const Eintrag &eintrag, const QByteArray &vorigeSumme, QByteArray &summe);
+
+// Whether a file's first bytes can be a log's: the whole mark, or the
+// start of it (a log cut short while its header was written), or nothing.
+bool protokollKennung(QByteArrayView anfang);
+
+// What reading a log found.
+struct Protokollinhalt {
+    enum class Ende {
+        Ganz,       // every byte belongs to an entry whose write ended
+        Abgerissen, // a write cut short at the end, dropped (see above)
+        Gebrochen,  // an entry fails: fehlerNr names it (0: the header)
+    };
+    Ende ende = Ende::Ganz;
+    // Gebrochen at a whole-length last entry that may be a torn write.
+    bool vielleichtAbgerissen = false;
+    std::int64_t fehlerNr = 0;
+    // Bytes of the header and the entries kept; where the next write begins.
+    std::int64_t gueltigeLaenge = 0;
+    std::int64_t naechsteNr = 1;
+    QByteArray letzteSumme;         // the chain's end: the hash to chain to
+    QByteArray stand;               // the ledger as the entries kept leave it
+    std::optional<Eintrag> letzter; // the last entry kept
+    std::optional<std::int64_t> beginnMs; // the first entry's time
+};
+
+// Reads a log's bytes. besuchen sees every entry kept, in order, once its
+// write is known to have ended. With bisMs, entries from the first one
+// later than that moment on are neither applied to the state nor visited
+// (the chain is still checked to its end).
+Protokollinhalt protokollLesen(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen = {},
+                               std::optional<std::int64_t> bisMs = std::nullopt);
+
+// The entries that make the state into the file: records changed, added or
+// removed, as "außerhalb" entries with satz, art, alt, neu and laengeNachher
+// set (number, time and the count that follows are the caller's). Removed
+// records come first, from the last one down, then the changed and the
+// added ones from the first one up; nothing where both are equal.
+std::vector<Eintrag> unterschiede(QByteArrayView stand, QByteArrayView datei);
+
+// The starting state of a ledger: one entry per record of datei.
+std::vector<Eintrag> ausgangsstand(QByteArrayView datei);
+
+} // namespace selvar
