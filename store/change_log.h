@@ -139,27 +139,28 @@ struct Protokollinhalt {
     // Bytes of the header and the entries kept; where the next write begins.
     std::int64_t gueltigeLaenge = 0;
     std::int64_t naechsteNr = 1;
-    QByteArray letzteSumme;         // the chain's end: the hash to chain to
-    QByteArray stand;               // the ledger as the entries kept leave it
-    std::optional<Eintrag> letzter; // the last entry kept
+    QByteArray letzteSumme;               // the chain's end: the hash to chain to
+    QByteArray stand;                     // the ledger as the entries kept leave it
+    std::optional<Eintrag> letzter;       // the last entry kept
     std::optional<std::int64_t> beginnMs; // the first entry's time
 };
 
 // Reads a log's bytes. besuchen sees every entry kept, in order, once its
-// write is known to have ended. With bisMs, entries from the first one
-// later than that moment on are neither applied to the state nor visited
-// (the chain is still checked to its end).
+// write is known to have ended. With bisMs, the writes from the first one
+// later than that moment on are not visited, and stand and letzter are the
+// state at that moment; everything else, the chain's check too, covers the
+// whole log.
 Protokollinhalt protokollLesen(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen = {},
                                std::optional<std::int64_t> bisMs = std::nullopt);
 
-// The entries that make the state into the file: records changed, added or
-// removed, as "außerhalb" entries with satz, art, alt, neu and laengeNachher
-// set (number, time and the count that follows are the caller's). Removed
-// records come first, from the last one down, then the changed and the
-// added ones from the first one up; nothing where both are equal.
+// The entries, one write, that make the state into the file: records
+// changed, added or removed, as "außerhalb" entries (number and time are
+// the caller's). Removed records come first, from the last one down, then
+// the changed and the added ones from the first one up; none where both
+// are equal.
 std::vector<Eintrag> unterschiede(QByteArrayView stand, QByteArrayView datei);
 
-// The starting state of a ledger: one entry per record of datei.
+// The starting state of a ledger, one write: an entry per record of datei.
 std::vector<Eintrag> ausgangsstand(QByteArrayView datei);
 
 } // namespace selvar

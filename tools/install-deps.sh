@@ -9,10 +9,11 @@ set -eu
 # checks the desktop entry, the AppStream file and the MIME type with their
 # validators and xdg-mime (which asks gio, as GNOME does) and the program's
 # hardening with readelf; clang and its runtime build the fuzz target;
-# clang-format checks the style of the sources;
+# clang-format checks the style of the sources; the change log's chain
+# is hashed with OpenSSL's SHA-256, several times as fast as Qt's own;
 # ImageMagick's import takes the screenshots of tools/screenshot.sh; lintian
 # checks the Debian package of tools/package.sh.
-PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-liberation poppler-utils \
+PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev fonts-liberation poppler-utils \
 xvfb xauth xdotool x11-utils \
 python3 hledger ledger dbus-daemon at-spi2-core python3-pyatspi \
 desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin binutils \
