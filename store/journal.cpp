@@ -143,21 +143,6 @@ bool journalPasst(const Vorzustand &v, std::int64_t laenge, QByteArrayView satz)
     return true;
 }
 
-bool journalUnmoeglich(int errnoWert)
-{
-    switch (errnoWert) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENAMETOOLONG:
-    case EISDIR:
-    case ELOOP:  // a symbolic link in its place, which is never followed
-    case EEXIST: // a file in its place that is not the program's own journal
-        return true;
-    default: return false;
-    }
-}
-
 Journal::Journal(DateiSystem &system, QString pfad) : system_(system), pfad_(std::move(pfad)) {}
 
 Journal::~Journal()
@@ -232,70 +217,6 @@ Journal::Fund Journal::finden(bool zumSchreiben, uid_t auchVon)
     return fund;
 }
 
-int Journal::anlegen(mode_t modus)
-{
-    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = system_.oeffnen(pfad_, flags, modus);
-    if (fd < 0 && errno == EEXIST) {
-        // Its own journal that holds nothing of this session is made anew,
-        // so that no one else's file is ever written; anything else stays.
-        const Fund fund = finden(false, ::geteuid());
-        if (fund.art == Art::Unlesbar)
-            return fund.lesefehler;
-        if (fund.art != Art::Gueltig && fund.art != Art::Ungueltig)
-            return EEXIST;
-        entfernen();
-        fd = system_.oeffnen(pfad_, flags, modus);
-    }
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    if (system_.status(fd, &st) != 0) {
-        const int fehler = errno;
-        system_.schliessen(fd);
-        return fehler;
-    }
-    fd_ = fd;
-    eigenes_.emplace(st.st_dev, st.st_ino);
-    verzeichnisGesichert_ = false;
-    return 0;
-}
-
-bool Journal::nochAmPfad() const
-{
-    struct stat offen;
-    struct stat amPfad;
-    return system_.status(fd_, &offen) == 0 && offen.st_nlink == 1 && system_.linkStatus(pfad_, &amPfad) == 0
-        && amPfad.st_dev == offen.st_dev && amPfad.st_ino == offen.st_ino;
-}
-
-int Journal::festhalten(const Vorzustand &vorzustand, mode_t modus)
-{
-    // A journal kept open that is no longer the one file at its path (a
-    // link made to it, another file put in its place) is not written.
-    if (fd_ >= 0 && !nochAmPfad()) {
-        system_.schliessen(fd_);
-        fd_ = -1;
-        eigenes_.reset();
-    }
-    if (fd_ < 0) {
-        if (const int fehler = anlegen(modus))
-            return fehler;
-    }
-    const QByteArray inhalt = journalKodieren(vorzustand);
-    if (const int fehler = ganzSchreiben(system_, fd_, inhalt.constData(), JournalLaenge, 0))
-        return fehler;
-    if (const int fehler = sichern(system_, fd_))
-        return fehler;
-    // Once per journal: its entry in the folder must survive a crash as well.
-    if (!verzeichnisGesichert_) {
-        if (system_.verzeichnisSichern(pfad_) != 0)
-            return errno;
-        verzeichnisGesichert_ = true;
-    }
-    return 0;
-}
-
 int Journal::ungueltigMachen()
 {
     if (fd_ < 0)
@@ -318,7 +239,6 @@ void Journal::entfernen()
         && st.st_ino == eigenes_->second)
         system_.loeschen(pfad_);
     eigenes_.reset();
-    verzeichnisGesichert_ = false;
 }
 
 } // namespace selvar
