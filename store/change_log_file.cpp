@@ -157,6 +157,8 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
         if (protokollBegonnen(fund.inhalt)) {
             ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};
             stand_ = fund.inhalt.stand;
+        } else {
+            verzeichnisGesichert_ = false; // made by a session whose first write failed
         }
     } else {
         fund.schreibbar = false;
