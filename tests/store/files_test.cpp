@@ -1197,9 +1197,10 @@ void FilesTest::speicherungInSchritten()
 void FilesTest::unterbrocheneSpeicherungImProtokoll_data()
 {
     QTest::addColumn<int>("satz");
-    QTest::addColumn<int>("geschrieben"); // bytes of the record that reached the ledger (it differs in its first 30)
+    QTest::addColumn<int>(
+        "geschrieben"); // bytes of the record that reached the ledger (the two differ in their first 25)
     QTest::newRow("overwrite of record 2, nothing written") << 2 << 0;
-    QTest::newRow("overwrite of record 2, torn") << 2 << 30;
+    QTest::newRow("overwrite of record 2, torn") << 2 << 5;
     QTest::newRow("append of record 3, torn") << 3 << 600;
     QTest::newRow("append of record 5, past a gap, nothing written") << 5 << 0;
     QTest::newRow("append of record 5, past a gap, torn") << 5 << 600;
