@@ -27,8 +27,12 @@ using Art = Protokoll::Fund::Art;
 
 bool protokollBegonnen(const Protokollinhalt &inhalt)
 {
-    return inhalt.letzter.has_value()
-        || (inhalt.ende != Protokollinhalt::Ende::Abgerissen && inhalt.gueltigeLaenge > 0);
+    switch (inhalt.ende) {
+    case Protokollinhalt::Ende::Ganz: return inhalt.gueltigeLaenge > 0;
+    case Protokollinhalt::Ende::Abgerissen: return inhalt.letzter.has_value();
+    case Protokollinhalt::Ende::Gebrochen: return true;
+    }
+    return true;
 }
 
 std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView protokoll,

@@ -225,7 +225,8 @@ QString abgeschlossenHinweis(const QString &datei, std::int64_t satz)
 
 namespace {
 
-// "3", "3 und 7", "1 bis 4, 6 und 9": the record numbers in ascending runs.
+// "3", "3 und 4", "1 bis 4, 6 und 9": the record numbers, ascending, runs
+// of three or more from first to last.
 QString nummernText(std::vector<std::int64_t> nummern)
 {
     std::sort(nummern.begin(), nummern.end());
@@ -234,8 +235,12 @@ QString nummernText(std::vector<std::int64_t> nummern)
         std::size_t j = i;
         while (j + 1 < nummern.size() && nummern[j + 1] == nummern[j] + 1)
             ++j;
-        teile.append(j == i ? QString::number(nummern[i])
-                            : QStringLiteral("%1 bis %2").arg(nummern[i]).arg(nummern[j]));
+        if (j - i >= 2) {
+            teile.append(QStringLiteral("%1 bis %2").arg(nummern[i]).arg(nummern[j]));
+        } else {
+            for (std::size_t k = i; k <= j; ++k)
+                teile.append(QString::number(nummern[k]));
+        }
         i = j + 1;
     }
     const QString letzter = teile.takeLast();
