@@ -82,7 +82,8 @@ QString aufzaehlen(std::span<const Export> exporte, const QCommandLineOption &be
 
 void csvAusgeben(const QString &kassenbuch)
 {
-    // A journal beside the ledger is said; the records are written all the same.
+    // A store pending in the ledger's log or journal, or a broken log, is
+    // said; the records are written all the same.
     csvSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe, hinweisen);
 }
 
