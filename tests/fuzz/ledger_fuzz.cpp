@@ -146,8 +146,9 @@ qsizetype eintraegeLang(const std::vector<Eintrag> &eintraege, std::size_t n)
     return laenge;
 }
 
-// A change log: what the reader keeps is the whole of what it read, numbered
-// from 1 on, read again alone it is the same and whole; the state at the
+// A change log: what the reader keeps is the whole of what it read but the
+// zeros put ahead, numbered from 1 on, read again alone it is the same and
+// whole; the state at the
 // moment of an entry is that of the log up to the write before the first
 // later one; and the entries that make the state into any file, written on,
 // read back as that file.
@@ -156,7 +157,9 @@ void protokoll(QByteArrayView log, QByteArrayView datei)
     const Gelesen g = lesen(log);
     const Protokollinhalt &p = g.inhalt;
     pruefen(p.gueltigeLaenge >= 0 && p.gueltigeLaenge <= log.size(), "kept bytes beyond the log");
-    pruefen(p.ende != Protokollinhalt::Ende::Ganz || p.gueltigeLaenge == log.size(), "a whole log not kept whole");
+    pruefen(p.ende != Protokollinhalt::Ende::Ganz
+                || std::all_of(log.begin() + p.gueltigeLaenge, log.end(), [](char c) { return c == '\0'; }),
+            "a whole log not kept whole");
     pruefen(!p.vielleichtAbgerissen || p.ende == Protokollinhalt::Ende::Gebrochen, "torn without a break");
     pruefen(p.naechsteNr == std::int64_t(g.besucht.size()) + 1, "entries kept and next number disagree");
     for (std::size_t i = 0; i < g.besucht.size(); ++i)

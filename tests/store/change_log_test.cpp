@@ -1,8 +1,9 @@
 // The change log's codec against its layout and its contract: a log of
 // every kind of write reads back whole; a byte changed, an entry removed,
 // moved or out of step breaks the chain at that entry; what a crash can
-// leave is dropped back to the end of the last whole write; the state at a
-// moment; and the entries that bring a state to a file's bytes.
+// leave, behind it nothing or the zeros put there ahead, is dropped back to
+// the end of the last whole write; the state at a moment; and the entries
+// that bring a state to a file's bytes.
 
 #include "store/change_log.h"
 #include "tests/support/records.h"
@@ -15,6 +16,8 @@
 
 using namespace selvar;
 using Ende = Protokollinhalt::Ende;
+
+Q_DECLARE_METATYPE(Ende)
 
 namespace selvar {
 
@@ -109,6 +112,12 @@ public:
     }
     // Where entry nr begins.
     qsizetype stelle(std::int64_t nr) const { return stellen_[std::size_t(nr - 1)]; }
+    // The number of write n's first entry, and where that entry ends.
+    std::int64_t ersteNr(int n) const { return std::int64_t(eintraegeBis(n - 1).size()) + 1; }
+    qsizetype ersterEintragEnde(int n) const
+    {
+        return eintragAnzahl_[std::size_t(n - 1)] > std::size_t(ersteNr(n)) ? stelle(ersteNr(n) + 1) : grenze(n);
+    }
 
 private:
     QByteArray bytes_;
@@ -298,21 +307,27 @@ void ChangeLogTest::layout()
 void ChangeLogTest::zurueckGelesen_data()
 {
     QTest::addColumn<int>("schreibvorgaenge");
-    QTest::newRow("nur der Kopf") << 0;
-    QTest::newRow("Ausgangsstand mit Teilsatz") << 1;
-    QTest::newRow("Speichern über einen Satz") << 2;
-    QTest::newRow("Teilsatz ganz gemacht") << 3;
-    QTest::newRow("Satz angefügt") << 4;
-    QTest::newRow("außerhalb entfernt und geändert") << 5;
-    QTest::newRow("außerhalb angefügt") << 7;
-    QTest::newRow("hinter dem Ende gespeichert") << 8;
+    QTest::addColumn<int>("nullen"); // put there ahead of the next entries
+    QTest::newRow("nur der Kopf") << 0 << 0;
+    QTest::newRow("Ausgangsstand mit Teilsatz") << 1 << 0;
+    QTest::newRow("Speichern über einen Satz") << 2 << 0;
+    QTest::newRow("Teilsatz ganz gemacht") << 3 << 0;
+    QTest::newRow("Satz angefügt") << 4 << 0;
+    QTest::newRow("außerhalb entfernt und geändert") << 5 << 0;
+    QTest::newRow("außerhalb angefügt") << 7 << 0;
+    QTest::newRow("hinter dem Ende gespeichert") << 8 << 0;
+    QTest::newRow("nur der Kopf, Nullen dahinter") << 0 << 4096;
+    QTest::newRow("ein Nullbyte dahinter") << 8 << 1;
+    QTest::newRow("weniger Nullen als ein Eintragskopf") << 5 << EintragKopfLaenge - 1;
+    QTest::newRow("mehr Nullen als ein Speichern") << 8 << GroessterSpeicherEintrag + 1;
 }
 
 void ChangeLogTest::zurueckGelesen()
 {
     QFETCH(int, schreibvorgaenge);
+    QFETCH(int, nullen);
     const Protokollbau &p = beispiel();
-    const Gelesen g = lesen(QByteArrayView(p.bytes()).first(p.grenze(schreibvorgaenge)));
+    const Gelesen g = lesen(p.bytes().left(p.grenze(schreibvorgaenge)) + QByteArray(nullen, '\0'));
     QCOMPARE(g.inhalt.ende, Ende::Ganz);
     QVERIFY(!g.inhalt.vielleichtAbgerissen);
     behaltenPruefen(g, p, schreibvorgaenge);
@@ -350,6 +365,7 @@ void ChangeLogTest::kopfVerfaelscht()
 // visited, the rest of the write it belongs to is not.
 void ChangeLogTest::verfaelscht_data()
 {
+    QTest::addColumn<Ende>("ende");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("behalten");
     QTest::addColumn<qint64>("fehlerNr");
@@ -364,14 +380,18 @@ void ChangeLogTest::verfaelscht_data()
     for (const Feld f : {Feld{"Länge", 0}, Feld{"Nummer", 4}, Feld{"Zeit", 12}, Feld{"Satz", 20}, Feld{"Art", 24},
                          Feld{"Nullbytes", 26}, Feld{"Folgen", 28}, Feld{"Länge nachher", 32},
                          Feld{"Anzahl alter Bytes", 40}, Feld{"Anzahl neuer Bytes", 44}})
-        QTest::addRow("Eintragskopf: %s", f.name) << umgedreht(b, p.stelle(5) + f.stelle) << 2 << 5ll << false;
-    QTest::newRow("Folgen im Ausgangsstand") << umgedreht(b, p.stelle(2) + 28) << 0 << 2ll << false;
-    QTest::newRow("alte Bytes") << umgedreht(b, p.stelle(5) + 48 + 50) << 2 << 5ll << false;
+        QTest::addRow("Eintragskopf: %s", f.name)
+            << Ende::Gebrochen << umgedreht(b, p.stelle(5) + f.stelle) << 2 << 5ll << false;
+    QTest::newRow("Folgen im Ausgangsstand") << Ende::Gebrochen << umgedreht(b, p.stelle(2) + 28) << 0 << 2ll << false;
+    QTest::newRow("alte Bytes") << Ende::Gebrochen << umgedreht(b, p.stelle(5) + 48 + 50) << 2 << 5ll << false;
     QTest::newRow("neue Bytes, zweiter Eintrag eines Schreibvorgangs")
-        << umgedreht(b, p.stelle(8) + 48 + SatzLaenge + 500) << 4 << 8ll << false;
-    QTest::newRow("Summe eines Eintrags in der Mitte") << umgedreht(b, p.stelle(10) - 1) << 5 << 9ll << false;
-    QTest::newRow("Eintrag aus der Mitte entfernt") << b.left(p.stelle(4)) + b.mid(p.stelle(5)) << 1 << 4ll << false;
+        << Ende::Gebrochen << umgedreht(b, p.stelle(8) + 48 + SatzLaenge + 500) << 4 << 8ll << false;
+    QTest::newRow("Summe eines Eintrags in der Mitte")
+        << Ende::Gebrochen << umgedreht(b, p.stelle(10) - 1) << 5 << 9ll << false;
+    QTest::newRow("Eintrag aus der Mitte entfernt")
+        << Ende::Gebrochen << b.left(p.stelle(4)) + b.mid(p.stelle(5)) << 1 << 4ll << false;
     QTest::newRow("zwei Einträge vertauscht")
+        << Ende::Gebrochen
         << b.left(p.stelle(5)) + b.mid(p.stelle(6), p.stelle(7) - p.stelle(6))
                + b.mid(p.stelle(5), p.stelle(6) - p.stelle(5)) + b.mid(p.stelle(7))
         << 2 << 5ll << false;
@@ -380,60 +400,80 @@ void ChangeLogTest::verfaelscht_data()
     QByteArray uebersprungen = b;
     for (std::int64_t nr = 4; nr <= 12; ++nr)
         qToLittleEndian<qint64>(nr + 1, uebersprungen.data() + p.stelle(nr) + 4);
-    QTest::newRow("Nummer übersprungen") << umgekettet(uebersprungen, 4) << 1 << 4ll << false;
-    QTest::newRow("Nummer wiederholt") << feldGesetzt(b, 4, 4, 3, 8) << 1 << 4ll << false;
+    QTest::newRow("Nummer übersprungen") << Ende::Gebrochen << umgekettet(uebersprungen, 4) << 1 << 4ll << false;
+    QTest::newRow("Nummer wiederholt") << Ende::Gebrochen << feldGesetzt(b, 4, 4, 3, 8) << 1 << 4ll << false;
     QTest::newRow("alte Bytes passen nicht zum Stand")
-        << umgekettet(umgedreht(b, p.stelle(4) + 48 + 30), 4) << 1 << 4ll << false;
+        << Ende::Gebrochen << umgekettet(umgedreht(b, p.stelle(4) + 48 + 30), 4) << 1 << 4ll << false;
     QTest::newRow("Teilsatz als alte Bytes passt nicht")
-        << umgekettet(umgedreht(b, p.stelle(5) + 48 + 99), 5) << 2 << 5ll << false;
-    QTest::newRow("Länge nachher zu groß") << feldGesetzt(b, 4, 32, 2 * SatzLaenge + 101, 8) << 1 << 4ll << false;
+        << Ende::Gebrochen << umgekettet(umgedreht(b, p.stelle(5) + 48 + 99), 5) << 2 << 5ll << false;
+    QTest::newRow("Länge nachher zu groß")
+        << Ende::Gebrochen << feldGesetzt(b, 4, 32, 2 * SatzLaenge + 101, 8) << 1 << 4ll << false;
     QTest::newRow("Länge nachher zu klein, außerhalb entfernt")
-        << feldGesetzt(b, 7, 32, 2 * SatzLaenge, 8) << 4 << 7ll << false;
-    QTest::newRow("Satz 0") << feldGesetzt(b, 4, 20, 0, 4) << 1 << 4ll << false;
-    QTest::newRow("Satz negativ") << feldGesetzt(b, 4, 20, -1, 4) << 1 << 4ll << false;
-    QTest::newRow("Art unbekannt") << feldGesetzt(b, 4, 24, 6, 1) << 1 << 4ll << false;
-    QTest::newRow("Nullbytes nicht null") << feldGesetzt(b, 4, 25, 1, 1) << 1 << 4ll << false;
-    QTest::newRow("Folgen zählen nicht herab") << feldGesetzt(b, 2, 28, 0, 4) << 0 << 2ll << false;
-    QTest::newRow("Folgen zählen herauf") << feldGesetzt(b, 8, 28, 2, 4) << 4 << 8ll << false;
+        << Ende::Gebrochen << feldGesetzt(b, 7, 32, 2 * SatzLaenge, 8) << 4 << 7ll << false;
+    QTest::newRow("Satz 0") << Ende::Gebrochen << feldGesetzt(b, 4, 20, 0, 4) << 1 << 4ll << false;
+    QTest::newRow("Satz negativ") << Ende::Gebrochen << feldGesetzt(b, 4, 20, -1, 4) << 1 << 4ll << false;
+    QTest::newRow("Art unbekannt") << Ende::Gebrochen << feldGesetzt(b, 4, 24, 6, 1) << 1 << 4ll << false;
+    QTest::newRow("Nullbytes nicht null") << Ende::Gebrochen << feldGesetzt(b, 4, 25, 1, 1) << 1 << 4ll << false;
+    QTest::newRow("Folgen zählen nicht herab") << Ende::Gebrochen << feldGesetzt(b, 2, 28, 0, 4) << 0 << 2ll << false;
+    QTest::newRow("Folgen zählen herauf") << Ende::Gebrochen << feldGesetzt(b, 8, 28, 2, 4) << 4 << 8ll << false;
 
     const QByteArray erster = testSatz(1, 'a');
     const std::int64_t anfang = 2 * SatzLaenge + 100;
     QTest::newRow("entfernt, nicht der letzte Satz")
-        << mitEintrag(eintrag(1, Aenderungsart::AusserhalbEntfernt, erster, {}, anfang - SatzLaenge)) << 1 << 4ll
-        << false;
+        << Ende::Gebrochen << mitEintrag(eintrag(1, Aenderungsart::AusserhalbEntfernt, erster, {}, anfang - SatzLaenge))
+        << 1 << 4ll << false;
     QTest::newRow("kürzer, nicht der letzte Satz")
+        << Ende::Gebrochen
         << mitEintrag(eintrag(1, Aenderungsart::AusserhalbGeaendert, erster, erster.left(500), anfang - 518)) << 1
         << 4ll << false;
     QTest::newRow("alte Bytes hinter dem Ende")
-        << mitEintrag(eintrag(5, Aenderungsart::AusserhalbGeaendert, erster, erster, 5 * SatzLaenge)) << 1 << 4ll
-        << false;
+        << Ende::Gebrochen << mitEintrag(eintrag(5, Aenderungsart::AusserhalbGeaendert, erster, erster, 5 * SatzLaenge))
+        << 1 << 4ll << false;
     QTest::newRow("alte Bytes über das Ende")
+        << Ende::Gebrochen
         << mitEintrag(eintrag(3, Aenderungsart::AusserhalbGeaendert, testSatz(3, 'a'), erster, 3 * SatzLaenge)) << 1
         << 4ll << false;
 
-    // A whole-length last entry that fails its hash may be a torn write.
+    // A last entry that fails with nothing but zeros after what one store
+    // holds may be a torn write: a store's, or the end of a write of several.
     const QByteArray bisGruppe = b.left(p.grenze(7));
-    QTest::newRow("letzter Eintrag: neue Bytes") << umgedreht(b, p.stelle(12) + 48 + 700) << 7 << 12ll << true;
-    QTest::newRow("letzter Eintrag: Zeit") << umgedreht(b, p.stelle(12) + 12) << 7 << 12ll << true;
+    const QByteArray nullen(3 * SatzLaenge, '\0');
+    const QByteArray letzterVerfaelscht = umgedreht(b, p.stelle(12) + 48 + 700);
+    QTest::newRow("letzter Eintrag: neue Bytes") << Ende::Gebrochen << letzterVerfaelscht << 7 << 12ll << true;
+    QTest::newRow("letzter Eintrag: Zeit") << Ende::Gebrochen << umgedreht(b, p.stelle(12) + 12) << 7 << 12ll << true;
+    QTest::newRow("letzter Eintrag: Länge") << Ende::Gebrochen << umgedreht(b, p.stelle(12)) << 7 << 12ll << true;
     QTest::newRow("letzter Eintrag: Summe genullt")
-        << b.left(b.size() - 32) + QByteArray(32, '\0') << 7 << 12ll << true;
+        << Ende::Gebrochen << b.left(b.size() - 32) + QByteArray(32, '\0') << 7 << 12ll << true;
     QTest::newRow("letzter Eintrag: ab der Mitte genullt")
-        << b.left(p.stelle(12) + 600) + QByteArray(b.size() - p.stelle(12) - 600, '\0') << 7 << 12ll << true;
-    QTest::newRow("letzter Eintrag einer Gruppe") << umgedreht(bisGruppe, bisGruppe.size() - 40) << 6 << 11ll << true;
-    QTest::newRow("erster Eintrag der letzten Gruppe") << umgedreht(bisGruppe, p.stelle(11) - 1) << 6 << 10ll << false;
+        << Ende::Gebrochen << b.left(p.stelle(12) + 600) + QByteArray(b.size() - p.stelle(12) - 600, '\0') << 7 << 12ll
+        << true;
+    QTest::newRow("letzter Eintrag: bis aufs letzte Byte genullt")
+        << Ende::Gebrochen << b.left(p.stelle(12)) + QByteArray(b.size() - p.stelle(12) - 1, '\0') + b.right(1) << 7
+        << 12ll << true;
+    QTest::newRow("letzter Eintrag, Nullen dahinter")
+        << Ende::Gebrochen << letzterVerfaelscht + nullen << 7 << 12ll << true;
+    QTest::newRow("letzter Eintrag, hinter mehr als einem Speichern andere Bytes")
+        << Ende::Gebrochen << letzterVerfaelscht + nullen + "x" << 7 << 12ll << false;
+    QTest::newRow("hinter den Nullen andere Bytes") << Ende::Gebrochen << b + nullen + "x" << 8 << 13ll << false;
+    QTest::newRow("letzter Eintrag einer Gruppe")
+        << Ende::Abgerissen << umgedreht(bisGruppe, bisGruppe.size() - 40) << 6 << 0ll << false;
+    QTest::newRow("letzter Eintrag einer Gruppe, Nullen dahinter")
+        << Ende::Abgerissen << umgedreht(bisGruppe, bisGruppe.size() - 40) + nullen << 6 << 0ll << false;
+    QTest::newRow("erster Eintrag der letzten Gruppe")
+        << Ende::Gebrochen << umgedreht(bisGruppe, p.stelle(11) - 1) << 6 << 10ll << true;
     QTest::newRow("letzter Eintrag: Summe stimmt, Länge nachher nicht")
-        << feldGesetzt(b, 12, 32, 7 * SatzLaenge + 1, 8) << 7 << 12ll << false;
-    QTest::newRow("letzter Eintrag: Länge verfälscht") << umgedreht(b, p.stelle(12)) << 7 << 12ll << false;
+        << Ende::Gebrochen << feldGesetzt(b, 12, 32, 7 * SatzLaenge + 1, 8) << 7 << 12ll << false;
 }
 
 void ChangeLogTest::verfaelscht()
 {
+    QFETCH(Ende, ende);
     QFETCH(QByteArray, bytes);
     QFETCH(int, behalten);
     QFETCH(qint64, fehlerNr);
     QFETCH(bool, vielleichtAbgerissen);
     const Gelesen g = lesen(bytes);
-    QCOMPARE(g.inhalt.ende, Ende::Gebrochen);
+    QCOMPARE(g.inhalt.ende, ende);
     QCOMPARE(g.inhalt.fehlerNr, fehlerNr);
     QCOMPARE(g.inhalt.vielleichtAbgerissen, vielleichtAbgerissen);
     behaltenPruefen(g, beispiel(), behalten);
@@ -441,29 +481,42 @@ void ChangeLogTest::verfaelscht()
 
 // Every place a crash can cut the last write: within the header of a new
 // log, within the entries of a write of several, within an entry's header
-// and its bytes. The write is dropped, the ones before it kept.
+// and its bytes. The write is dropped, the ones before it kept. Where the
+// zeros put there ahead follow, the entry cut short has its whole length:
+// the first one of a write may be a store's, and so the caller decides.
 void ChangeLogTest::abgerissen_data()
 {
     QTest::addColumn<int>("schreibvorgang");
-    QTest::newRow("Kopf und Ausgangsstand") << 1;
-    QTest::newRow("Speichern") << 2;
-    QTest::newRow("Speichern über einen Teilsatz") << 3;
-    QTest::newRow("außerhalb entfernt und geändert") << 5;
-    QTest::newRow("außerhalb angefügt") << 7;
-    QTest::newRow("Speichern hinter dem Ende") << 8;
+    QTest::addColumn<bool>("nullenDahinter");
+    for (bool nullen : {false, true}) {
+        const char *dahinter = nullen ? ", Nullen dahinter" : "";
+        QTest::addRow("Kopf und Ausgangsstand%s", dahinter) << 1 << nullen;
+        QTest::addRow("Speichern%s", dahinter) << 2 << nullen;
+        QTest::addRow("Speichern über einen Teilsatz%s", dahinter) << 3 << nullen;
+        QTest::addRow("außerhalb entfernt und geändert%s", dahinter) << 5 << nullen;
+        QTest::addRow("außerhalb angefügt%s", dahinter) << 7 << nullen;
+        QTest::addRow("Speichern hinter dem Ende%s", dahinter) << 8 << nullen;
+    }
 }
 
 void ChangeLogTest::abgerissen()
 {
     QFETCH(int, schreibvorgang);
+    QFETCH(bool, nullenDahinter);
     const Protokollbau &p = beispiel();
-    const QByteArrayView bytes(p.bytes());
     // A log of the header alone is whole: the first write may end there.
-    for (qsizetype laenge = schreibvorgang == 1 ? 0 : p.grenze(schreibvorgang - 1) + 1;
-         laenge < p.grenze(schreibvorgang); laenge += laenge == ProtokollKopfLaenge - 1 ? 2 : 1) {
-        const Gelesen g = lesen(bytes.first(laenge));
-        QCOMPARE(g.inhalt.ende, Ende::Abgerissen);
-        QVERIFY(!g.inhalt.vielleichtAbgerissen);
+    // Zeros are put only behind a header.
+    const qsizetype von = schreibvorgang > 1 ? p.grenze(schreibvorgang - 1) + 1
+                        : nullenDahinter     ? ProtokollKopfLaenge + 1
+                                             : 0;
+    for (qsizetype laenge = von; laenge < p.grenze(schreibvorgang);
+         laenge += laenge == ProtokollKopfLaenge - 1 ? 2 : 1) {
+        const QByteArray bytes = p.bytes().left(laenge) + QByteArray(nullenDahinter ? 3 * SatzLaenge : 0, '\0');
+        const Gelesen g = lesen(bytes);
+        const bool ersterEintrag = nullenDahinter && laenge < p.ersterEintragEnde(schreibvorgang);
+        QCOMPARE(g.inhalt.ende, ersterEintrag ? Ende::Gebrochen : Ende::Abgerissen);
+        QCOMPARE(g.inhalt.vielleichtAbgerissen, ersterEintrag);
+        QCOMPARE(g.inhalt.fehlerNr, ersterEintrag ? p.ersteNr(schreibvorgang) : 0);
         if (laenge < ProtokollKopfLaenge) {
             QCOMPARE(g.inhalt.gueltigeLaenge, 0);
             QCOMPARE(g.inhalt.letzteSumme, kopfSumme());
