@@ -54,7 +54,7 @@ void verlaufSchreiben(DateiSystem &system, const QString &ordner, const QString 
         [&](const Eintrag &eintrag) { ausgabe(verlaufZeile(eintrag, zone).toUtf8() + CsvZeilenende); });
     if (inhalt.ende == Protokollinhalt::Ende::Gebrochen)
         throw Fehler(protokoll.bruchMeldung(inhalt.fehlerNr)
-                     + QStringLiteral(" Die Einträge davor sind ausgegeben, die übrigen nicht."));
+                     + (inhalt.fehlerNr > 0 ? QStringLiteral(" Ausgegeben sind nur die Einträge davor.") : QString()));
     if (inhalt.ende == Protokollinhalt::Ende::Abgerissen && hinweise)
         hinweise(QStringLiteral("Das Änderungsprotokoll „%1“ endet mit einem Schreibvorgang, der nicht fertig wurde "
                                 "(etwa bei einem Absturz); er hat das Kassenbuch nicht verändert und ist nicht "
