@@ -205,30 +205,27 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     // option's value.
     const Export *gewaehlt = nullptr;
     qsizetype ausgaben = parser.values(bericht).size() + parser.values(protokoll).size();
-    QStringList ausgabeTexte;
+    QStringList exportTexte;
     for (const Export &e : exporte) {
         if (parser.isSet(e.option))
             gewaehlt = &e;
         ausgaben += parser.values(e.option).size();
-        ausgabeTexte.append(mitWert(e.option));
+        exportTexte.append(mitWert(e.option));
     }
-    ausgabeTexte.append(mitWert(protokoll));
-    ausgabeTexte.append(mitWert(bericht) + QStringLiteral(" KASSENBUCH"));
     if (ausgaben > 1)
         return beenden(fehlschlagen(
-            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.").arg(aufzaehlen(ausgabeTexte))
+            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.")
+                .arg(aufzaehlen(exportTexte
+                                + QStringList{mitWert(protokoll), mitWert(bericht) + QStringLiteral(" KASSENBUCH")}))
             + HilfeHinweis));
     const QStringList zeitpunkte = parser.values(stand);
     if (zeitpunkte.size() > 1)
         return beenden(
             fehlschlagen(QStringLiteral("Bitte nur einen Zeitpunkt wählen: %1.").arg(mitWert(stand)) + HilfeHinweis));
-    if (!zeitpunkte.isEmpty() && !gewaehlt) {
-        QStringList mitStand;
-        for (const Export &e : exporte)
-            mitStand.append(mitWert(e.option));
-        return beenden(fehlschlagen(
-            QStringLiteral("%1 gilt nur zusammen mit %2.").arg(mitWert(stand), aufzaehlen(mitStand)) + HilfeHinweis));
-    }
+    if (!zeitpunkte.isEmpty() && !gewaehlt)
+        return beenden(
+            fehlschlagen(QStringLiteral("%1 gilt nur zusammen mit %2.").arg(mitWert(stand), aufzaehlen(exportTexte))
+                         + HilfeHinweis));
     const bool berichtGewaehlt = parser.isSet(bericht);
     const bool protokollGewaehlt = parser.isSet(protokoll);
     const QStringList argumente = parser.positionalArguments();

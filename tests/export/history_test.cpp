@@ -167,6 +167,7 @@ private slots:
     void abgerissen();
     void nichtZuLesen_data();
     void nichtZuLesen();
+    void nebenDerEchtenDatei();
     void zeitpunktLesen_data();
     void zeitpunktLesen();
     void standZumZeitpunkt_data();
@@ -374,6 +375,23 @@ void HistoryTest::nichtZuLesen()
         }
     }
     QCOMPARE(csv.text, QByteArray());
+}
+
+// A ledger reached through a symbolic link has its log beside the file itself.
+void HistoryTest::nebenDerEchtenDatei()
+{
+    const Geschichte g = geschichte();
+    const Ablage ablage(g.log, g.staende.last());
+    const QString verweis = ablage.ordner.filePath(u"VERWEIS.SLV"_qs);
+    QVERIFY(QFile::link(ablage.kassenbuch, verweis));
+    Gesammelt csv;
+
+    verlaufSchreiben(posixDateiSystem(), ablage.ordner.path(), u"VERWEIS.SLV"_qs, Berlin, csv.ausgabe());
+
+    QCOMPARE(csv.text, csvText(QStringList{VerlaufKopf} + GeschichteZeilen));
+    QCOMPARE(
+        selvar::standZumZeitpunkt(posixDateiSystem(), ablage.ordner.path(), u"VERWEIS.SLV"_qs, um(1, 9, 0), Berlin),
+        g.staende[0]);
 }
 
 void HistoryTest::zeitpunktLesen_data()
