@@ -153,14 +153,18 @@ public:
         if (!kopfLesen())
             return ergebnis_;
         std::int64_t stelle = ProtokollKopfLaenge;
-        while (stelle < inhalt_.size()) {
+        for (;;) {
+            // The end, or the zeros put there ahead of the next entries.
+            if (nurNullenAb(stelle)) {
+                if (!offen_.empty())
+                    abreissen(); // a write whose entries did not all reach the file
+                break;
+            }
             const std::int64_t ende = eintragLesen(stelle);
             if (ende < 0)
                 break;
             stelle = ende;
         }
-        if (stelle == inhalt_.size() && !offen_.empty())
-            abreissen(); // a write whose entries did not all reach the file
         abschliessen();
         return ergebnis_;
     }
@@ -195,9 +199,12 @@ private:
         const quint32 laenge = qFromLittleEndian<quint32>(d + LaengeStelle);
         const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
         const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
+        // Nothing but zeros after what one write of a store can hold: this
+        // may be that write, torn.
+        const bool vielleichtAbgerissen = nurNullenAb(stelle + GroessterSpeicherEintrag);
         if (altAnzahl > quint32(SatzLaenge) || neuAnzahl > quint32(SatzLaenge)
             || laenge != EintragKopfLaenge + altAnzahl + neuAnzahl + EintragSummeLaenge) {
-            brechen(false);
+            brechen(vielleichtAbgerissen);
             return -1;
         }
         if (laenge > rest) {
@@ -207,7 +214,7 @@ private:
         const std::int64_t summeAb = EintragKopfLaenge + altAnzahl + neuAnzahl;
         QByteArray summe = glied_.summe(summe_, QByteArrayView(d, summeAb));
         if (summe != QByteArrayView(d + summeAb, EintragSummeLaenge)) {
-            brechen(laenge == rest);
+            brechen(vielleichtAbgerissen);
             return -1;
         }
 
@@ -275,12 +282,25 @@ private:
         ergebnis_.ende = Protokollinhalt::Ende::Abgerissen;
     }
 
-    void brechen(bool letzterEintrag)
+    void brechen(bool vielleichtAbgerissen)
     {
+        // Within a write of several entries, which never goes ahead of the
+        // ledger, a torn entry is only that write cut short.
+        if (vielleichtAbgerissen && !offen_.empty()) {
+            abreissen();
+            return;
+        }
         ergebnis_.fehlerNr = naechsteNr_;
         offeneVerwerfen();
         ergebnis_.ende = Protokollinhalt::Ende::Gebrochen;
-        ergebnis_.vielleichtAbgerissen = letzterEintrag;
+        ergebnis_.vielleichtAbgerissen = vielleichtAbgerissen;
+    }
+
+    bool nurNullenAb(std::int64_t stelle) const
+    {
+        const char *d = inhalt_.constData();
+        return std::all_of(d + std::min<std::int64_t>(stelle, inhalt_.size()), d + inhalt_.size(),
+                           [](char c) { return c == '\0'; });
     }
 
     void abschliessen()

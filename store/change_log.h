@@ -43,6 +43,10 @@
 // length after. Where any of this fails, the running number does not follow
 // on, or the hash is wrong, the entry fails and the chain breaks there.
 //
+// The program may put zeros after the last entry ahead of time, so that an
+// append does not change the file's length (which makes its sync cheaper):
+// where an entry would begin and nothing but zeros follows, the log ends.
+//
 // One write appends one or more entries (a store: one; the starting state
 // or changes found outside: one per record, "entries that follow" counting
 // down to zero) and is synced before anything else is written. What a crash
@@ -53,11 +57,12 @@
 //     (Ende::Abgerissen). Nothing of them reached the ledger: a store writes
 //     the ledger only after its entry is on the device, and the other
 //     writes do not change the ledger at all.
-//   - a whole-length last entry that fails its hash (a device that kept the
-//     length but not all the bytes): protokollLesen reports it as
-//     Ende::Gebrochen with vielleichtAbgerissen; it is a torn write only
-//     when the ledger still equals the state before it, which the caller
-//     checks.
+//   - a last entry that fails, with nothing but zeros after the most that
+//     one store's write holds (a device that kept the length but not all
+//     the bytes, or a write into the zeros put there ahead): within a write
+//     of several entries that write cut short (Ende::Abgerissen), otherwise
+//     Ende::Gebrochen with vielleichtAbgerissen: a torn write only when the
+//     ledger still equals the state before it, which the caller checks.
 // Anything else that fails is a broken chain.
 //
 // The first write of a log holds the header and, for a ledger that already
@@ -128,7 +133,7 @@ bool protokollKennung(QByteArrayView anfang);
 // What reading a log found.
 struct Protokollinhalt {
     enum class Ende {
-        Ganz,       // every byte belongs to an entry whose write ended
+        Ganz,       // every entry's write ended; zeros may follow the last
         Abgerissen, // a write cut short at the end, dropped (see above)
         Gebrochen,  // an entry fails: fehlerNr names it (0: the header)
     };
