@@ -160,6 +160,7 @@ private slots:
     void verlaufZeit();
     void verlaufZeile_data();
     void verlaufZeile();
+    void ganzeGeschichte_data();
     void ganzeGeschichte();
     void kettenbruch_data();
     void kettenbruch();
@@ -237,11 +238,20 @@ void HistoryTest::verlaufZeile()
     QTEST(selvar::verlaufZeile(eintrag, Berlin), "erwartet");
 }
 
+void HistoryTest::ganzeGeschichte_data()
+{
+    QTest::addColumn<int>("nullen");
+    QTest::newRow("bis zum letzten eintrag") << 0;
+    // Room the store keeps ahead of its next entries.
+    QTest::newRow("nullen danach") << 3 * GroessterSpeicherEintrag;
+}
+
 // A log of every kind of entry, as the user reads it; the ledger is not needed.
 void HistoryTest::ganzeGeschichte()
 {
+    QFETCH(int, nullen);
     const Geschichte g = geschichte();
-    const Ablage ablage(g.log, g.staende.last());
+    const Ablage ablage(g.log + QByteArray(nullen, '\0'), g.staende.last());
     QVERIFY(QFile::remove(ablage.kassenbuch));
 
     const Ablage::Ergebnis ergebnis = ablage.verlauf();
