@@ -53,7 +53,8 @@ QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone);
 // 1970 UTC: ‹JJJJ-MM-TT› is the end of that day, ‹JJJJ-MM-TTTHH:MM› the end
 // of that minute and ‹JJJJ-MM-TTTHH:MM:SS› the end of that second, so that
 // a change the history shows at a second belongs to the state at that
-// second. nullopt for any other text and for a time that the zone skips
+// second. Of a time the clocks show twice (the hour they go back) the
+// later. nullopt for any other text and for a time that the zone skips
 // (the hour the clocks go forward).
 std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zone);
 

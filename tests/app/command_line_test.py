@@ -280,7 +280,8 @@ class Befehlszeile(unittest.TestCase):
                     self.assertEqual(inhalt(self.ordner), vorher)
 
     def test_ausgabe_nicht_zu_schreiben(self):
-        for export in (["--csv"], ["--bericht", "2024"]):
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        for export in (["--csv"], ["--bericht", "2024"], ["--protokoll"], ["--stand", "2026-12-31", "--journal"]):
             with self.subTest(export=export):
                 with open("/dev/full", "wb") as voll:
                     ergebnis = ausfuehren(*export, self.kassenbuch(), stdout=voll)

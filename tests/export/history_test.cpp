@@ -421,6 +421,9 @@ void HistoryTest::zeitpunktLesen_data()
     QTest::newRow("stunde 24") << u"2026-12-24T24:00"_qs << keiner;
     QTest::newRow("sekunde 60") << u"2026-12-24T18:30:60"_qs << keiner;
     QTest::newRow("uebersprungene stunde") << u"2026-03-29T02:30"_qs << keiner;
+    // The end of the minute as the clocks showed it the second time.
+    QTest::newRow("doppelte stunde: die spaetere")
+        << u"2026-10-25T02:30"_qs << QDateTime(QDate(2026, 10, 25), QTime(1, 30, 59, 999), QTimeZone::utc());
     QTest::newRow("deutsches datum") << u"24.12.2026"_qs << keiner;
     QTest::newRow("einstellig") << u"2026-1-2"_qs << keiner;
     QTest::newRow("ohne minuten") << u"2026-12-24T18"_qs << keiner;
