@@ -75,8 +75,10 @@ QString vergleichen(const QDir &ordner, const Sitzung &s, const Beobachtung &b)
     // Each ledger the program stored into has its log; between two actions
     // every write of it has ended, and it leaves the ledger as it is.
     for (const QString &name : QStringList(namen)) {
+        if (!name.endsWith(u".protokoll"))
+            continue;
         const QString kassenbuch = name.chopped(QStringLiteral(".protokoll").size());
-        if (!name.endsWith(u".protokoll") || !s.dateien.contains(kassenbuch))
+        if (!s.dateien.contains(kassenbuch))
             continue;
         namen.removeOne(name);
         const selvar::Protokollinhalt inhalt = selvar::protokollLesen(selvar::dateiInhalt(ordner.filePath(name)));
