@@ -147,6 +147,8 @@ private slots:
     void aenderungenAusserhalb();
     void gebrocheneProtokolle_data();
     void gebrocheneProtokolle();
+    void letzterEintragZerrissen_data();
+    void letzterEintragZerrissen();
 };
 
 void AbsturzTest::absturzpunkte_data()
@@ -519,6 +521,28 @@ void anhaengen(QByteArray &protokoll, Eintrag eintrag)
 
 } // namespace
 
+// The starting state of three records (entries 1 to 3), then three stores
+// over them (entries 4 to 6), one a write; anfaenge: where each store's
+// entry begins, and the log's end.
+struct DreiSpeicherungen {
+    QByteArray kassenbuch = saetze(1, 3);
+    QByteArray protokoll = protokollFuer(kassenbuch);
+    std::vector<qsizetype> anfaenge;
+
+    DreiSpeicherungen()
+    {
+        for (int satz = 1; satz <= 3; ++satz) {
+            anfaenge.push_back(protokoll.size());
+            const QByteArray neu = kassenbuchBytes({testSatz(satz + 20)});
+            anhaengen(protokoll, Eintrag{0, 0, satz, Aenderungsart::Geaendert, 0, kassenbuch.size(),
+                                         kassenbuch.mid((satz - 1) * SatzLaenge, SatzLaenge), neu});
+            kassenbuch = mitSatz(kassenbuch, satz, testSatz(satz + 20));
+        }
+        anfaenge.push_back(protokoll.size());
+    }
+    QByteArray eintrag(int nr) const { return protokoll.mid(anfaenge[nr - 4], anfaenge[nr - 3] - anfaenge[nr - 4]); }
+};
+
 void AbsturzTest::gebrocheneProtokolle_data()
 {
     QTest::addColumn<QString>("fehler");
@@ -537,29 +561,18 @@ void AbsturzTest::gebrocheneProtokolle()
 {
     QFETCH(QString, fehler);
     QFETCH(int, eintrag);
-    // The starting state (entries 1 to 3), then three stores, one a write.
-    QByteArray drei = saetze(1, 3);
-    QByteArray protokoll = protokollFuer(drei);
-    std::vector<qsizetype> anfaenge;
-    for (int satz = 1; satz <= 3; ++satz) {
-        anfaenge.push_back(protokoll.size());
-        const QByteArray neu = kassenbuchBytes({testSatz(satz + 20)});
-        anhaengen(protokoll, Eintrag{0, 0, satz, Aenderungsart::Geaendert, 0, drei.size(),
-                                     drei.mid((satz - 1) * SatzLaenge, SatzLaenge), neu});
-        drei = mitSatz(drei, satz, testSatz(satz + 20));
-    }
-    anfaenge.push_back(protokoll.size());
+    const DreiSpeicherungen gespeichert;
+    const QByteArray drei = gespeichert.kassenbuch;
+    QByteArray protokoll = gespeichert.protokoll;
+    const std::vector<qsizetype> &anfaenge = gespeichert.anfaenge;
     QCOMPARE(protokollLesen(protokoll).stand, drei);
-    // Entry n + 4 of the stores lies from anfaenge[n] to anfaenge[n + 1].
-    const auto eintragBytes = [&](int nr) {
-        return protokoll.mid(anfaenge[nr - 4], anfaenge[nr - 3] - anfaenge[nr - 4]);
-    };
     if (fehler == u"kippen") {
         protokoll[anfaenge[1] + 100] = char(protokoll[anfaenge[1] + 100] ^ 1);
     } else if (fehler == u"entfernen") {
         protokoll.remove(anfaenge[1], anfaenge[2] - anfaenge[1]);
     } else if (fehler == u"tauschen") {
-        protokoll = protokoll.left(anfaenge[0]) + eintragBytes(5) + eintragBytes(4) + protokoll.mid(anfaenge[2]);
+        protokoll = protokoll.left(anfaenge[0]) + gespeichert.eintrag(5) + gespeichert.eintrag(4)
+                  + protokoll.mid(anfaenge[2]);
     } else {
         protokoll[8] = char(2);
     }
@@ -592,6 +605,49 @@ void AbsturzTest::gebrocheneProtokolle()
     dateien.alleSchliessen();
     QCOMPARE(system.inhalt(Pfad), drei);
     QCOMPARE(system.inhalt(protokollPfad(Pfad)), protokoll);
+}
+
+void AbsturzTest::letzterEintragZerrissen_data()
+{
+    QTest::addColumn<bool>("kassenbuchDavor"); // the ledger as it was before the last store
+    QTest::newRow("the ledger as before the last store: a torn write") << true;
+    QTest::newRow("the ledger as after the last store: a changed entry") << false;
+}
+
+// The last entry fails where a torn write could have left it (nothing after
+// it): where the ledger still holds the state before it, no store began and
+// the open cuts it off; where the ledger holds its store, the entry was
+// changed afterwards, and the ledger opens read-only.
+void AbsturzTest::letzterEintragZerrissen()
+{
+    QFETCH(bool, kassenbuchDavor);
+    const DreiSpeicherungen gespeichert;
+    QByteArray protokoll = gespeichert.protokoll;
+    const qsizetype letzter = gespeichert.anfaenge[2];
+    protokoll[letzter + 200] = char(protokoll[letzter + 200] ^ 1);
+    const QByteArray kassenbuch = kassenbuchDavor ? protokollLesen(gespeichert.protokoll.left(letzter)).stand
+                                                  : gespeichert.kassenbuch;
+    AbsturzDateiSystem system;
+    system.anlegen(Pfad, kassenbuch);
+    system.anlegen(protokollPfad(Pfad), protokoll);
+
+    Dateien dateien(system, Ordner);
+    dateien.oeffnen(Pfad, 1, SatzLaenge);
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(dateien.nurLesend(1), !kassenbuchDavor);
+    if (kassenbuchDavor) {
+        QVERIFY2(hinweise.isEmpty(), qPrintable(hinweise.join(u'|')));
+        QCOMPARE(system.inhalt(protokollPfad(Pfad)), gespeichert.protokoll.left(letzter));
+        dateien.datensatzSchreiben(1, 2, testSatz(40));
+        QCOMPARE(protokollLesen(system.inhalt(protokollPfad(Pfad))).stand, system.inhalt(Pfad));
+    } else {
+        QCOMPARE(hinweise.size(), 1);
+        QVERIFY2(hinweise.first().contains(u"Eintrag 6"), qPrintable(hinweise.first()));
+        QCOMPARE(system.inhalt(protokollPfad(Pfad)), protokoll);
+    }
+    dateien.alleSchliessen();
+    if (!kassenbuchDavor)
+        QCOMPARE(system.inhalt(Pfad), kassenbuch);
 }
 
 QTEST_APPLESS_MAIN(AbsturzTest)

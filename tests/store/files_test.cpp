@@ -122,6 +122,7 @@ private slots:
     void speicherungInSchritten();
     void unterbrocheneSpeicherungImProtokoll_data();
     void unterbrocheneSpeicherungImProtokoll();
+    void ausserhalbWaehrendOffen();
 
 private:
     QString ordner() const { return verzeichnis_->path(); }
@@ -1264,6 +1265,36 @@ void FilesTest::unterbrocheneSpeicherungImProtokoll()
     bearbeiter.datensatzSchreiben(1, 1, beispielSatz(5));
     QCOMPARE(leser.datensatzLesen(1, 1), beispielSatz(5));
     QCOMPARE(protokollLesen(dateiInhalt(protokollPfad(name))).stand, dateiInhalt(name));
+}
+
+// Another program changes the bytes of records 1 and 2 in place while the
+// ledger is open, and then record 2 is stored: the change is logged before
+// the store's entry, so that the chain holds, it is said once, and the next
+// open finds the log and the ledger in step.
+void FilesTest::ausserhalbWaehrendOffen()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2), beispielSatz(3)}));
+    Dateien dateien(posixDateiSystem(), ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    dateien.datensatzSchreiben(1, 3, beispielSatz(6));
+    QVERIFY(satzSchreibenAn(name, 1, beispielSatz(7)));
+    QVERIFY(satzSchreibenAn(name, 2, beispielSatz(8)));
+    dateien.datensatzSchreiben(1, 2, beispielSatz(9));
+    QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(u"Satz 1 und 2 geändert") && hinweise.first().contains(u"„A.SLV.protokoll“"),
+             qPrintable(hinweise.first()));
+    const QByteArray nachher = kassenbuchBytes({beispielSatz(7), beispielSatz(9), beispielSatz(6)});
+    QCOMPARE(dateiInhalt(name), nachher);
+    const Protokollinhalt inhalt = protokollLesen(dateiInhalt(protokollPfad(name)));
+    QCOMPARE(inhalt.ende, Protokollinhalt::Ende::Ganz);
+    QCOMPARE(inhalt.stand, nachher);
+    dateien.alleSchliessen();
+
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QVERIFY(dateien.hinweiseAbholen().isEmpty());
+    QVERIFY(!dateien.nurLesend(1));
 }
 
 QTEST_APPLESS_MAIN(FilesTest)
