@@ -35,8 +35,7 @@ constexpr char AlteKennung[] = "SLVJRNL1";
 constexpr int AlteSummeStelle = BytesStelle + SatzLaenge;
 constexpr int AlteLaenge = AlteSummeStelle + SummeLaenge;
 
-// The largest ledger the program opens, and the last record it stores.
-constexpr std::int64_t GroessteLaenge = std::int64_t(std::numeric_limits<SatzNr>::max() + 1) * SatzLaenge - 1;
+// The last record the program stores.
 constexpr std::int64_t LetzterAnfang = std::int64_t(std::numeric_limits<SatzNr>::max() - 1) * SatzLaenge;
 
 QByteArray pruefsumme(const char *daten, int laenge)
@@ -112,8 +111,9 @@ std::optional<Vorzustand> journalDekodieren(const QByteArray &inhalt)
     const qint32 neuAnzahl = qFromLittleEndian<qint32>(d + NeuAnzahlStelle);
     // A store of one whole record at a record's place in a ledger the
     // program opens; the old bytes are exactly the part the file held.
-    if (v.ab < 0 || v.ab > LetzterAnfang || v.ab % SatzLaenge != 0 || v.laenge < 0 || v.laenge > GroessteLaenge
-        || neuAnzahl != SatzLaenge || anzahl != std::clamp<std::int64_t>(v.laenge - v.ab, 0, SatzLaenge))
+    if (v.ab < 0 || v.ab > LetzterAnfang || v.ab % SatzLaenge != 0 || v.laenge < 0
+        || v.laenge > GroessteKassenbuchLaenge || neuAnzahl != SatzLaenge
+        || anzahl != std::clamp<std::int64_t>(v.laenge - v.ab, 0, SatzLaenge))
         return std::nullopt;
     v.bytes = QByteArray(d + BytesStelle, anzahl);
     v.neu = QByteArray(d + NeuStelle, neuAnzahl);

@@ -7,7 +7,6 @@
 #include "store/ledger_file.h"
 
 #include <cerrno>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +17,6 @@ using namespace dateivorgang;
 namespace {
 
 using Ende = Protokollinhalt::Ende;
-
-// The longest ledger the program edits; a longer one is refused when its
-// records are counted, and its log is left as it is.
-constexpr std::int64_t GroessteKassenbuchLaenge = std::int64_t(std::numeric_limits<SatzNr>::max() + 1) * SatzLaenge - 1;
 
 // A write at the log's end that a crash tore: nothing of it reached the
 // ledger, and the open cuts it off.
@@ -78,6 +73,8 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
                 throw nichtGesichert(fehler);
         return;
     }
+    // A ledger too long to be edited is refused when its records are
+    // counted; its log stays as it is.
     if (dateiLaenge(d, geoeffnet) > GroessteKassenbuchLaenge) {
         protokoll.loslassen();
         return;
