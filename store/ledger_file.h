@@ -28,8 +28,9 @@ enum class Zugang { LesenUndSchreiben, NurLesen };
 enum class Schreibschutz {
     Keiner,
     Verlangt,         // opened only to be read
-    OhneSchreibrecht, // permissions, a read-only mount, or a journal pending
-                      // beside it that this program may not roll back
+    OhneSchreibrecht, // permissions, a read-only mount, a journal pending
+                      // beside it that this program may not roll back, or
+                      // a log of its own that it may not write
     Gesperrt,         // another program holds the ledger's lock
     // A journal of an interrupted store lies beside it that does not fit the
     // ledger as it is now (a backup put in its place, another program's
@@ -141,9 +142,10 @@ public:
     // read-only mount) or is locked is opened for reading only; an existing
     // one keeps its contents either way. Directories, FIFOs, devices and
     // files of pseudo file systems such as /proc are refused before any read.
-    // A ledger whose journal is there but cannot be read is refused; one
-    // whose journal does not fit it opens for reading only. A relative name
-    // means the file in the folder given at construction.
+    // A ledger whose journal or log is there but cannot be read is refused;
+    // one whose journal does not fit it or whose log is broken opens for
+    // reading only. A relative name means the file in the folder given at
+    // construction.
     void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
     bool nurLesend(std::int16_t nummer) const;
@@ -153,10 +155,11 @@ public:
 
     // Up to laenge bytes of the file from byte ab on, as many as it holds
     // there (fewer at its end). Lets a reader take many records at once.
-    // With a valid journal of an interrupted store that fits the ledger,
-    // beside a ledger that this program has not rolled back (it reads the
-    // ledger only), and after a failed store not yet taken back, the bytes
-    // and the end are those the rollback will leave; laenge() agrees.
+    // With a valid journal of an interrupted store that fits the ledger, or
+    // a log whose last store the ledger does not hold whole, beside a
+    // ledger that this program only reads, and after a failed store not yet
+    // taken back, the bytes and the end are those the rollback or the
+    // roll-forward will leave; laenge() agrees.
     std::size_t bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const;
 
     // Ledger records (record length 1018). A record that lies wholly or in
@@ -168,8 +171,8 @@ public:
     // the file must still be the one at its path. A failed write leaves the
     // file's earlier length and contents, and reports the error that made
     // it fail; where they cannot be written back at once, reads show them
-    // and the next store, the close or (through the journal) the next open
-    // writes them back.
+    // and the next store or the close writes them back (after a crash
+    // before that, the next open completes the store from the log).
     void datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten);
     // Raw record of the file's own record length (the new-ledger dialog
     // writes one blank byte as record 1 of a file opened with length 1).
