@@ -1,8 +1,8 @@
 // Prints the latency of one store of a record, the median of a few hundred
 // stores to a ledger in a temporary folder, side by side with a bare pwrite
 // and fdatasync of 1018 bytes in the same folder and the same run. A store
-// writes the record's old bytes to the journal and syncs it, writes and
-// syncs the record, and makes the journal invalid and syncs it again.
+// appends its entry to the change log and syncs it, then writes and syncs
+// the record: two syncs.
 
 #include "bench/measure.h"
 #include "store/ledger_file.h"
