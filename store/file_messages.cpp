@@ -283,7 +283,8 @@ QString protokollGebrochenHinweis(const QString &datei, const QString &protokoll
 {
     return gebrochen(datei, protokoll, fehlerNr)
          + QStringLiteral(" Die Datei ist nur zum Lesen geöffnet, damit ihre Änderungen nicht an ein Protokoll "
-                          "angehängt werden, das nicht mehr stimmt.");
+                          "angehängt werden, das nicht mehr stimmt. Wird das Protokoll in einen anderen Ordner "
+                          "verschoben, lässt sich die Datei wieder bearbeiten; ihr Protokoll beginnt dann neu.");
 }
 
 QString protokollGebrochenLeserHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr)
