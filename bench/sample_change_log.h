@@ -1,0 +1,21 @@
+#pragma once
+
+// A ledger with a long history, as the program's own stores leave it: the
+// change log holds the starting state of the records (drawn as in
+// sample_ledger.h), then changes of whole records, one a minute, each
+// record in turn; the ledger holds the state after the last change, so that
+// an open finds both in agreement and writes nothing.
+
+#include <QByteArray>
+#include <QString>
+
+namespace selvar {
+
+struct KassenbuchMitProtokoll {
+    QByteArray kassenbuch;
+    QByteArray protokoll;
+};
+
+KassenbuchMitProtokoll kassenbuchMitProtokoll(int saetze, int aenderungen);
+
+} // namespace selvar
