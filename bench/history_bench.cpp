@@ -1,8 +1,9 @@
 // The history of a ledger of 100 records with a change log of 10 000
 // changes: `selvar --protokoll K.SLV > /dev/null`, the whole program, beside
-// reading the log file alone, `cat K.SLV.protokoll > /dev/null` and a read
-// of it in this process; the median of 7 runs of each, taken in turn,
-// every run on fresh files.
+// reading the log file alone, `cat K.SLV.protokoll > /dev/null`; the
+// median of 7 runs of each, taken in turn, every run on fresh files. Then,
+// in this process, the floor of the program's work: the log read into
+// memory, and read with its chain checked (protokollLesen).
 
 #include "bench/measure.h"
 #include "bench/program_run.h"
@@ -52,7 +53,7 @@ int main()
         return 0;
     }
 
-    std::vector<double> programm, cat, gelesen;
+    std::vector<double> programm, cat, gelesen, geprueft;
     const auto lauf = [&](const QStringList &befehl, std::vector<double> &zeiten) {
         auflegen();
         const std::optional<Lauf> l = ausfuehren(befehl, ordner.path(), QStringLiteral("/dev/null"));
@@ -65,9 +66,14 @@ int main()
         lauf(katze, cat);
         auflegen();
         QFile datei(protokoll);
+        QByteArray inhalt;
         gelesen.push_back(millisekunden([&] {
-            if (!datei.open(QIODevice::ReadOnly) || datei.readAll().size() != beispiel.protokoll.size())
+            if (!datei.open(QIODevice::ReadOnly) || (inhalt = datei.readAll()).size() != beispiel.protokoll.size())
                 qFatal("cannot read the log");
+        }));
+        geprueft.push_back(millisekunden([&] {
+            if (protokollLesen(inhalt).ende != Protokollinhalt::Ende::Ganz)
+                qFatal("the log's chain is broken");
         }));
     }
 
@@ -77,9 +83,11 @@ int main()
                 Runden);
     const double p = median(programm);
     const double c = median(cat);
-    std::printf("  selvar --protokoll K.SLV > /dev/null  %9.2f\n", p);
-    std::printf("  cat K.SLV.protokoll > /dev/null       %9.2f\n", c);
-    std::printf("  the log read in this process          %9.2f\n", median(gelesen));
-    std::printf("  ratio to cat %25.2f   target ≤ 5.00 x\n", p / c);
+    std::printf("  %-44s %9.2f\n", "selvar --protokoll K.SLV > /dev/null", p);
+    std::printf("  %-44s %9.2f\n", "cat K.SLV.protokoll > /dev/null", c);
+    std::printf("  %-44s %9.2f   target ≤ 5.00 x\n", "ratio", p / c);
+    std::printf("In this process:\n");
+    std::printf("  %-44s %9.2f\n", "the log read into memory", median(gelesen));
+    std::printf("  %-44s %9.2f\n", "its chain checked (protokollLesen)", median(geprueft));
     return 0;
 }
