@@ -1,9 +1,9 @@
 // The window's start on a ledger of 100 records with a change log of
 // 10 000 changes, beside the start on the very same ledger without a log:
-// from before the fork until the X server maps the window "Selvar - …"
-// (the window reads the ledger and fills its fields from the record before
-// it is shown), the median of 11 runs of each, taken in turn, every run on
-// fresh files. Then, finer, the open of the ledger alone in this process
+// from before the fork until the window "Selvar - …" is mapped and drawn
+// for the first time, with the record in its fields (the window reads the
+// ledger and fills them before it is shown), the median of 15 runs of
+// each, taken in turn, every run on fresh files. Then, finer, the open of the ledger alone in this process
 // (Dateien::oeffnen), with and without the log. An open that finds a log
 // checks its whole chain against the ledger; that is the difference.
 //
@@ -35,7 +35,7 @@ namespace {
 
 constexpr int Saetze = 100;
 constexpr int Aenderungen = 10000;
-constexpr int Fensterlaeufe = 11;
+constexpr int Fensterlaeufe = 15;
 constexpr int Oeffnungen = 21;
 const QString Kassenbuch = QStringLiteral("K.SLV");
 
@@ -143,7 +143,7 @@ int main()
     const Messreihe oeffnen = abwechselnd(Oeffnungen, [&](bool mit) { return bank.oeffnen(mit); });
 
     std::printf("Window start on a ledger of %d records, from the fork until the window \"Selvar - ...\" is\n"
-                "mapped, median of %d runs each, taken in turn, ms (least ... most):\n",
+                "mapped and drawn, median of %d runs each, taken in turn, ms (least ... most):\n",
                 Saetze, Fensterlaeufe);
     zeile("without a log", fenster.ohne);
     const QByteArray mit =

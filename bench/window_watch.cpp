@@ -3,18 +3,74 @@
 #include <QDeadlineTimer>
 #include <QtGlobal>
 
+#include <X11/extensions/damagewire.h>
+
+#include <cstddef>
 #include <cstdlib>
+#include <map>
 #include <poll.h>
-#include <set>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace selvar {
 
+namespace {
+
+// The two requests of the X Damage extension the watch sends, as its
+// protocol lays them out (libxcb-damage is not among the build's packages).
+xcb_extension_t schaeden{DAMAGE_NAME, 0};
+
+struct VersionAnfrage {
+    std::uint8_t haupt, neben;
+    std::uint16_t laenge;
+    std::uint32_t major, minor;
+};
+
+struct SchadenAnlegen {
+    std::uint8_t haupt, neben;
+    std::uint16_t laenge;
+    std::uint32_t schaden, fenster;
+    std::uint8_t stufe, luecke[3];
+};
+
+template <typename Anfrage>
+unsigned int senden(xcb_connection_t *c, std::uint8_t art, bool leer, Anfrage &a)
+{
+    const xcb_protocol_request_t wie{1, &schaeden, art, std::uint8_t(leer)};
+    iovec teile[3];
+    teile[2].iov_base = &a;
+    teile[2].iov_len = sizeof a;
+    return xcb_send_request(c, 0, teile + 2, &wie);
+}
+
+// The window an event is about: the child of the root in the root's
+// notifications, the window itself in a property change and in Damage's
+// notification (its drawable, at the same place).
+xcb_window_t fensterDes(const xcb_generic_event_t *ereignis, std::uint8_t art, std::uint8_t schadenEreignis)
+{
+    static_assert(offsetof(xcb_map_notify_event_t, window) == offsetof(xcb_create_notify_event_t, window)
+                  && offsetof(xcb_map_notify_event_t, window) == offsetof(xcb_unmap_notify_event_t, window)
+                  && offsetof(xcb_map_notify_event_t, window) == offsetof(xcb_destroy_notify_event_t, window));
+    if (art == XCB_PROPERTY_NOTIFY || art == schadenEreignis)
+        return reinterpret_cast<const xcb_property_notify_event_t *>(ereignis)->window;
+    return reinterpret_cast<const xcb_map_notify_event_t *>(ereignis)->window;
+}
+
+} // namespace
+
 struct Fensterwache::Verbindung {
+    struct Fenster {
+        bool abgebildet = false;
+        bool gezeichnet = false;
+    };
+
     xcb_connection_t *c = nullptr;
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_atom_t utf8 = XCB_ATOM_NONE;
-    std::set<xcb_window_t> abgebildet; // mapped, title not yet seen to fit
+    std::uint8_t schadenEreignis = 0;
+    // The top-level windows made since the watch began.
+    std::map<xcb_window_t, Fenster> fenster;
 
     xcb_atom_t atom(const char *name) const
     {
@@ -42,6 +98,12 @@ struct Fensterwache::Verbindung {
         }
         return {};
     }
+
+    void schadenAnlegen(xcb_window_t f)
+    {
+        SchadenAnlegen a{0, X_DamageCreate, 0, xcb_generate_id(c), f, XDamageReportNonEmpty, {}};
+        senden(c, X_DamageCreate, true, a);
+    }
 };
 
 Fensterwache::Fensterwache() : x_(std::make_unique<Verbindung>())
@@ -50,6 +112,13 @@ Fensterwache::Fensterwache() : x_(std::make_unique<Verbindung>())
     x_->c = xcb_connect(nullptr, &bildschirmNr);
     if (xcb_connection_has_error(x_->c))
         qFatal("no X server at $DISPLAY (run through tools/bench-startup.sh)");
+    const xcb_query_extension_reply_t *damage = xcb_get_extension_data(x_->c, &schaeden);
+    if (!damage || !damage->present)
+        qFatal("the X server has no Damage extension");
+    x_->schadenEreignis = damage->first_event + XDamageNotify;
+    VersionAnfrage v{0, X_DamageQueryVersion, 0, DAMAGE_MAJOR, DAMAGE_MINOR};
+    std::free(xcb_wait_for_reply(x_->c, senden(x_->c, X_DamageQueryVersion, false, v), nullptr));
+
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x_->c));
     for (int i = 0; i < bildschirmNr; ++i)
         xcb_screen_next(&it);
@@ -68,45 +137,34 @@ Fensterwache::~Fensterwache()
 bool Fensterwache::abwarten(const QByteArray &titelAnfang, int timeoutMs)
 {
     const QDeadlineTimer frist(timeoutMs);
-    // A title set after the map is heard of through the window's property changes.
-    const auto passt = [&](xcb_window_t fenster) {
-        if (!x_->titel(fenster).startsWith(titelAnfang))
-            return false;
-        x_->abgebildet.erase(fenster);
-        return true;
-    };
     for (;;) {
         while (xcb_generic_event_t *ereignis = xcb_poll_for_event(x_->c)) {
-            bool gefunden = false;
-            switch (ereignis->response_type & 0x7f) {
-            case XCB_CREATE_NOTIFY: {
-                const std::uint32_t maske = XCB_EVENT_MASK_PROPERTY_CHANGE;
-                xcb_change_window_attributes(x_->c, reinterpret_cast<xcb_create_notify_event_t *>(ereignis)->window,
-                                             XCB_CW_EVENT_MASK, &maske);
-                xcb_flush(x_->c);
-                break;
-            }
-            case XCB_MAP_NOTIFY: {
-                const xcb_window_t fenster = reinterpret_cast<xcb_map_notify_event_t *>(ereignis)->window;
-                x_->abgebildet.insert(fenster);
-                gefunden = passt(fenster);
-                break;
-            }
-            case XCB_UNMAP_NOTIFY:
-                x_->abgebildet.erase(reinterpret_cast<xcb_unmap_notify_event_t *>(ereignis)->window);
-                break;
-            case XCB_DESTROY_NOTIFY:
-                x_->abgebildet.erase(reinterpret_cast<xcb_destroy_notify_event_t *>(ereignis)->window);
-                break;
-            case XCB_PROPERTY_NOTIFY: {
-                const xcb_window_t fenster = reinterpret_cast<xcb_property_notify_event_t *>(ereignis)->window;
-                gefunden = x_->abgebildet.count(fenster) && passt(fenster);
-                break;
-            }
-            default: break;
-            }
+            const std::uint8_t art = ereignis->response_type & 0x7f;
+            const xcb_window_t f = fensterDes(ereignis, art, x_->schadenEreignis);
             std::free(ereignis);
-            if (gefunden)
+            if (art == XCB_CREATE_NOTIFY) {
+                // Watched from the start, so that not even the first drawing is missed.
+                x_->fenster[f] = {};
+                const std::uint32_t maske = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(x_->c, f, XCB_CW_EVENT_MASK, &maske);
+                x_->schadenAnlegen(f);
+                xcb_flush(x_->c);
+                continue;
+            }
+            const auto it = x_->fenster.find(f);
+            if (it == x_->fenster.end())
+                continue;
+            if (art == XCB_DESTROY_NOTIFY) {
+                x_->fenster.erase(it);
+                continue;
+            }
+            if (art == XCB_MAP_NOTIFY || art == XCB_UNMAP_NOTIFY)
+                it->second.abgebildet = art == XCB_MAP_NOTIFY;
+            else if (art == x_->schadenEreignis)
+                it->second.gezeichnet = true;
+            else if (art != XCB_PROPERTY_NOTIFY)
+                continue;
+            if (it->second.abgebildet && it->second.gezeichnet && x_->titel(f).startsWith(titelAnfang))
                 return true;
         }
         if (xcb_connection_has_error(x_->c))

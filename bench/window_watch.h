@@ -1,10 +1,12 @@
 #pragma once
 
 // Watches the X server for the main window of a program just started: the
-// moment the server maps a top-level window whose title begins with a given
-// text. The watcher hears of it from the server itself (SubstructureNotify
-// on the root window), within a fraction of a millisecond, where polling
-// with xwininfo or xdotool would take several.
+// moment a top-level window whose title begins with a given text is mapped
+// and its program has drawn into it for the first time (the window's
+// contents shown). The watch hears of both from the server itself: of the
+// window's making and mapping through SubstructureNotify on the root
+// window, of its drawing through the Damage extension, within a fraction of
+// a millisecond, where polling with xwininfo or xdotool would take several.
 //
 // Needs the X server alone, without a window manager (Xvfb as
 // tools/bench-startup.sh starts it): a window manager would map the window
@@ -24,8 +26,9 @@ public:
     Fensterwache(const Fensterwache &) = delete;
     Fensterwache &operator=(const Fensterwache &) = delete;
 
-    // Waits until a top-level window whose title begins with titelAnfang is
-    // mapped, or one mapped before gets such a title; false after timeoutMs.
+    // Waits until a top-level window made since the watch began, whose
+    // title begins with titelAnfang, is mapped and drawn into; false after
+    // timeoutMs.
     bool abwarten(const QByteArray &titelAnfang, int timeoutMs);
 
 private:
