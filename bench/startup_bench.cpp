@@ -3,9 +3,10 @@
 // from before the fork until the window "Selvar - …" is mapped and drawn
 // for the first time, with the record in its fields (the window reads the
 // ledger and fills them before it is shown), the median of 15 runs of
-// each, taken in turn, every run on fresh files. Then, finer, the open of the ledger alone in this process
-// (Dateien::oeffnen), with and without the log. An open that finds a log
-// checks its whole chain against the ledger; that is the difference.
+// each, taken in turn, every run on fresh files. Then, finer, the open of
+// the ledger alone in this process (Dateien::oeffnen), with and without the
+// log. An open that finds a log checks its whole chain against the ledger;
+// that is the difference.
 //
 // Needs an X server without a window manager: tools/bench-startup.sh
 // starts Xvfb and runs this.
