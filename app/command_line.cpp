@@ -3,6 +3,7 @@
 #include "app/report_command.h"
 #include "editor/editor_state.h"
 #include "export/csv_export.h"
+#include "export/history_csv.h"
 #include "export/journal_export.h"
 #include "program/translations.h"
 #include "program/version.h"
@@ -10,11 +11,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimeZone>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <span>
 
 namespace selvar {
 
@@ -58,38 +59,57 @@ int ausgeben(const std::function<void()> &schreiben)
         schreiben();
         ausgabeAbschliessen();
     } catch (const Fehler &fehler) {
+        // What was written before the error still goes out first (the
+        // history up to a break in its chain).
+        std::fflush(stdout);
         return fehlschlagen(fehler.meldung());
     }
     return 0;
 }
 
-// An export: an option whose value is the ledger, and what it writes.
+// An export: an option whose value is the ledger, and what it writes of
+// the ledger's records.
 struct Export {
     QCommandLineOption option;
-    void (*schreiben)(const QString &kassenbuch);
+    void (*schreiben)(const Satzquelle &saetze, const QString &kassenbuch);
 };
 
-// "--csv KASSENBUCH, --journal KASSENBUCH oder --bericht JAHR KASSENBUCH".
-QString aufzaehlen(std::span<const Export> exporte, const QCommandLineOption &bericht)
+// "--csv KASSENBUCH" for an option whose value is the ledger.
+QString mitWert(const QCommandLineOption &option)
 {
-    QStringList texte;
-    for (const Export &e : exporte)
-        texte.append(QStringLiteral("--%1 %2").arg(e.option.names().first(), e.option.valueName().toUpper()));
-    texte.append(QStringLiteral("--%1 %2 KASSENBUCH").arg(bericht.names().first(), bericht.valueName().toUpper()));
+    return QStringLiteral("--%1 %2").arg(option.names().first(), option.valueName().toUpper());
+}
+
+// "--csv KASSENBUCH, --journal KASSENBUCH oder --bericht JAHR KASSENBUCH".
+QString aufzaehlen(QStringList texte)
+{
     const QString letzte = texte.takeLast();
     return texte.isEmpty() ? letzte : texte.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + letzte;
 }
 
-void csvAusgeben(const QString &kassenbuch)
+// The records an export writes: those of the ledger's file, or with --stand
+// those of its state at that moment, from its change log.
+std::unique_ptr<Satzquelle> satzquelle(const QString &kassenbuch, const std::optional<QString> &stand)
 {
-    // A journal beside the ledger is said; the records are written all the same.
-    csvSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe, hinweisen);
+    if (!stand)
+        // A journal beside the ledger is said; the records are written all the same.
+        return std::make_unique<KassenbuchLeser>(posixDateiSystem(), QDir::currentPath(), kassenbuch, hinweisen);
+    const QTimeZone ortszeit = QTimeZone::systemTimeZone();
+    const std::optional<std::int64_t> bisMs = zeitpunktLesen(*stand, ortszeit);
+    if (!bisMs)
+        throw Fehler(keinZeitpunktMeldung(*stand));
+    return std::make_unique<Kassenbuchbytes>(
+        standZumZeitpunkt(posixDateiSystem(), QDir::currentPath(), kassenbuch, *bisMs, ortszeit));
 }
 
-void journalAusgeben(const QString &kassenbuch)
+void csvAusgeben(const Satzquelle &saetze, const QString &)
 {
-    const int ohneDatum = journalSchreiben(posixDateiSystem(), QDir::currentPath(), kassenbuch, aufStandardausgabe,
-                                           hinweisen);
+    csvSchreiben(saetze, aufStandardausgabe);
+}
+
+void journalAusgeben(const Satzquelle &saetze, const QString &kassenbuch)
+{
+    const int ohneDatum = journalSchreiben(saetze, aufStandardausgabe);
     // The count leads, so that it is not read as the number of a record.
     if (ohneDatum == 1)
         hinweisen(QStringLiteral("In „%1“ hat 1 Datensatz kein gültiges Datum (TT.MM.JJJJ). Seine Buchung trägt "
@@ -122,6 +142,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "Ohne Argumente öffnet Selvar sein Fenster auf SELVAR.SLV im Arbeitsverzeichnis,\n"
                        "mit einem Kassenbuch auf diesem; ein fehlendes Kassenbuch legt es an.\n"
                        "Mit --csv oder --journal gibt es ein Kassenbuch auf der Standardausgabe aus,\n"
+                       "mit --stand ZEITPUNKT dazu so, wie es zu diesem Zeitpunkt war,\n"
+                       "mit --protokoll KASSENBUCH die Geschichte seiner Änderungen als CSV-Tabelle,\n"
                        "mit --bericht JAHR KASSENBUCH den Kassenbericht eines Jahres als PDF,\n"
                        "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
     parser.addPositionalArgument(QStringLiteral("Kassenbuch"),
@@ -151,6 +173,19 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     };
     for (const Export &e : exporte)
         parser.addOption(e.option);
+    const QCommandLineOption stand(
+        QStringLiteral("stand"),
+        QStringLiteral("Mit --csv oder --journal: gibt das Kassenbuch aus, wie es zu diesem Zeitpunkt war, nach "
+                       "seinem Änderungsprotokoll (JJJJ-MM-TT für das Ende des Tages oder JJJJ-MM-TTTHH:MM[:SS], "
+                       "Ortszeit)."),
+        QStringLiteral("Zeitpunkt"));
+    parser.addOption(stand);
+    const QCommandLineOption protokoll(
+        QStringLiteral("protokoll"),
+        QStringLiteral("Gibt die Geschichte der Änderungen des Kassenbuchs aus seinem Änderungsprotokoll als "
+                       "CSV-Tabelle aus und prüft die Kette seiner Prüfsummen."),
+        QStringLiteral("Kassenbuch"));
+    parser.addOption(protokoll);
     const QCommandLineOption bericht(QStringLiteral("bericht"),
                                      QStringLiteral("Gibt den Kassenbericht des Jahres (1000 bis 9999) für das danach "
                                                     "genannte Kassenbuch als PDF aus: Monate, Kassenbestand, "
@@ -169,24 +204,38 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     // ledger as their argument, an export none, since its ledger is the
     // option's value.
     const Export *gewaehlt = nullptr;
-    qsizetype ausgaben = parser.values(bericht).size();
+    qsizetype ausgaben = parser.values(bericht).size() + parser.values(protokoll).size();
+    QStringList exportTexte;
     for (const Export &e : exporte) {
         if (parser.isSet(e.option))
             gewaehlt = &e;
         ausgaben += parser.values(e.option).size();
+        exportTexte.append(mitWert(e.option));
     }
     if (ausgaben > 1)
         return beenden(fehlschlagen(
-            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.").arg(aufzaehlen(exporte, bericht))
+            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.")
+                .arg(aufzaehlen(exportTexte
+                                + QStringList{mitWert(protokoll), mitWert(bericht) + QStringLiteral(" KASSENBUCH")}))
             + HilfeHinweis));
+    const QStringList zeitpunkte = parser.values(stand);
+    if (zeitpunkte.size() > 1)
+        return beenden(
+            fehlschlagen(QStringLiteral("Bitte nur einen Zeitpunkt wählen: %1.").arg(mitWert(stand)) + HilfeHinweis));
+    if (!zeitpunkte.isEmpty() && !gewaehlt)
+        return beenden(
+            fehlschlagen(QStringLiteral("%1 gilt nur zusammen mit %2.").arg(mitWert(stand), aufzaehlen(exportTexte))
+                         + HilfeHinweis));
     const bool berichtGewaehlt = parser.isSet(bericht);
+    const bool protokollGewaehlt = parser.isSet(protokoll);
     const QStringList argumente = parser.positionalArguments();
-    const qsizetype erlaubt = gewaehlt ? 0 : 1;
+    const qsizetype erlaubt = gewaehlt || protokollGewaehlt ? 0 : 1;
     if (argumente.size() > erlaubt)
-        return beenden(fehlschlagen(
-            QStringLiteral("Unerwartetes Argument „%1“.").arg(argumente[erlaubt])
-            + (gewaehlt || berichtGewaehlt ? QString() : QStringLiteral(" Das Fenster öffnet ein Kassenbuch."))
-            + HilfeHinweis));
+        return beenden(fehlschlagen(QStringLiteral("Unerwartetes Argument „%1“.").arg(argumente[erlaubt])
+                                    + (gewaehlt || berichtGewaehlt || protokollGewaehlt
+                                           ? QString()
+                                           : QStringLiteral(" Das Fenster öffnet ein Kassenbuch."))
+                                    + HilfeHinweis));
 
     if (berichtGewaehlt) {
         if (argumente.isEmpty())
@@ -197,9 +246,19 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                             hinweisen);
         }));
     }
+    if (protokollGewaehlt)
+        return beenden(ausgeben([&] {
+            verlaufSchreiben(posixDateiSystem(), QDir::currentPath(), parser.value(protokoll),
+                             QTimeZone::systemTimeZone(), aufStandardausgabe, hinweisen);
+        }));
     if (!gewaehlt)
         return Aufruf{argumente.value(0, StandardKassenbuch)};
-    return beenden(ausgeben([&] { gewaehlt->schreiben(parser.value(gewaehlt->option)); }));
+    return beenden(ausgeben([&] {
+        const QString kassenbuch = parser.value(gewaehlt->option);
+        const std::optional<QString> zeitpunkt = zeitpunkte.isEmpty() ? std::nullopt
+                                                                      : std::optional<QString>(zeitpunkte.first());
+        gewaehlt->schreiben(*satzquelle(kassenbuch, zeitpunkt), kassenbuch);
+    }));
 }
 
 } // namespace selvar

@@ -8,6 +8,11 @@
 //                                 working directory without it)
 //   selvar --csv KASSENBUCH       the ledger as CSV on standard output
 //   selvar --journal KASSENBUCH   the ledger as a journal for hledger and ledger
+//   selvar --stand ZEITPUNKT --csv|--journal KASSENBUCH
+//                                 the export of the ledger as it stood then,
+//                                 from its change log
+//   selvar --protokoll KASSENBUCH the history of its changes as CSV, the
+//                                 chain of the change log checked
 //   selvar --bericht JAHR KASSENBUCH   the year's cash report as a PDF
 //   selvar --help | --version
 //

@@ -5,7 +5,6 @@ namespace selvar {
 namespace {
 
 const QString Trenner = QStringLiteral(";");
-const QByteArray Zeilenende = QByteArrayLiteral("\r\n");
 
 bool brauchtAnfuehrungszeichen(QStringView text)
 {
@@ -22,12 +21,23 @@ bool wieEineFormel(QStringView text)
     return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
 }
 
-QString betragsSpalte(Geld betrag)
+} // namespace
+
+QString csvZeileAus(std::initializer_list<QString> felder)
+{
+    QString zeile;
+    for (const QString &feld : felder) {
+        if (&feld != felder.begin())
+            zeile += Trenner;
+        zeile += feld;
+    }
+    return zeile;
+}
+
+QString csvBetragsgroesse(Geld betrag)
 {
     return betragsgroesse(betrag, u',', 2);
 }
-
-} // namespace
 
 QString csvFeld(QStringView text)
 {
@@ -46,29 +56,30 @@ QString csvTextFeld(QStringView text)
 QString csvZeile(SatzNr nummer, const Datensatz &satz)
 {
     const int vorzeichen = satz.Betrag.vorzeichen();
-    const QString felder[] = {
+    return csvZeileAus({
         QString::number(nummer),
         csvTextFeld(feldOhneEndeLeerzeichen(satz.Datum)),
-        vorzeichen > 0 ? betragsSpalte(satz.Betrag) : QString(),
-        vorzeichen < 0 ? betragsSpalte(satz.Betrag) : QString(),
+        vorzeichen > 0 ? csvBetragsgroesse(satz.Betrag) : QString(),
+        vorzeichen < 0 ? csvBetragsgroesse(satz.Betrag) : QString(),
         csvTextFeld(feldOhneEndeLeerzeichen(satz.Beschreibung)),
-    };
-    QString zeile = felder[0];
-    for (std::size_t i = 1; i < std::size(felder); ++i)
-        zeile += Trenner + felder[i];
-    return zeile;
+    });
+}
+
+void csvSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
+{
+    ausgabe(CsvKopf.toUtf8() + CsvZeilenende);
+    quelle.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
+        ausgabe(csvZeile(nummer, satz).toUtf8() + CsvZeilenende);
+        return true;
+    });
 }
 
 void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
                   const Hinweise &hinweise)
 {
     // Opened first: a ledger that cannot be read leaves not even the header.
-    const KassenbuchLeser leser(system, ordner, kassenbuch, hinweise);
-    ausgabe(CsvKopf.toUtf8() + Zeilenende);
-    leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
-        ausgabe(csvZeile(nummer, satz).toUtf8() + Zeilenende);
-        return true;
-    });
+    // Opened first: a ledger that cannot be read leaves not even the header.
+    csvSchreiben(KassenbuchLeser(system, ordner, kassenbuch, hinweise), ausgabe);
 }
 
 } // namespace selvar

@@ -21,9 +21,19 @@
 
 #include "export/export.h"
 
+#include <initializer_list>
+
 namespace selvar {
 
 inline const QString CsvKopf = QStringLiteral("Nr;Datum;Einnahme;Ausgabe;Beschreibung");
+inline const QByteArray CsvZeilenende = QByteArrayLiteral("\r\n");
+
+// The fields of a line joined by semicolons, without its line end.
+QString csvZeileAus(std::initializer_list<QString> felder);
+
+// The magnitude of an amount as the CSV writes amounts: decimal comma, no
+// grouping, two to four decimals.
+QString csvBetragsgroesse(Geld betrag);
 
 // A field as it stands in a line: in double quotes, inner quotes doubled,
 // when it holds a semicolon, a quote or a line break; otherwise unchanged.
@@ -35,6 +45,9 @@ QString csvTextFeld(QStringView text);
 
 // The line of one record, without its line end.
 QString csvZeile(SatzNr nummer, const Datensatz &satz);
+
+// The header line and the lines of every record of the source.
+void csvSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe);
 
 // The whole ledger. Throws DateiFehler as KassenbuchLeser does.
 void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,

@@ -2,6 +2,9 @@
 
 #include "store/record_reader.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace selvar {
 
 KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch,
@@ -23,6 +26,21 @@ void KassenbuchLeser::durchlaufen(const std::function<bool(SatzNr, const Datensa
     for (int nummer = 1; nummer <= anzahl_; ++nummer)
         if (!besuchen(SatzNr(nummer), satzDekodieren(leser.satz(nummer))))
             return;
+}
+
+Kassenbuchbytes::Kassenbuchbytes(QByteArray bytes)
+    : bytes_(std::move(bytes)), anzahl_(satzAnzahlAusLaenge(bytes_.size()))
+{
+}
+
+void Kassenbuchbytes::durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const
+{
+    SatzBytes satz;
+    for (int nummer = 1; nummer <= anzahl_; ++nummer) {
+        std::copy_n(bytes_.constData() + qsizetype(nummer - 1) * SatzLaenge, SatzLaenge, satz.begin());
+        if (!besuchen(SatzNr(nummer), satzDekodieren(satz)))
+            return;
+    }
 }
 
 QString feldOhneEndeLeerzeichen(QStringView feld)

@@ -22,22 +22,45 @@ using Ausgabe = std::function<void(const QByteArray &)>;
 // the same.
 using Hinweise = std::function<void(const QString &)>;
 
+// Where an export takes its records from: a ledger file, or a ledger's
+// bytes in memory (its state at a moment of its history).
+class Satzquelle {
+public:
+    virtual ~Satzquelle() = default;
+    // Visits the records in order, from record 1 on; the visitor returns
+    // false to stop.
+    virtual void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const = 0;
+};
+
 // A ledger opened for reading only, to be read whole. Opening it throws a
 // DateiFehler naming the file when it is missing, not a regular file or
 // too large; a read that fails throws one too. A relative name means the
 // file in ordner. The ledger's notes go to hinweise.
-class KassenbuchLeser {
+class KassenbuchLeser final : public Satzquelle {
 public:
     KassenbuchLeser(DateiSystem &system, const QString &ordner, const QString &kassenbuch,
                     const Hinweise &hinweise = {});
 
-    // Visits the records in order, from record 1 to the count that the
-    // ledger had when it was opened; the visitor returns false to stop.
-    void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const;
+    // Up to the count that the ledger had when it was opened.
+    void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const override;
 
 private:
     Dateien dateien_;
     std::int16_t nummer_;
+    SatzNr anzahl_;
+};
+
+// A ledger's bytes as a file would hold them: the whole records, as many
+// as a file of that length counts (a part of a record at the end is left
+// out).
+class Kassenbuchbytes final : public Satzquelle {
+public:
+    explicit Kassenbuchbytes(QByteArray bytes);
+
+    void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const override;
+
+private:
+    QByteArray bytes_;
     SatzNr anzahl_;
 };
 

@@ -158,14 +158,11 @@ QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool d
     return text + u'\n';
 }
 
-int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
-                     const Hinweise &hinweise)
+int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
 {
-    const KassenbuchLeser leser(system, ordner, kassenbuch, hinweise);
-
     // The date that records before the first date take.
     QDate datum = OhneJedesDatum;
-    leser.durchlaufen([&](SatzNr, const Datensatz &satz) {
+    quelle.durchlaufen([&](SatzNr, const Datensatz &satz) {
         const std::optional<QDate> eigenes = journalDatum(feldOhneEndeLeerzeichen(satz.Datum));
         if (eigenes)
             datum = *eigenes;
@@ -174,7 +171,7 @@ int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &
 
     ausgabe(journalKopf().toUtf8());
     int ohneDatum = 0;
-    leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
+    quelle.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
         const std::optional<QDate> eigenes = journalDatum(feldOhneEndeLeerzeichen(satz.Datum));
         if (eigenes)
             datum = *eigenes;
@@ -184,6 +181,12 @@ int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &
         return true;
     });
     return ohneDatum;
+}
+
+int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
+                     const Hinweise &hinweise)
+{
+    return journalSchreiben(KassenbuchLeser(system, ordner, kassenbuch, hinweise), ausgabe);
 }
 
 } // namespace selvar

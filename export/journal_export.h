@@ -58,6 +58,10 @@ QString journalEmpfaenger(QStringView ersteZeile);
 // a comment. datumGeliehen: the record's own date text is not a date.
 QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen);
 
+// journalKopf() and every record of the source; gives the number of
+// records with an amount whose date text is not a date.
+int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe);
+
 // The whole ledger after journalKopf(); gives the number of records with an amount whose date
 // text is not a date. Throws DateiFehler as KassenbuchLeser does.
 int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,

@@ -1,6 +1,7 @@
 """The command line of the real program: --help and --version in German,
-both exports and the cash report without a display, refused ledgers, years
-and options, a ledger that may not be written and one that the window has
+both exports and the cash report without a display, the history of a
+ledger and its state at a moment from change logs made here, refused
+ledgers, logs, moments, years and options, a ledger that may not be written and one that the window has
 open; the window on a ledger named as the argument under Xvfb, and a German
 word where no display is.
 
@@ -29,6 +30,8 @@ NIEMAND = 65534
 # the program at once, since the X display does not exist.
 OHNE_DISPLAY = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 OHNE_DISPLAY.update(QT_QPA_PLATFORM="xcb", DISPLAY=":4711", LC_ALL="C.UTF-8")
+# The history gives its times in the local time zone.
+OHNE_DISPLAY["TZ"] = "Europe/Berlin"
 
 
 def satz(datum, zehntausendstel, beschreibung):
@@ -43,6 +46,41 @@ CSV = ("Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n"
        "1;03.01.2024;1234,50;;Honorar Januar\r\n"
        '2;Januar;;89,99;"Papier für Drucker; Toner"\r\n'
        "3;16.01.2024;;;Notiz\r\n").encode()
+
+
+# Kinds of entries of a change log.
+AUSGANGSSTAND, ANGEFUEGT, GEAENDERT, AUSSERHALB_ANGEFUEGT, AUSSERHALB_GEAENDERT, AUSSERHALB_ENTFERNT = range(6)
+
+
+def protokoll(eintraege):
+    """A change log of these entries (ms, record, kind, entries that follow, length after, old bytes, new
+    bytes), numbered and chained as the program writes them."""
+    kopf = b"SLVPROT1" + struct.pack("<I", 1) + bytes(20)
+    kopf += hashlib.sha256(kopf).digest()
+    daten, summe = kopf, kopf[32:]
+    for nr, (ms, nummer, art, folgen, nachher, alt, neu) in enumerate(eintraege, 1):
+        eintrag = struct.pack("<IqqiB3xiqII", 48 + len(alt) + len(neu) + 32, nr, ms, nummer, art, folgen, nachher,
+                              len(alt), len(neu)) + alt + neu
+        summe = hashlib.sha256(summe + eintrag).digest()
+        daten += eintrag + summe
+    return daten
+
+
+# 2026-12-01 09:00, 12-24 18:30:15 and 12-26 08:00 in Berlin.
+BEGINN, GESPEICHERT, AUSSERHALB = 1796112000000, 1798133415000, 1798268400000
+NEU_2 = satz(b"24.12.2026", -500000, b"Geschenk \"Buch\"")
+GESCHICHTE = protokoll([
+    (BEGINN, 1, AUSGANGSSTAND, 1, 1018, b"", KASSENBUCH[:1018]),
+    (BEGINN, 2, AUSGANGSSTAND, 0, 2036, b"", KASSENBUCH[1018:2036]),
+    (GESPEICHERT, 2, GEAENDERT, 0, 2036, KASSENBUCH[1018:2036], NEU_2),
+    (AUSSERHALB, 3, AUSSERHALB_ANGEFUEGT, 0, 3054, b"", KASSENBUCH[2036:]),
+])
+GESCHICHTE_CSV = ("Nr;Zeit;Satz;Art;Datum alt;Datum neu;Betrag alt;Betrag neu;Beschreibung alt;Beschreibung neu\r\n"
+                  "1;2026-12-01T09:00:00+01:00;1;Ausgangsstand;;03.01.2024;;1234,50;;Honorar Januar\r\n"
+                  "2;2026-12-01T09:00:00+01:00;2;Ausgangsstand;;Januar;;-89,99;;\"Papier für Drucker; Toner\"\r\n"
+                  "3;2026-12-24T18:30:15+01:00;2;geändert;Januar;24.12.2026;-89,99;-50,00;"
+                  "\"Papier für Drucker; Toner\";\"Geschenk \"\"Buch\"\"\"\r\n"
+                  "4;2026-12-26T08:00:00+01:00;3;außerhalb angefügt;;16.01.2024;;0,00;;Notiz\r\n").encode()
 
 
 def ausfuehren(*argumente, cwd=None, als_niemand=False, stdout=subprocess.PIPE):
@@ -88,7 +126,7 @@ class Befehlszeile(unittest.TestCase):
                 self.assertEqual(ergebnis.stdout, hilfe.stdout)
         text = hilfe.stdout.decode()
         for teil in ("Aufruf:", "[Optionen] [Kassenbuch]", "Optionen:", "Zeigt Hilfe", "--csv <Kassenbuch>",
-                     "--journal <Kassenbuch>", "--bericht <Jahr>", "Ohne Argumente öffnet Selvar sein Fenster",
+                     "--journal <Kassenbuch>", "--bericht <Jahr>", "--protokoll <Kassenbuch>", "--stand <Zeitpunkt>", "Ohne Argumente öffnet Selvar sein Fenster",
                      "ohne grafischen Bildschirm", "Argumente:"):
             self.assertIn(teil, text)
         for teil in ("help-all", "platform", "qmljsdebugger", "Qt"):
@@ -109,11 +147,24 @@ class Befehlszeile(unittest.TestCase):
             (["--csv", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
             (["A.SLV", "--journal", "K.SLV"], "Unerwartetes Argument „A.SLV“"),
             (["--csv", "K.SLV", "--journal", "K.SLV"], "Bitte nur eine Ausgabe wählen, und nur einmal: "
-                                                       "--csv KASSENBUCH, --journal KASSENBUCH oder --bericht JAHR KASSENBUCH."),
+                                                       "--csv KASSENBUCH, --journal KASSENBUCH, --protokoll KASSENBUCH "
+                                                       "oder --bericht JAHR KASSENBUCH."),
             (["--csv", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
             (["--bericht", "2024", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
             (["--bericht", "2024"], "Nach --bericht 2024 fehlt das Kassenbuch"),
             (["--bericht", "2024", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--protokoll"], "Nach '--protokoll' fehlt der Wert"),
+            (["--protokoll", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--protokoll", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
+            (["--stand"], "Nach '--stand' fehlt der Wert"),
+            (["--stand", "2026-12-24"], "--stand ZEITPUNKT gilt nur zusammen mit --csv KASSENBUCH oder "
+                                        "--journal KASSENBUCH."),
+            (["--stand", "2026-12-24", "K.SLV"], "gilt nur zusammen mit"),
+            (["--stand", "2026-12-24", "--bericht", "2024", "K.SLV"], "gilt nur zusammen mit"),
+            (["--stand", "2026-12-24", "--protokoll", "K.SLV"], "gilt nur zusammen mit"),
+            (["--stand", "2026-12-24", "--stand", "2026-12-25", "--csv", "K.SLV"],
+             "Bitte nur einen Zeitpunkt wählen: --stand ZEITPUNKT."),
+            (["--stand", "2026-12-24", "--csv", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
         ]
         self.kassenbuch()
         vorher = inhalt(self.ordner)
@@ -229,7 +280,8 @@ class Befehlszeile(unittest.TestCase):
                     self.assertEqual(inhalt(self.ordner), vorher)
 
     def test_ausgabe_nicht_zu_schreiben(self):
-        for export in (["--csv"], ["--bericht", "2024"]):
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        for export in (["--csv"], ["--bericht", "2024"], ["--protokoll"], ["--stand", "2026-12-31", "--journal"]):
             with self.subTest(export=export):
                 with open("/dev/full", "wb") as voll:
                     ergebnis = ausfuehren(*export, self.kassenbuch(), stdout=voll)
@@ -237,12 +289,13 @@ class Befehlszeile(unittest.TestCase):
                 self.assertIn("Die Ausgabe konnte nicht geschrieben werden", ergebnis.stderr.decode())
 
     def test_kassenbuch_nur_zum_lesen(self):
-        """A ledger that its reader may not write, in a folder in which nothing may be created."""
+        """A ledger and its log that their reader may not write, in a folder in which nothing may be created."""
         pfad = self.kassenbuch()
+        os.chmod(self.kassenbuch("K.SLV.protokoll", GESCHICHTE), 0o444)
         os.chmod(pfad, 0o444)
         os.chmod(self.ordner, 0o555)
         vorher = inhalt(self.ordner)
-        for export in (["--csv"], ["--journal"], ["--bericht", "2024"]):
+        for export in (["--csv"], ["--journal"], ["--bericht", "2024"], ["--protokoll"], ["--stand", "2026-12-25", "--csv"]):
             with self.subTest(export=export):
                 ergebnis = ausfuehren(*export, pfad, cwd=self.ordner, als_niemand=True)
                 self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
@@ -299,6 +352,114 @@ class Befehlszeile(unittest.TestCase):
                         self.assertEqual(f.read(), kassenbuch)
                     with open(pfad + "-journal", "rb") as f:
                         self.assertEqual(f.read(), journal)
+
+    def test_protokoll(self):
+        """The history as CSV, from the log alone; nothing made, nothing changed."""
+        self.kassenbuch(daten=KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:])
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        vorher = inhalt(self.ordner)
+        ergebnis = ausfuehren("--protokoll", "K.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, ""))
+        self.assertEqual(ergebnis.stdout, GESCHICHTE_CSV)
+        os.remove(self.pfad("K.SLV"))
+        self.assertEqual(ausfuehren("--protokoll", "K.SLV", cwd=self.ordner).stdout, GESCHICHTE_CSV)
+        self.assertEqual(sorted(inhalt(self.ordner) + ["K.SLV"]), vorher)
+        with open(self.pfad("K.SLV.protokoll"), "rb") as f:
+            self.assertEqual(f.read(), GESCHICHTE)
+
+    def test_protokoll_gebrochen(self):
+        """The lines before the break, then the entry that fails on standard error."""
+        gebrochen = bytearray(GESCHICHTE)
+        gebrochen[64 + 2 * (48 + 1018 + 32) + 48 + 100] ^= 1  # the old bytes of entry 3
+        self.kassenbuch("K.SLV.protokoll", bytes(gebrochen))
+        ergebnis = ausfuehren("--protokoll", "K.SLV", cwd=self.ordner)
+        self.assertEqual(ergebnis.returncode, 1)
+        self.assertEqual(ergebnis.stdout, b"".join(GESCHICHTE_CSV.split(b"\r\n")[i] + b"\r\n" for i in range(3)))
+        self.assertEqual(ergebnis.stderr.decode(),
+                         "selvar: Das Änderungsprotokoll „K.SLV.protokoll“ ist ab Eintrag 3 beschädigt oder "
+                         "nachträglich verändert worden: dort bricht die Kette seiner Prüfsummen ab. Ausgegeben sind "
+                         "nur die Einträge davor.\n")
+
+    def test_protokoll_abgerissen(self):
+        """A write cut short at the end (a crash): no break, but a note."""
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE + GESCHICHTE[64:64 + 30])
+        ergebnis = ausfuehren("--protokoll", "K.SLV", cwd=self.ordner)
+        self.assertEqual(ergebnis.returncode, 0)
+        self.assertEqual(ergebnis.stdout, GESCHICHTE_CSV)
+        self.assertIn("endet mit einem Schreibvorgang, der nicht fertig wurde", ergebnis.stderr.decode())
+
+    def test_stand(self):
+        """The exports as the ledger stood, whatever the ledger holds now (here: nothing)."""
+        self.kassenbuch(daten=b"")
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        kopf = "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n1;03.01.2024;1234,50;;Honorar Januar\r\n"
+        faelle = [
+            ("2026-12-01", '2;Januar;;89,99;"Papier für Drucker; Toner"\r\n'),
+            ("2026-12-24T18:29", '2;Januar;;89,99;"Papier für Drucker; Toner"\r\n'),
+            ("2026-12-24T18:30", '2;24.12.2026;;50,00;"Geschenk ""Buch"""\r\n'),  # the end of the minute
+            ("2026-12-24T18:30:14", '2;Januar;;89,99;"Papier für Drucker; Toner"\r\n'),
+            ("2026-12-24T18:30:15", '2;24.12.2026;;50,00;"Geschenk ""Buch"""\r\n'),
+            ("2026-12-26T07:59:59", '2;24.12.2026;;50,00;"Geschenk ""Buch"""\r\n'),
+            ("2026-12-26T08:00", '2;24.12.2026;;50,00;"Geschenk ""Buch"""\r\n3;16.01.2024;;;Notiz\r\n'),
+        ]
+        for zeitpunkt, saetze in faelle:
+            with self.subTest(zeitpunkt=zeitpunkt):
+                for argumente in (["--stand", zeitpunkt, "--csv", "K.SLV"], ["--csv", "K.SLV", f"--stand={zeitpunkt}"]):
+                    ergebnis = ausfuehren(*argumente, cwd=self.ordner)
+                    self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, ""))
+                    self.assertEqual(ergebnis.stdout.decode(), kopf + saetze)
+        ergebnis = ausfuehren("--stand", "2026-12-23", "--journal", "K.SLV", cwd=self.ordner)
+        self.assertEqual(ergebnis.returncode, 0)
+        self.assertIn("2024-01-03 (2) Papier für Drucker, Toner\n    ; Datum: Januar\n", ergebnis.stdout.decode())
+        self.assertIn("K.SLV“ hat 1 Datensatz kein gültiges Datum", ergebnis.stderr.decode())
+
+    def test_stand_nicht_herzustellen(self):
+        """A German message, exit status 1 and nothing on standard output."""
+        gebrochen = GESCHICHTE[:-1] + bytes([GESCHICHTE[-1] ^ 1]) + b"mehr"
+        faelle = [
+            ("2026-12-01T08:59:59", GESCHICHTE, "Der erste Eintrag des Änderungsprotokolls „K.SLV.protokoll“ ist "
+                                                "von 2026-12-01T09:00:00+01:00; einen früheren Stand kennt es nicht."),
+            ("2026-12-31", gebrochen, "ab Eintrag 4 beschädigt"),
+            ("2026-12-24T18:61", GESCHICHTE, "„2026-12-24T18:61“ ist kein Zeitpunkt: bitte JJJJ-MM-TT oder "
+                                             "JJJJ-MM-TTTHH:MM[:SS] in der Ortszeit angeben"),
+            ("24.12.2026", GESCHICHTE, "„24.12.2026“ ist kein Zeitpunkt"),
+            ("2027-03-28T02:30", GESCHICHTE, "ist kein Zeitpunkt"),  # the hour the clocks skip
+        ]
+        self.kassenbuch()
+        for zeitpunkt, log, meldung in faelle:
+            self.kassenbuch("K.SLV.protokoll", log)
+            for export in ("--csv", "--journal"):
+                with self.subTest(zeitpunkt=zeitpunkt, export=export):
+                    ergebnis = ausfuehren("--stand", zeitpunkt, export, "K.SLV", cwd=self.ordner)
+                    self.assertEqual((ergebnis.returncode, ergebnis.stdout), (1, b""))
+                    self.assertTrue(ergebnis.stderr.decode().startswith("selvar: "))
+                    self.assertIn(meldung, ergebnis.stderr.decode())
+
+    def test_protokoll_nicht_zu_lesen(self):
+        """No log, or none of the program's at its name: refused at once, a FIFO without a writer too."""
+        faelle = [
+            ("FEHLT", None, "Zu „FEHLT.SLV“ gibt es kein Änderungsprotokoll: „FEHLT.SLV.protokoll“ fehlt."),
+            ("ORDNER", "ordner", "Die Datei „ORDNER.SLV.protokoll“ konnte nicht geöffnet werden: keine gewöhnliche Datei."),
+            ("FIFO", "fifo", "Die Datei „FIFO.SLV.protokoll“ konnte nicht geöffnet werden: keine gewöhnliche Datei."),
+            ("FREMD", KASSENBUCH, "„FREMD.SLV.protokoll“ ist kein Änderungsprotokoll von Selvar."),
+        ]
+        for name, art, _ in faelle:
+            self.kassenbuch(name + ".SLV")
+            log = self.pfad(name + ".SLV.protokoll")
+            if art == "ordner":
+                os.mkdir(log)
+            elif art == "fifo":
+                os.mkfifo(log)
+            elif art is not None:
+                self.kassenbuch(name + ".SLV.protokoll", art)
+        vorher = inhalt(self.ordner)
+        for name, _, meldung in faelle:
+            for aufruf in (["--protokoll"], ["--stand", "2026-12-31", "--csv"], ["--stand", "2026-12-31", "--journal"]):
+                with self.subTest(name=name, aufruf=aufruf):
+                    ergebnis = ausfuehren(*aufruf, name + ".SLV", cwd=self.ordner)
+                    self.assertEqual((ergebnis.returncode, ergebnis.stdout), (1, b""))
+                    self.assertEqual(ergebnis.stderr.decode(), f"selvar: {meldung}\n")
+        self.assertEqual(inhalt(self.ordner), vorher)
 
     @staticmethod
     def warten_bis_offen(fenster, pfad):

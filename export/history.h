@@ -1,0 +1,71 @@
+#pragma once
+
+// A ledger's history for the user, from its change log (store/change_log.h):
+// the log read whole and its chain checked to the end, for reading only.
+// Nothing is locked, created or written, so the history can be read beside
+// a window that has the ledger open and of a ledger that may not be written.
+
+#include "export/export.h"
+#include "store/change_log.h"
+
+#include <QTimeZone>
+#include <optional>
+
+namespace selvar {
+
+// The change log of a ledger, read whole at construction. It lies beside
+// the ledger (beside the file itself where the ledger's name is a symbolic
+// link). Throws Fehler where there is none, DateiFehler where it is no
+// regular file (a FIFO is refused without waiting for a writer) or cannot
+// be read, and Fehler where the file is not a change log of Selvar.
+class Protokolldatei {
+public:
+    Protokolldatei(DateiSystem &system, const QString &ordner, const QString &kassenbuch);
+
+    // The log's name as messages give it.
+    const QString &name() const { return name_; }
+
+    // protokollLesen over the log's bytes. A whole-length last entry that
+    // fails its hash counts as a write cut short (Abgerissen) where the
+    // ledger still holds the state before it, as the next open of the
+    // ledger would find it; without a ledger to compare it breaks the chain.
+    Protokollinhalt lesen(const std::function<void(const Eintrag &)> &besuchen = {},
+                          std::optional<std::int64_t> bisMs = std::nullopt) const;
+
+    // Where the chain breaks: the entry that fails, 0 for the header.
+    QString bruchMeldung(std::int64_t fehlerNr) const;
+
+private:
+    bool kassenbuchHaelt(const QByteArray &stand) const;
+
+    DateiSystem &system_;
+    QString ordner_;
+    QString kassenbuch_;
+    QString name_;
+    QByteArray bytes_;
+};
+
+// A moment as the history shows it: ISO 8601 in the given time zone, to
+// the second, with the zone's offset (‹2026-12-25T13:04:05+01:00›).
+QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone);
+
+// A moment the user names, in the given time zone, as milliseconds since
+// 1970 UTC: ‹JJJJ-MM-TT› is the end of that day, ‹JJJJ-MM-TTTHH:MM› the end
+// of that minute and ‹JJJJ-MM-TTTHH:MM:SS› the end of that second, so that
+// a change the history shows at a second belongs to the state at that
+// second. Of a time the clocks show twice (the hour they go back) the
+// later. nullopt for any other text and for a time that the zone skips
+// (the hour the clocks go forward).
+std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zone);
+
+// The German text for a text that zeitpunktLesen does not take.
+QString keinZeitpunktMeldung(const QString &text);
+
+// The ledger's bytes as they stood at bisMs: later changes undone, later
+// records absent. Throws Fehler as Protokolldatei does, and where the chain
+// is broken or the log began only after bisMs (or holds no entry at all);
+// the time zone is the one the message gives times in.
+QByteArray standZumZeitpunkt(DateiSystem &system, const QString &ordner, const QString &kassenbuch, std::int64_t bisMs,
+                             const QTimeZone &zone);
+
+} // namespace selvar

@@ -1,0 +1,65 @@
+#include "export/history_csv.h"
+
+#include "export/csv_export.h"
+
+#include <algorithm>
+
+namespace selvar {
+
+namespace {
+
+// The fields of a record's bytes in the line.
+struct Satzfelder {
+    QString datum;
+    QString betrag;
+    QString beschreibung;
+};
+
+// A whole record, or the part of one that the last record of a ledger
+// whose length is no multiple of 1018 holds: the part reads as if zero
+// bytes followed it, so that the date and the description stand as far as
+// the part reaches (a NUL reads as a blank, and blanks at the end go); its
+// amount stands only when all eight of its bytes are there.
+Satzfelder satzfelder(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    SatzBytes roh{};
+    std::copy_n(bytes.constData(), std::min<qsizetype>(bytes.size(), SatzLaenge), roh.begin());
+    const Datensatz satz = satzDekodieren(roh);
+    QString betrag;
+    if (bytes.size() >= BeschreibungAb)
+        betrag = (satz.Betrag.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + csvBetragsgroesse(satz.Betrag);
+    return {csvTextFeld(feldOhneEndeLeerzeichen(satz.Datum)), betrag,
+            csvTextFeld(feldOhneEndeLeerzeichen(satz.Beschreibung))};
+}
+
+} // namespace
+
+QString verlaufZeile(const Eintrag &eintrag, const QTimeZone &zone)
+{
+    const Satzfelder alt = satzfelder(eintrag.alt);
+    const Satzfelder neu = satzfelder(eintrag.neu);
+    return csvZeileAus({QString::number(eintrag.nr), verlaufZeit(eintrag.zeitMs, zone), QString::number(eintrag.satz),
+                        csvFeld(aenderungsartText(eintrag.art)), alt.datum, neu.datum, alt.betrag, neu.betrag,
+                        alt.beschreibung, neu.beschreibung});
+}
+
+void verlaufSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const QTimeZone &zone,
+                      const Ausgabe &ausgabe, const Hinweise &hinweise)
+{
+    const Protokolldatei protokoll(system, ordner, kassenbuch);
+    ausgabe(VerlaufKopf.toUtf8() + CsvZeilenende);
+    const Protokollinhalt inhalt = protokoll.lesen(
+        [&](const Eintrag &eintrag) { ausgabe(verlaufZeile(eintrag, zone).toUtf8() + CsvZeilenende); });
+    if (inhalt.ende == Protokollinhalt::Ende::Gebrochen)
+        throw Fehler(protokoll.bruchMeldung(inhalt.fehlerNr)
+                     + (inhalt.fehlerNr > 0 ? QStringLiteral(" Ausgegeben sind nur die Einträge davor.") : QString()));
+    if (inhalt.ende == Protokollinhalt::Ende::Abgerissen && hinweise)
+        hinweise(QStringLiteral("Das Änderungsprotokoll „%1“ endet mit einem Schreibvorgang, der nicht fertig wurde "
+                                "(etwa bei einem Absturz); er hat das Kassenbuch nicht verändert und ist nicht "
+                                "aufgeführt.")
+                     .arg(protokoll.name()));
+}
+
+} // namespace selvar
