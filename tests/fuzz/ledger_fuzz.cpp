@@ -1,15 +1,17 @@
 // libFuzzer target over what the program reads from outside: amount texts
 // typed or pasted into the editor, records of a ledger file that any
-// program may have written, and journals found beside a ledger. Each input
-// is taken both ways; a property that does not hold aborts with the input
+// program may have written, and journals and change logs found beside a
+// ledger. Each input is taken both ways; a property that does not hold aborts with the input
 // that broke it.
 
 #include "ledger/record.h"
 #include "ledger/values.h"
 #include "ledger/windows1252.h"
+#include "store/change_log.h"
 #include "store/journal.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 using namespace selvar;
 
@@ -71,7 +75,7 @@ void satz(const std::uint8_t *daten, std::size_t laenge)
 // its store leaves.
 void journal(const std::uint8_t *daten, std::size_t laenge)
 {
-    QByteArray inhalt(reinterpret_cast<const char *>(daten), qsizetype(std::min<std::size_t>(laenge, JournalLaenge)));
+    QByteArray inhalt(reinterpret_cast<const char *>(daten), qsizetype(laenge));
     pruefen(!journalDekodieren(inhalt) || laenge == std::size_t(JournalLaenge), "a journal of another length decoded");
     inhalt.resize(JournalLaenge, '\0');
     std::memcpy(inhalt.data(), "SLVJRNL2", 8);
@@ -91,6 +95,113 @@ void journal(const std::uint8_t *daten, std::size_t laenge)
     pruefen(!journalPasst(*v, danach + 1, v->neu), "a longer ledger fits");
 }
 
+// The input as a log whose entries' lengths and hashes are made right, so
+// that the fuzzer reaches what the entries say: each entry's counts of old
+// and new bytes are cut to a record's, its length set by them and its hash
+// put in place of the input's. A rest shorter than an entry's header, or
+// than its bytes before the hash, stays as it is: a write cut short. A
+// valid log comes out as it went in.
+QByteArray verkettet(QByteArrayView eingabe)
+{
+    QByteArray log = protokollKopf();
+    QByteArray vorige = kopfSumme();
+    qsizetype stelle = ProtokollKopfLaenge;
+    while (stelle + EintragKopfLaenge <= eingabe.size()) {
+        QByteArray kopf = eingabe.sliced(stelle, EintragKopfLaenge).toByteArray();
+        const quint32 alt = qFromLittleEndian<quint32>(kopf.constData() + 40) % (SatzLaenge + 1);
+        const quint32 neu = qFromLittleEndian<quint32>(kopf.constData() + 44) % (SatzLaenge + 1);
+        const qsizetype summeAb = EintragKopfLaenge + alt + neu;
+        qToLittleEndian<quint32>(quint32(summeAb + EintragSummeLaenge), kopf.data());
+        qToLittleEndian<quint32>(alt, kopf.data() + 40);
+        qToLittleEndian<quint32>(neu, kopf.data() + 44);
+        if (eingabe.size() - stelle < summeAb)
+            return log + kopf + eingabe.sliced(stelle + EintragKopfLaenge).toByteArray();
+        const QByteArray eintrag = kopf + eingabe.sliced(stelle + EintragKopfLaenge, alt + neu).toByteArray();
+        vorige = QCryptographicHash::hash(vorige + eintrag, QCryptographicHash::Sha256);
+        log += eintrag + vorige;
+        stelle += summeAb + EintragSummeLaenge;
+    }
+    return log + eingabe.sliced(std::min(stelle, eingabe.size())).toByteArray();
+}
+
+struct Gelesen {
+    Protokollinhalt inhalt;
+    std::vector<Eintrag> besucht;
+};
+
+Gelesen lesen(QByteArrayView log, std::optional<std::int64_t> bisMs = std::nullopt)
+{
+    Gelesen g;
+    g.inhalt = protokollLesen(
+        log, [&g](const Eintrag &e) { g.besucht.push_back(e); }, bisMs);
+    return g;
+}
+
+// The bytes of a log's first n entries with its header.
+qsizetype eintraegeLang(const std::vector<Eintrag> &eintraege, std::size_t n)
+{
+    qsizetype laenge = ProtokollKopfLaenge;
+    for (std::size_t i = 0; i < n; ++i)
+        laenge += EintragKopfLaenge + eintraege[i].alt.size() + eintraege[i].neu.size() + EintragSummeLaenge;
+    return laenge;
+}
+
+// A change log: what the reader keeps is the whole of what it read but the
+// zeros put ahead, numbered from 1 on, read again alone it is the same and
+// whole; the state at the
+// moment of an entry is that of the log up to the write before the first
+// later one; and the entries that make the state into any file, written on,
+// read back as that file.
+void protokoll(QByteArrayView log, QByteArrayView datei)
+{
+    const Gelesen g = lesen(log);
+    const Protokollinhalt &p = g.inhalt;
+    pruefen(p.gueltigeLaenge >= 0 && p.gueltigeLaenge <= log.size(), "kept bytes beyond the log");
+    pruefen(p.ende != Protokollinhalt::Ende::Ganz
+                || std::all_of(log.begin() + p.gueltigeLaenge, log.end(), [](char c) { return c == '\0'; }),
+            "a whole log not kept whole");
+    pruefen(!p.vielleichtAbgerissen || p.ende == Protokollinhalt::Ende::Gebrochen, "torn without a break");
+    pruefen(p.naechsteNr == std::int64_t(g.besucht.size()) + 1, "entries kept and next number disagree");
+    for (std::size_t i = 0; i < g.besucht.size(); ++i)
+        pruefen(g.besucht[i].nr == std::int64_t(i) + 1, "an entry kept out of order");
+    pruefen(g.besucht.empty() ? !p.letzter : p.letzter == g.besucht.back(), "the last entry is not the last visited");
+    pruefen(!p.letzter || p.letzter->laengeNachher == p.stand.size(), "the state has not the last entry's length");
+    if (p.gueltigeLaenge < ProtokollKopfLaenge)
+        return;
+    pruefen(eintraegeLang(g.besucht, g.besucht.size()) == p.gueltigeLaenge, "kept bytes are not the entries'");
+
+    const Gelesen wieder = lesen(log.first(qsizetype(p.gueltigeLaenge)));
+    pruefen(wieder.inhalt.ende == Protokollinhalt::Ende::Ganz && wieder.inhalt.stand == p.stand
+                && wieder.inhalt.letzteSumme == p.letzteSumme && wieder.besucht == g.besucht,
+            "the kept part does not read the same alone");
+
+    if (!g.besucht.empty()) {
+        const std::int64_t bisMs = g.besucht[g.besucht.size() / 2].zeitMs;
+        const Gelesen damals = lesen(log, bisMs);
+        const std::size_t n = damals.besucht.size();
+        pruefen(damals.inhalt.ende == p.ende && damals.inhalt.gueltigeLaenge == p.gueltigeLaenge
+                    && damals.inhalt.letzteSumme == p.letzteSumme,
+                "the moment changed what the whole log says");
+        pruefen(std::equal(damals.besucht.begin(), damals.besucht.end(), g.besucht.begin())
+                    && (n == g.besucht.size() || g.besucht[n].zeitMs > bisMs),
+                "the entries up to the moment are not the log's up to its first later write");
+        pruefen(lesen(log.first(eintraegeLang(g.besucht, n))).inhalt.stand == damals.inhalt.stand,
+                "the state at the moment is not the log's up to it");
+    }
+
+    std::vector<Eintrag> eintraege = unterschiede(p.stand, datei);
+    QByteArray weiter = log.first(qsizetype(p.gueltigeLaenge)).toByteArray();
+    QByteArray summe = p.letzteSumme;
+    std::int64_t nr = p.naechsteNr;
+    for (Eintrag &e : eintraege) {
+        e.nr = nr++;
+        weiter += eintragKodieren(e, QByteArray(summe), summe);
+    }
+    const Gelesen danach = lesen(weiter);
+    pruefen(danach.inhalt.ende == Protokollinhalt::Ende::Ganz && danach.inhalt.stand == datei,
+            "the differences to a file do not lead to it");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *daten, std::size_t laenge)
@@ -98,5 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *daten, std::size_t lae
     betragstext(ausWindows1252(QByteArrayView(reinterpret_cast<const char *>(daten), qsizetype(laenge))));
     satz(daten, laenge);
     journal(daten, laenge);
+    const QByteArrayView eingabe(reinterpret_cast<const char *>(daten), qsizetype(laenge));
+    const QByteArrayView datei = eingabe.last(std::min<qsizetype>(eingabe.size(), 3 * SatzLaenge + 100));
+    protokoll(eingabe, datei);
+    protokoll(verkettet(eingabe), datei);
     return 0;
 }
