@@ -173,8 +173,13 @@ private:
     bool kopfLesen()
     {
         ergebnis_.letzteSumme = kopfSumme();
+        // The first write cut short: the start of the header, then nothing
+        // or only zeros (a device that kept the length but not the bytes).
         const QByteArrayView k(kopf());
-        if (inhalt_.size() < ProtokollKopfLaenge && k.first(inhalt_.size()) == inhalt_) {
+        qsizetype gleich = 0;
+        while (gleich < std::min<qsizetype>(inhalt_.size(), ProtokollKopfLaenge) && inhalt_[gleich] == k[gleich])
+            ++gleich;
+        if (gleich < ProtokollKopfLaenge && nurNullenAb(gleich)) {
             ergebnis_.ende = Protokollinhalt::Ende::Abgerissen;
             return false;
         }

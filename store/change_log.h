@@ -51,6 +51,8 @@
 // or changes found outside: one per record, "entries that follow" counting
 // down to zero) and is synced before anything else is written. What a crash
 // can leave behind a whole write is therefore only the start of one write:
+//   - a header cut short (or followed by nothing but zeros): a log that
+//     never began.
 //   - an entry cut short (fewer bytes than its length, or fewer than its
 //     header), and whole entries before it whose write did not end (their
 //     "entries that follow" not yet zero): protokollLesen drops them

@@ -505,15 +505,13 @@ void ChangeLogTest::abgerissen()
     QFETCH(bool, nullenDahinter);
     const Protokollbau &p = beispiel();
     // A log of the header alone is whole: the first write may end there.
-    // Zeros are put only behind a header.
-    const qsizetype von = schreibvorgang > 1 ? p.grenze(schreibvorgang - 1) + 1
-                        : nullenDahinter     ? ProtokollKopfLaenge + 1
-                                             : 0;
+    const qsizetype von = schreibvorgang > 1 ? p.grenze(schreibvorgang - 1) + 1 : 0;
     for (qsizetype laenge = von; laenge < p.grenze(schreibvorgang);
          laenge += laenge == ProtokollKopfLaenge - 1 ? 2 : 1) {
         const QByteArray bytes = p.bytes().left(laenge) + QByteArray(nullenDahinter ? 3 * SatzLaenge : 0, '\0');
         const Gelesen g = lesen(bytes);
-        const bool ersterEintrag = nullenDahinter && laenge < p.ersterEintragEnde(schreibvorgang);
+        const bool ersterEintrag = nullenDahinter && laenge > ProtokollKopfLaenge
+                                && laenge < p.ersterEintragEnde(schreibvorgang);
         QCOMPARE(g.inhalt.ende, ersterEintrag ? Ende::Gebrochen : Ende::Abgerissen);
         QCOMPARE(g.inhalt.vielleichtAbgerissen, ersterEintrag);
         QCOMPARE(g.inhalt.fehlerNr, ersterEintrag ? p.ersteNr(schreibvorgang) : 0);
