@@ -92,7 +92,8 @@ QString aufzaehlen(QStringList texte)
 std::unique_ptr<Satzquelle> satzquelle(const QString &kassenbuch, const std::optional<QString> &stand)
 {
     if (!stand)
-        // A journal beside the ledger is said; the records are written all the same.
+        // A store pending in the ledger's log or journal, or a broken log,
+        // is said; the records are written all the same.
         return std::make_unique<KassenbuchLeser>(posixDateiSystem(), QDir::currentPath(), kassenbuch, hinweisen);
     const QTimeZone ortszeit = QTimeZone::systemTimeZone();
     const std::optional<std::int64_t> bisMs = zeitpunktLesen(*stand, ortszeit);

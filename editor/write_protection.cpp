@@ -24,6 +24,10 @@ QString schreibschutzGrund(Schreibschutz schutz)
                               "Damit nichts verloren geht, kann sie angesehen und ausgewertet, aber nicht "
                               "geändert werden. Wer die Datei so behalten will, wie sie ist, verschiebt das "
                               "Journal in einen anderen Ordner und öffnet sie neu.");
+    case Schreibschutz::ProtokollGebrochen:
+        return QStringLiteral("Das Protokoll der Datei ist beschädigt oder wurde verändert. Damit keine Änderung "
+                              "an ein Protokoll angehängt wird, das nicht mehr stimmt, kann sie angesehen und "
+                              "ausgewertet, aber nicht geändert werden; das Protokoll bleibt, wie es ist.");
     }
     return {};
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace selvar {
 
@@ -49,5 +50,7 @@ Geld satzBetrag(const SatzBytes &bytes);
 // Record count of a file of the given length; UeberlaufFehler from 32 768
 // records on.
 SatzNr satzAnzahlAusLaenge(std::int64_t laengeInBytes);
+// The longest file that satzAnzahlAusLaenge counts.
+constexpr std::int64_t GroessteKassenbuchLaenge = std::int64_t(std::numeric_limits<SatzNr>::max() + 1) * SatzLaenge - 1;
 
 } // namespace selvar

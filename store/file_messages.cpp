@@ -1,7 +1,13 @@
 #include "store/file_messages.h"
 
 #include "ledger/errors.h"
+#include "store/change_log.h"
 #include "store/ledger_file.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace selvar::dateitexte {
 
@@ -78,12 +84,23 @@ QString fehlgeschlageneNichtZuruecknehmbar(int errnoWert)
         .arg(systemGrund(errnoWert));
 }
 
-QString journalNichtGesichert(const QString &journal, int errnoWert)
+QString protokollUnlesbar(const QString &protokoll, int errnoWert)
 {
-    return QStringLiteral("beim Sichern des alten Inhalts in „%1“: %2").arg(journal, systemGrund(errnoWert));
+    return QStringLiteral("ihr Protokoll „%1“ kann nicht gelesen werden: %2").arg(protokoll, systemGrund(errnoWert));
 }
 
-QString schreibgeschuetzt(Schreibschutz schutz, const QString &journal, bool ausstehend)
+QString unterbrocheneNichtVollendbar(int errnoWert)
+{
+    return QStringLiteral("eine unterbrochene Speicherung kann nicht abgeschlossen werden: %1")
+        .arg(systemGrund(errnoWert));
+}
+
+QString protokollNichtGesichert(const QString &protokoll, int errnoWert)
+{
+    return QStringLiteral("beim Festhalten der Änderung im Protokoll „%1“: %2").arg(protokoll, systemGrund(errnoWert));
+}
+
+QString schreibgeschuetzt(Schreibschutz schutz, const QString &journal, const QString &protokoll, Ausstehend ausstehend)
 {
     QString grund;
     switch (schutz) {
@@ -98,20 +115,34 @@ QString schreibgeschuetzt(Schreibschutz schutz, const QString &journal, bool aus
                     "Satz wurde nicht gespeichert")
                     .arg(journal);
         break;
+    case Schreibschutz::ProtokollGebrochen:
+        grund = QStringLiteral("sie ist nur zum Lesen geöffnet, weil ihr Protokoll „%1“ beschädigt ist; der Satz "
+                               "wurde nicht gespeichert")
+                    .arg(protokoll);
+        break;
     case Schreibschutz::Keiner:
     case Schreibschutz::OhneSchreibrecht:
         grund = QStringLiteral("sie ist schreibgeschützt und nur zum Lesen geöffnet; der Satz wurde nicht gespeichert");
         break;
     }
-    if (ausstehend)
+    switch (ausstehend) {
+    case Ausstehend::Nichts: break;
+    case Ausstehend::Ruecknahme:
         grund += QStringLiteral("; neben ihr liegt das Journal „%1“ einer unterbrochenen Speicherung, das erst ein "
                                 "Programm mit Schreibrecht zurücknehmen kann (die Sätze werden so gezeigt, wie sie "
                                 "danach stehen)")
                      .arg(journal);
+        break;
+    case Ausstehend::Abschluss:
+        grund += QStringLiteral("; ihr Protokoll „%1“ hält eine unterbrochene Speicherung, die erst ein Programm mit "
+                                "Schreibrecht abschließen kann (die Sätze werden so gezeigt, wie sie danach stehen)")
+                     .arg(protokoll);
+        break;
+    }
     return grund;
 }
 
-QString fremdeDateiAmJournal()
+QString fremdeDateiAmProtokoll()
 {
     return QStringLiteral("an seiner Stelle liegt eine andere Datei, die Selvar nicht verändert");
 }
@@ -124,12 +155,13 @@ QString gesperrtHinweis(const QString &datei)
         .arg(datei);
 }
 
-QString ohneJournalHinweis(const QString &datei, const QString &journal, const QString &grund)
+QString ohneProtokollHinweis(const QString &datei, const QString &protokoll, const QString &grund)
 {
-    return QStringLiteral("Für die Datei „%1“ kann kein Journal „%2“ angelegt werden: %3. Die Sätze werden trotzdem "
-                          "gespeichert, sind aber nicht dagegen geschützt, dass ein Absturz oder Stromausfall während "
-                          "des Speicherns einen Satz halb geschrieben zurücklässt.")
-        .arg(datei, journal, grund);
+    return QStringLiteral("Für die Datei „%1“ kann kein Protokoll „%2“ geführt werden: %3. Die Sätze werden trotzdem "
+                          "gespeichert, aber ihre Änderungen nicht festgehalten, und sie sind nicht dagegen geschützt, "
+                          "dass ein Absturz oder Stromausfall während des Speicherns einen Satz halb geschrieben "
+                          "zurücklässt.")
+        .arg(datei, protokoll, grund);
 }
 
 QString zurueckgenommenHinweis(const QString &datei, std::int64_t satz, bool angefuegt)
@@ -180,6 +212,91 @@ QString journalAusstehendLeserHinweis(const QString &datei, const QString &journ
                "die Sätze so, wie sie nach deren Rücknahme stehen; die Datei selbst bleibt, wie sie ist, bis "
                "Selvar sie zum Bearbeiten öffnet.")
         .arg(datei, journal);
+}
+
+QString abgeschlossenHinweis(const QString &datei, std::int64_t satz)
+{
+    return QStringLiteral("In der Datei „%1“ war eine Speicherung unterbrochen worden (Absturz oder Stromausfall). Sie "
+                          "wurde nach dem Protokoll abgeschlossen: Satz %2 steht jetzt so, wie er gespeichert werden "
+                          "sollte.")
+        .arg(datei)
+        .arg(satz);
+}
+
+namespace {
+
+// "3", "3 und 4", "1 bis 4, 6 und 9": the record numbers, ascending, runs
+// of three or more from first to last.
+QString nummernText(std::vector<std::int64_t> nummern)
+{
+    std::sort(nummern.begin(), nummern.end());
+    QStringList teile;
+    for (std::size_t i = 0; i < nummern.size();) {
+        std::size_t j = i;
+        while (j + 1 < nummern.size() && nummern[j + 1] == nummern[j] + 1)
+            ++j;
+        if (j - i >= 2) {
+            teile.append(QStringLiteral("%1 bis %2").arg(nummern[i]).arg(nummern[j]));
+        } else {
+            for (std::size_t k = i; k <= j; ++k)
+                teile.append(QString::number(nummern[k]));
+        }
+        i = j + 1;
+    }
+    const QString letzter = teile.takeLast();
+    return teile.isEmpty() ? letzter : teile.join(QStringLiteral(", ")) + QStringLiteral(" und ") + letzter;
+}
+
+} // namespace
+
+QString ausserhalbHinweis(const QString &datei, const QString &protokoll, const std::vector<Eintrag> &eintraege)
+{
+    QStringList arten;
+    for (const auto &[art, wort] : {std::pair{Aenderungsart::AusserhalbGeaendert, QStringLiteral("geändert")},
+                                    std::pair{Aenderungsart::AusserhalbAngefuegt, QStringLiteral("angefügt")},
+                                    std::pair{Aenderungsart::AusserhalbEntfernt, QStringLiteral("entfernt")}}) {
+        std::vector<std::int64_t> nummern;
+        for (const Eintrag &e : eintraege)
+            if (e.art == art)
+                nummern.push_back(e.satz);
+        if (!nummern.empty())
+            arten.append(QStringLiteral("Satz %1 %2").arg(nummernText(std::move(nummern)), wort));
+    }
+    return QStringLiteral("Die Datei „%1“ wurde außerhalb von Selvar verändert: %2. Diese Änderungen stehen jetzt im "
+                          "Protokoll „%3“.")
+        .arg(datei, arten.join(QStringLiteral(", ")), protokoll);
+}
+
+namespace {
+
+QString gebrochen(const QString &datei, const QString &protokoll, std::int64_t fehlerNr)
+{
+    const QString wo = fehlerNr == 0 ? QStringLiteral("sein Anfang") : QStringLiteral("Eintrag %1").arg(fehlerNr);
+    return QStringLiteral("Das Protokoll „%1“ der Datei „%2“ ist beschädigt oder wurde verändert: %3 stimmt nicht. Das "
+                          "Protokoll bleibt, wie es ist.")
+        .arg(protokoll, datei, wo);
+}
+
+} // namespace
+
+QString protokollGebrochenHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr)
+{
+    return gebrochen(datei, protokoll, fehlerNr)
+         + QStringLiteral(" Die Datei ist nur zum Lesen geöffnet, damit ihre Änderungen nicht an ein Protokoll "
+                          "angehängt werden, das nicht mehr stimmt.");
+}
+
+QString protokollGebrochenLeserHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr)
+{
+    return gebrochen(datei, protokoll, fehlerNr) + QStringLiteral(" Gelesen wird die Datei so, wie sie ist.");
+}
+
+QString protokollAusstehendLeserHinweis(const QString &datei, const QString &protokoll)
+{
+    return QStringLiteral("Das Protokoll „%1“ der Datei „%2“ hält eine unterbrochene Speicherung. Gelesen werden die "
+                          "Sätze so, wie sie nach deren Abschluss stehen; die Datei selbst bleibt, wie sie ist, bis "
+                          "Selvar sie zum Bearbeiten öffnet.")
+        .arg(protokoll, datei);
 }
 
 } // namespace selvar::dateitexte

@@ -8,10 +8,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace selvar {
 
 enum class Schreibschutz;
+enum class Ausstehend;
+struct Eintrag;
 
 namespace dateitexte {
 
@@ -38,18 +41,22 @@ QString geloeschtOderErsetzt();
 QString journalUnlesbar(const QString &journal, int errnoWert);
 QString unterbrocheneNichtZuruecknehmbar(int errnoWert);
 QString fehlgeschlageneNichtZuruecknehmbar(int errnoWert);
-QString journalNichtGesichert(const QString &journal, int errnoWert);
-// A store refused because the ledger takes no write; ausstehend: the
-// journal of an interrupted store lies beside it, which only a program with
-// write permission can roll back.
-QString schreibgeschuetzt(Schreibschutz schutz, const QString &journal, bool ausstehend);
-// Why a store has no journal when a file that is not the program's own lies
-// at its path.
-QString fremdeDateiAmJournal();
+QString protokollUnlesbar(const QString &protokoll, int errnoWert);
+QString unterbrocheneNichtVollendbar(int errnoWert);
+QString protokollNichtGesichert(const QString &protokoll, int errnoWert);
+
+// A store refused because the ledger takes no write; ausstehend: a store
+// was interrupted that only a program with write permission can roll back
+// or complete.
+QString schreibgeschuetzt(Schreibschutz schutz, const QString &journal, const QString &protokoll,
+                          Ausstehend ausstehend);
+// Why a store is not logged when a file that is not the program's own lies
+// at the log's path.
+QString fremdeDateiAmProtokoll();
 
 // Notes.
 QString gesperrtHinweis(const QString &datei);
-QString ohneJournalHinweis(const QString &datei, const QString &journal, const QString &grund);
+QString ohneProtokollHinweis(const QString &datei, const QString &protokoll, const QString &grund);
 // angefuegt: the store would have added the record, which is now gone again.
 QString zurueckgenommenHinweis(const QString &datei, std::int64_t satz, bool angefuegt);
 // A journal of an interrupted store that the ledger does not fit (or of the
@@ -57,6 +64,15 @@ QString zurueckgenommenHinweis(const QString &datei, std::int64_t satz, bool ang
 QString journalPasstNichtHinweis(const QString &datei, const QString &journal, bool alteFassung);
 QString journalPasstNichtLeserHinweis(const QString &datei, const QString &journal, bool alteFassung);
 QString journalAusstehendLeserHinweis(const QString &datei, const QString &journal);
+// The store of record satz that the log holds and the ledger did not, completed at the open.
+QString abgeschlossenHinweis(const QString &datei, std::int64_t satz);
+// Changes another program made, found at an open or before a store, and logged.
+QString ausserhalbHinweis(const QString &datei, const QString &protokoll, const std::vector<Eintrag> &eintraege);
+// A log whose entry fehlerNr (0: its header) fails: for the program that
+// would edit the ledger, and for a reader.
+QString protokollGebrochenHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr);
+QString protokollGebrochenLeserHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr);
+QString protokollAusstehendLeserHinweis(const QString &datei, const QString &protokoll);
 
 } // namespace dateitexte
 } // namespace selvar

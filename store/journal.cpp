@@ -35,8 +35,7 @@ constexpr char AlteKennung[] = "SLVJRNL1";
 constexpr int AlteSummeStelle = BytesStelle + SatzLaenge;
 constexpr int AlteLaenge = AlteSummeStelle + SummeLaenge;
 
-// The largest ledger the program opens, and the last record it stores.
-constexpr std::int64_t GroessteLaenge = std::int64_t(std::numeric_limits<SatzNr>::max() + 1) * SatzLaenge - 1;
+// The last record the program stores.
 constexpr std::int64_t LetzterAnfang = std::int64_t(std::numeric_limits<SatzNr>::max() - 1) * SatzLaenge;
 
 QByteArray pruefsumme(const char *daten, int laenge)
@@ -112,8 +111,9 @@ std::optional<Vorzustand> journalDekodieren(const QByteArray &inhalt)
     const qint32 neuAnzahl = qFromLittleEndian<qint32>(d + NeuAnzahlStelle);
     // A store of one whole record at a record's place in a ledger the
     // program opens; the old bytes are exactly the part the file held.
-    if (v.ab < 0 || v.ab > LetzterAnfang || v.ab % SatzLaenge != 0 || v.laenge < 0 || v.laenge > GroessteLaenge
-        || neuAnzahl != SatzLaenge || anzahl != std::clamp<std::int64_t>(v.laenge - v.ab, 0, SatzLaenge))
+    if (v.ab < 0 || v.ab > LetzterAnfang || v.ab % SatzLaenge != 0 || v.laenge < 0
+        || v.laenge > GroessteKassenbuchLaenge || neuAnzahl != SatzLaenge
+        || anzahl != std::clamp<std::int64_t>(v.laenge - v.ab, 0, SatzLaenge))
         return std::nullopt;
     v.bytes = QByteArray(d + BytesStelle, anzahl);
     v.neu = QByteArray(d + NeuStelle, neuAnzahl);
@@ -141,21 +141,6 @@ bool journalPasst(const Vorzustand &v, std::int64_t laenge, QByteArrayView satz)
             return false;
     }
     return true;
-}
-
-bool journalUnmoeglich(int errnoWert)
-{
-    switch (errnoWert) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENAMETOOLONG:
-    case EISDIR:
-    case ELOOP:  // a symbolic link in its place, which is never followed
-    case EEXIST: // a file in its place that is not the program's own journal
-        return true;
-    default: return false;
-    }
 }
 
 Journal::Journal(DateiSystem &system, QString pfad) : system_(system), pfad_(std::move(pfad)) {}
@@ -232,70 +217,6 @@ Journal::Fund Journal::finden(bool zumSchreiben, uid_t auchVon)
     return fund;
 }
 
-int Journal::anlegen(mode_t modus)
-{
-    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = system_.oeffnen(pfad_, flags, modus);
-    if (fd < 0 && errno == EEXIST) {
-        // Its own journal that holds nothing of this session is made anew,
-        // so that no one else's file is ever written; anything else stays.
-        const Fund fund = finden(false, ::geteuid());
-        if (fund.art == Art::Unlesbar)
-            return fund.lesefehler;
-        if (fund.art != Art::Gueltig && fund.art != Art::Ungueltig)
-            return EEXIST;
-        entfernen();
-        fd = system_.oeffnen(pfad_, flags, modus);
-    }
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    if (system_.status(fd, &st) != 0) {
-        const int fehler = errno;
-        system_.schliessen(fd);
-        return fehler;
-    }
-    fd_ = fd;
-    eigenes_.emplace(st.st_dev, st.st_ino);
-    verzeichnisGesichert_ = false;
-    return 0;
-}
-
-bool Journal::nochAmPfad() const
-{
-    struct stat offen;
-    struct stat amPfad;
-    return system_.status(fd_, &offen) == 0 && offen.st_nlink == 1 && system_.linkStatus(pfad_, &amPfad) == 0
-        && amPfad.st_dev == offen.st_dev && amPfad.st_ino == offen.st_ino;
-}
-
-int Journal::festhalten(const Vorzustand &vorzustand, mode_t modus)
-{
-    // A journal kept open that is no longer the one file at its path (a
-    // link made to it, another file put in its place) is not written.
-    if (fd_ >= 0 && !nochAmPfad()) {
-        system_.schliessen(fd_);
-        fd_ = -1;
-        eigenes_.reset();
-    }
-    if (fd_ < 0) {
-        if (const int fehler = anlegen(modus))
-            return fehler;
-    }
-    const QByteArray inhalt = journalKodieren(vorzustand);
-    if (const int fehler = ganzSchreiben(system_, fd_, inhalt.constData(), JournalLaenge, 0))
-        return fehler;
-    if (const int fehler = sichern(system_, fd_))
-        return fehler;
-    // Once per journal: its entry in the folder must survive a crash as well.
-    if (!verzeichnisGesichert_) {
-        if (system_.verzeichnisSichern(pfad_) != 0)
-            return errno;
-        verzeichnisGesichert_ = true;
-    }
-    return 0;
-}
-
 int Journal::ungueltigMachen()
 {
     if (fd_ < 0)
@@ -318,7 +239,6 @@ void Journal::entfernen()
         && st.st_ino == eigenes_->second)
         system_.loeschen(pfad_);
     eigenes_.reset();
-    verzeichnisGesichert_ = false;
 }
 
 } // namespace selvar

@@ -1,14 +1,14 @@
 #pragma once
 
-// The rollback journal of a ledger: before a store overwrites a record or
-// extends the file, the bytes it replaces, the bytes it writes and the
-// file's length go into "<ledger>-journal" and reach the device; the store
-// is then written and synced, and only then the journal is made invalid
-// (its mark replaced, synced). After a crash at any point the next program
-// that opens the ledger for editing finds either no journal holding a store
-// (the store never began or was finished) or a valid one, and writes its
-// old bytes and length back: every record then holds its old or its new
-// bytes.
+// The rollback journal of a ledger, "<ledger>-journal", as versions before
+// the change log (store/change_log.h) wrote it: before a store overwrote a
+// record or extended the file, the bytes it replaced, the bytes it wrote
+// and the file's length went into it and reached the device; the store was
+// then written and synced, and only then the journal made invalid (its
+// mark replaced, synced). Stores now keep the log instead; a journal is
+// only read, and rolled back at the open of a ledger for editing: a valid
+// one, that an interrupted store left, has its old bytes and length written
+// back, so that every record holds its old or its new bytes.
 //
 // Layout, 2100 bytes, integers little-endian:
 //        0   8  "SLVJRNL2" while it holds a store, "SLVJRNL0" once invalid
@@ -28,15 +28,12 @@
 // between the old end and the record (a store past the end) all is zero.
 // A journal that does not fit is neither applied nor removed.
 //
-// Only its own files: the program removes, rewrites or reuses a file at the
+// Only its own files: the program removes or rewrites a file at the
 // journal's path only when it is recognisably its own journal (Fund::Art):
 // a regular file of the user the program runs as, with one link, that is a
 // journal of this layout (valid, made invalid, or torn or cut short while it
 // was written: beginning with the mark, the empty file included). Anything
-// else at that path is foreign and stays as it is, byte for byte; stores
-// then go ahead without a journal. New journals are made with O_CREAT |
-// O_EXCL | O_NOFOLLOW, and a journal kept open is checked to be still the
-// one file at its path before each write.
+// else at that path is foreign and stays as it is, byte for byte.
 //
 // The earlier layout ("SLVJRNL1", 1082 bytes, without the new bytes) cannot
 // be checked against the ledger: a valid one is never applied and never
@@ -67,6 +64,7 @@ struct Vorzustand {
 constexpr int JournalLaenge = 2100;
 
 QString journalPfad(const QString &kassenbuchPfad);
+// The journal of a store as earlier versions wrote it.
 QByteArray journalKodieren(const Vorzustand &vorzustand);
 // nullopt for anything but a whole, intact journal of a store.
 std::optional<Vorzustand> journalDekodieren(const QByteArray &inhalt);
@@ -78,9 +76,8 @@ bool alterJournalInhalt(const QByteArray &inhalt);
 // record. The gap before v.ab, if any, is checked by the caller.
 bool journalPasst(const Vorzustand &v, std::int64_t laenge, QByteArrayView satz);
 
-// The journal file of one ledger opened for editing. Made on the first
-// store and kept open, so that later stores overwrite it in place; removed
-// when the ledger is closed.
+// The journal file beside one ledger: looked at, and at the open for
+// editing rolled back and removed.
 class Journal {
 public:
     Journal(DateiSystem &system, QString pfad);
@@ -113,35 +110,21 @@ public:
     // open for writing where it can be, so that it can be made invalid.
     Fund zurRuecknahmeFinden();
 
-    // Puts the store on the device: 0 or the errno; EEXIST when a file that
-    // is not its own lies at the path. modus: the permissions of a journal
-    // that has to be made.
-    int festhalten(const Vorzustand &vorzustand, mode_t modus);
     // The journal holds no store any more, on the device too: 0 or the errno.
     int ungueltigMachen();
     // Closes it and deletes the file, when it is still the file this
-    // program found or made there (when the ledger is closed or after a
-    // rollback at open); a journal that still holds a store must stay.
+    // program found there (after a rollback at open, or one that holds no
+    // store); a journal that still holds a store must stay.
     void entfernen();
-    // Made or opened for writing in this session.
-    bool inBenutzung() const { return fd_ >= 0; }
 
 private:
     Fund finden(bool zumSchreiben, uid_t auchVon);
-    int anlegen(mode_t modus);
-    bool nochAmPfad() const;
 
     DateiSystem &system_;
     QString pfad_;
     int fd_ = -1;
-    bool verzeichnisGesichert_ = false;
-    // The file found or made at the path, the one entfernen() may delete.
+    // The file found at the path, the one entfernen() may delete.
     std::optional<std::pair<dev_t, ino_t>> eigenes_;
 };
-
-// Errors of making the journal after which a store still goes ahead
-// unprotected: the folder or the journal cannot be written, its name cannot
-// be made, or a file that is not the program's own lies there.
-bool journalUnmoeglich(int errnoWert);
 
 } // namespace selvar

@@ -1,9 +1,11 @@
-// The table of open files: handles, what a file is, reads (as a journal
+// The table of open files: handles, what a file is, reads (as a store
 // pending beside a read-only ledger will leave the file) and closing.
 
 #include "store/ledger_file.h"
 
 #include "store/file_operations.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +19,15 @@ namespace selvar {
 
 using namespace dateivorgang;
 
-Dateien::Dateien(DateiSystem &system, QString ordner) : system_(system), ordner_(std::move(ordner)) {}
+Dateien::Dateien(DateiSystem &system, QString ordner)
+    : Dateien(system, std::move(ordner), [] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+}
+
+Dateien::Dateien(DateiSystem &system, QString ordner, std::function<std::int64_t()> uhr)
+    : system_(system), ordner_(std::move(ordner)), uhr_(std::move(uhr))
+{
+}
 
 Dateien::~Dateien()
 {
@@ -40,33 +50,6 @@ Dateien::Speicherstand Dateien::stand(const OffeneDatei &d)
     if (d.schutz != Schreibschutz::Keiner)
         return Speicherstand::NurLesen;
     return d.ueberlagerung ? Speicherstand::Rueckstand : Speicherstand::Bereit;
-}
-
-void Dateien::fremdesJournalAuffrischen(const OffeneDatei &d) const
-{
-    if (!d.journal || stand(d) != Speicherstand::NurLesen)
-        return;
-    JournalStempel neu;
-    struct stat st;
-    if (system_.pfadStatus(d.journal->pfad(), &st) == 0)
-        neu = JournalStempel{true, st.st_ino, st.st_size,
-                             std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-    // Whether it fits depends on the ledger too.
-    uid_t besitzer = ::geteuid();
-    if (system_.status(d.fd, &st) == 0) {
-        besitzer = st.st_uid;
-        neu.kassenbuchGroesse = st.st_size;
-        neu.kassenbuchGeaendertNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    }
-    if (neu == d.stempel)
-        return;
-    d.stempel = neu;
-    d.ueberlagerung.reset();
-    if (!neu.vorhanden)
-        return;
-    const Journal::Fund fund = d.journal->ansehen(besitzer);
-    if (fund.art == Journal::Fund::Art::Gueltig && passt(d, *fund.vorzustand))
-        d.ueberlagerung = fund.vorzustand;
 }
 
 std::int64_t Dateien::dateiLaenge(const OffeneDatei &d, const QString &vorgang) const
@@ -112,7 +95,7 @@ Schreibschutz Dateien::schreibschutz(std::int16_t nummer) const
 std::int64_t Dateien::laenge(std::int16_t nummer) const
 {
     const OffeneDatei &d = datei(nummer);
-    fremdesJournalAuffrischen(d);
+    ausstehendesAuffrischen(d);
     if (d.ueberlagerung)
         return d.ueberlagerung->laenge;
     return dateiLaenge(d, gelesen);
@@ -121,7 +104,7 @@ std::int64_t Dateien::laenge(std::int16_t nummer) const
 std::size_t Dateien::bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const
 {
     const OffeneDatei &d = datei(nummer);
-    fremdesJournalAuffrischen(d);
+    ausstehendesAuffrischen(d);
     const std::optional<Vorzustand> &v = d.ueberlagerung;
     if (v) {
         // The file as the rollback leaves it: its old length, bytes past the
@@ -166,15 +149,12 @@ bool Dateien::istOffen(std::int16_t nummer) const
 
 void Dateien::abschliessen(OffeneDatei &d)
 {
-    // A failed store that no journal can take back at the next open: one
-    // more try to write the old state back.
-    const bool mitJournal = d.journal && d.journal->inBenutzung();
-    if (stand(d) == Speicherstand::Rueckstand && !mitJournal)
-        zuruecknehmen(d, *d.ueberlagerung);
-    // Before the lock goes with the ledger's descriptor; a journal that
-    // still holds a store stays for the next open (3).
-    if (stand(d) == Speicherstand::Bereit && mitJournal)
-        d.journal->entfernen();
+    // A failed store not yet taken back: one more try, before the lock goes
+    // with the ledger's descriptor. Where it fails the log still holds the
+    // store, and the next open completes it (3).
+    if (stand(d) == Speicherstand::Rueckstand)
+        rueckstandAufholen(d);
+    d.protokoll.reset();
     d.journal.reset();
 }
 

@@ -5,6 +5,7 @@
 
 #include "ledger/record.h"
 #include "ledger/values.h"
+#include "store/change_log_file.h"
 #include "store/file_system.h"
 #include "store/journal.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,14 +28,25 @@ enum class Zugang { LesenUndSchreiben, NurLesen };
 enum class Schreibschutz {
     Keiner,
     Verlangt,         // opened only to be read
-    OhneSchreibrecht, // permissions, a read-only mount, or a journal pending
-                      // beside it that this program may not roll back
+    OhneSchreibrecht, // permissions, a read-only mount, a journal pending
+                      // beside it that this program may not roll back, or
+                      // a log of its own that it may not write
     Gesperrt,         // another program holds the ledger's lock
     // A journal of an interrupted store lies beside it that does not fit the
     // ledger as it is now (a backup put in its place, another program's
     // change) or that an earlier version wrote and that cannot be checked:
     // it is neither applied nor removed.
     JournalPasstNicht,
+    // Its change log fails to check (an entry changed, removed or moved, or
+    // a ledger that no entry explains): nothing is appended to it.
+    ProtokollGebrochen,
+};
+
+// What reads of a read-only ledger show in place of the file's bytes.
+enum class Ausstehend {
+    Nichts,
+    Ruecknahme, // the rollback of a journal of an interrupted store
+    Abschluss,  // the store that the log's last entry holds, completed
 };
 
 // The open files of the program, known by small positive handles. Every
@@ -42,17 +55,20 @@ enum class Schreibschutz {
 // A ledger (record length 1018) opened for reading and writing is locked
 // with flock for as long as it is open, so that one program edits it at a
 // time; a second program finds it locked and opens it for reading only.
-// Its stores go through the rollback journal (ledger/journal.h), and the
-// open rolls back a valid journal that an interrupted store left behind.
-// Only the holder of the lock touches the journal: a ledger opened for
-// reading only leaves it alone and reads the records as its rollback would
-// leave them. A journal is rolled back only when it is the program's own
-// and the ledger is in a state its store could have left (ledger/journal.h);
-// one that does not fit leaves the ledger read-only, a foreign file at its
-// path leaves the ledger editable without a journal. A file the program may
-// not write is held by a read-only descriptor. Files of other record
-// lengths (the new-ledger dialog's, of one byte) are neither locked nor
-// journalled.
+// Its stores go through its change log (store/change_log.h): each store's
+// entry reaches the device before the record is written, so that the open
+// after a crash completes a store the ledger does not hold whole (it rolls
+// it forward). The open also cuts off a write of the log torn by a crash,
+// and logs the changes another program made since. Only the holder of the
+// lock writes the log: a ledger opened for reading only leaves it alone and
+// reads the records as the roll-forward would leave them. A log that is not
+// the program's own stays untouched and the stores go ahead unlogged; a
+// broken one leaves the ledger read-only. The rollback journal of earlier
+// versions (store/journal.h) is only read: the open rolls back a valid one
+// that fits, one that does not fit leaves the ledger read-only. A file the
+// program may not write is held by a read-only descriptor. Files of other
+// record lengths (the new-ledger dialog's, of one byte) are neither locked
+// nor logged.
 //
 // The table remembers the length of each ledger as it last saw or made it
 // (the open, its own stores). A store first compares the whole records the
@@ -66,43 +82,54 @@ enum class Schreibschutz {
 // from what its entry holds, never kept beside it:
 //
 //   NurLesen    its Schreibschutz is other than Keiner: nothing is written;
-//               reads may show the rollback of a journal that fits.
+//               reads may show the rollback of a journal that fits, or the
+//               roll-forward of the log's last entry.
 //   Bereit      editable; the file holds what this program last wrote or
-//               found at the open.
-//   Rueckstand  editable; a store failed and its way back has not reached
-//               the device: reads show the state before it (ueberlagerung).
+//               found at the open, and the log (where there is one) leaves
+//               the ledger as the file holds it.
+//   Rueckstand  editable; the ledger write of a store failed and the way
+//               back (the ledger's old bytes, then the log cut back before
+//               the store's entry) has not reached the device: reads show
+//               the state before it (ueberlagerung).
 //
-// Transitions: the open gives NurLesen or Bereit (a valid journal that fits
-// rolled back first); a store goes from Bereit to Bereit, or to Rueckstand
-// when it fails and cannot be taken back at once; the next store (first of
-// all), the close or, through the journal, the next open lead from
-// Rueckstand back to Bereit. NurLesen never changes.
+// Transitions: the open gives NurLesen or Bereit (an old journal that fits
+// rolled back, the log's torn write cut off, its last store completed or
+// changes made outside logged); a store goes from Bereit to Bereit, or to
+// Rueckstand when its ledger write fails and cannot be taken back at once;
+// the next store (first of all) and the close lead from Rueckstand back to
+// Bereit. A crash in Rueckstand leaves the store's entry in the log, and
+// the next open completes the store instead. NurLesen never changes.
 //
 // Invariants, checked by Q_ASSERT where a transition relies on them (the
 // sanitizer build forces the asserts on):
 //
 //   1. In NurLesen the ledger is held by a read-only descriptor (or was
-//      asked for only to be read), and neither it nor the journal's file
-//      is written, made, removed or truncated.
-//   2. In Bereit the journal holds no store on the device, except between
-//      Journal::festhalten and Journal::ungueltigMachen within one store.
-//   3. In Rueckstand the journal, where it was made, holds that very store,
-//      valid, so that a crash leaves the next open to take it back.
-//   4. A journal is written back only when it is the program's own and the
-//      ledger fits it (journalPasst); the way back never cuts off more than
-//      its store added, and never makes the file longer.
+//      asked for only to be read), and neither it nor the journal's or the
+//      log's file is written, made, removed or truncated.
+//   2. In Bereit the log's state equals the ledger, except between a
+//      store's entry reaching the device and its ledger write being synced.
+//   3. In Rueckstand the ledger's old bytes reach the device before the
+//      log is cut back, so that a crash leaves a log whose last entry the
+//      ledger fits.
+//   4. A journal is written back, and a log's entry rolled forward, only
+//      when it is the program's own and the ledger fits it (journalPasst,
+//      and every byte outside the record as the log leaves it); neither
+//      ever cuts off more than its store added.
 //   5. A store writes only while the whole records of the file equal those
 //      of bekannteLaenge, the length after the open or the last own store.
 //   6. zuletzt holds the bytes of its record as the file held them when
 //      this program last read or wrote them; a store of the same bytes that
 //      the file holds whole writes nothing.
-//   7. Files of another record length than the ledger's have no journal, no
+//   7. Files of another record length than the ledger's have no log, no
 //      lock and no count check.
+//   8. A log's entries are never rewritten, and a log is never removed.
 class Dateien {
 public:
     // ordner: the folder, as an absolute path, in which a relative name
     // means a file (the program's working directory).
     Dateien(DateiSystem &system, QString ordner);
+    // The same with the clock for the time of the log's entries.
+    Dateien(DateiSystem &system, QString ordner, std::function<std::int64_t()> uhr);
     ~Dateien();
     Dateien(const Dateien &) = delete;
     Dateien &operator=(const Dateien &) = delete;
@@ -115,9 +142,10 @@ public:
     // read-only mount) or is locked is opened for reading only; an existing
     // one keeps its contents either way. Directories, FIFOs, devices and
     // files of pseudo file systems such as /proc are refused before any read.
-    // A ledger whose journal is there but cannot be read is refused; one
-    // whose journal does not fit it opens for reading only. A relative name
-    // means the file in the folder given at construction.
+    // A ledger whose journal or log is there but cannot be read is refused;
+    // one whose journal does not fit it or whose log is broken opens for
+    // reading only. A relative name means the file in the folder given at
+    // construction.
     void oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, Zugang zugang = Zugang::LesenUndSchreiben);
     // Writes are refused (Schreibschutz other than Keiner).
     bool nurLesend(std::int16_t nummer) const;
@@ -127,10 +155,11 @@ public:
 
     // Up to laenge bytes of the file from byte ab on, as many as it holds
     // there (fewer at its end). Lets a reader take many records at once.
-    // With a valid journal of an interrupted store that fits the ledger,
-    // beside a ledger that this program has not rolled back (it reads the
-    // ledger only), and after a failed store not yet taken back, the bytes
-    // and the end are those the rollback will leave; laenge() agrees.
+    // With a valid journal of an interrupted store that fits the ledger, or
+    // a log whose last store the ledger does not hold whole, beside a
+    // ledger that this program only reads, and after a failed store not yet
+    // taken back, the bytes and the end are those the rollback or the
+    // roll-forward will leave; laenge() agrees.
     std::size_t bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const;
 
     // Ledger records (record length 1018). A record that lies wholly or in
@@ -142,8 +171,8 @@ public:
     // the file must still be the one at its path. A failed write leaves the
     // file's earlier length and contents, and reports the error that made
     // it fail; where they cannot be written back at once, reads show them
-    // and the next store, the close or (through the journal) the next open
-    // writes them back.
+    // and the next store or the close writes them back (after a crash
+    // before that, the next open completes the store from the log).
     void datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten);
     // Raw record of the file's own record length (the new-ledger dialog
     // writes one blank byte as record 1 of a file opened with length 1).
@@ -156,23 +185,28 @@ public:
     void alleSchliessen();
 
     // German texts to show the user once, gathered since the last call: a
-    // ledger opened for reading only because another program edits it or
-    // because its journal does not fit, stores that no journal protects, an
-    // interrupted store rolled back; for a ledger opened only to be read, a
-    // journal pending beside it.
+    // ledger opened for reading only because another program edits it, its
+    // journal does not fit or its log is broken; stores that go unlogged;
+    // an interrupted store rolled back or completed; changes made outside
+    // and now logged; for a ledger opened only to be read, an interrupted
+    // store pending or a broken log.
     QStringList hinweiseAbholen();
 
 private:
-    // The file's identity and contents as the journal of a read-only ledger
-    // last showed them, to notice when another program changes it.
-    struct JournalStempel {
+    // A file's identity and contents as a read-only ledger last looked at
+    // them, to notice when another program changes it.
+    struct DateiStempel {
         bool vorhanden = false;
         ino_t inode = 0;
         off_t groesse = 0;
         std::int64_t geaendertNs = 0;
-        off_t kassenbuchGroesse = 0;
-        std::int64_t kassenbuchGeaendertNs = 0;
-        bool operator==(const JournalStempel &) const = default;
+        bool operator==(const DateiStempel &) const = default;
+    };
+    struct Stempel {
+        DateiStempel journal;
+        DateiStempel protokoll;
+        DateiStempel kassenbuch;
+        bool operator==(const Stempel &) const = default;
     };
     struct OffeneDatei {
         int fd;
@@ -180,13 +214,19 @@ private:
         QString pfad; // absolute, for the check before a store
         int satzlaenge;
         Schreibschutz schutz;
-        std::unique_ptr<Journal> journal = {}; // ledgers only
+        std::unique_ptr<Journal> journal = {};     // ledgers only
+        std::unique_ptr<Protokoll> protokoll = {}; // ledgers only
         bool ungeschuetztGemeldet = false;
-        // The state reads show although the file does not hold it: a
-        // read-only ledger's journal, or the state before a failed store
-        // that could not be taken back yet.
+        // Rueckstand: the store's entry is still to be cut off the log.
+        bool eintragZurueckzunehmen = false;
+        // The state reads show although the file does not hold it: what a
+        // read-only ledger's journal or log leaves, or the state before a
+        // failed store that could not be taken back yet.
         mutable std::optional<Vorzustand> ueberlagerung = {};
-        mutable JournalStempel stempel = {};
+        mutable Ausstehend ausstehend = Ausstehend::Nichts;
+        mutable Stempel stempel = {};
+        // A read-only ledger's log that fails, at its entry.
+        mutable std::optional<std::int64_t> protokollFehler = {};
         // The record as this program last read or wrote it.
         mutable std::optional<std::pair<std::int32_t, SatzBytes>> zuletzt = {};
         // The length as this program last saw or made it.
@@ -200,20 +240,26 @@ private:
     OffeneDatei &datei(std::int16_t nummer);
     int dateiOeffnen(const QString &name, const QString &pfad, Schreibschutz &schutz, bool &neu);
     void journalBeimOeffnen(OffeneDatei &d);
-    void journalFuerLeser(OffeneDatei &d);
+    void protokollBeimOeffnen(OffeneDatei &d);
+    void fuerLeser(OffeneDatei &d);
     void nurLesendNeuOeffnen(OffeneDatei &d);
     bool passt(const OffeneDatei &d, const Vorzustand &v) const;
     std::int64_t dateiLaenge(const OffeneDatei &d, const QString &vorgang) const;
+    QByteArray ganzeDatei(const OffeneDatei &d, const QString &vorgang) const;
     void satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge);
-    void fremdesJournalAuffrischen(const OffeneDatei &d) const;
+    void ausstehendesAuffrischen(const OffeneDatei &d) const;
     void schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab);
     void identitaetPruefen(const OffeneDatei &d);
-    bool journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mode_t modus);
+    bool protokollFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, const struct stat &st);
+    void ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, const QString &vorgang);
     int zuruecknehmen(const OffeneDatei &d, const Vorzustand &vorzustand);
+    int rueckstandAufholen(OffeneDatei &d);
     void abschliessen(OffeneDatei &d);
 
     DateiSystem &system_;
     QString ordner_;
+    // The time of the log's entries, ms since 1970 UTC; tests set their own.
+    std::function<std::int64_t()> uhr_;
     std::map<std::int16_t, OffeneDatei> offen_;
     QStringList hinweise_;
 };

@@ -1,5 +1,6 @@
 // Opening a file of the table: the checks of what lies at the path, the
-// lock and the rollback of a journal that an interrupted store left.
+// lock and the rollback of a journal that an interrupted store of an
+// earlier version left (the change log's part: ledger_log.cpp).
 
 #include "store/file_operations.h"
 #include "store/ledger_file.h"
@@ -134,11 +135,16 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
         if (ledger) {
             // Beside the file itself, also when it is reached through a link.
             const QString echt = system_.echterPfad(pfad);
-            d.journal = std::make_unique<Journal>(system_, journalPfad(echt.isEmpty() ? pfad : echt));
-            if (schutz == Schreibschutz::Keiner)
+            const QString beiDerDatei = echt.isEmpty() ? pfad : echt;
+            d.journal = std::make_unique<Journal>(system_, journalPfad(beiDerDatei));
+            d.protokoll = std::make_unique<Protokoll>(system_, protokollPfad(beiDerDatei));
+            if (schutz == Schreibschutz::Keiner) {
                 journalBeimOeffnen(d);
-            else if (schutz == Schreibschutz::Verlangt)
-                journalFuerLeser(d);
+                if (d.schutz == Schreibschutz::Keiner)
+                    protokollBeimOeffnen(d);
+            } else if (schutz == Schreibschutz::Verlangt) {
+                fuerLeser(d);
+            }
         }
         // A file that takes no write is held by a read-only descriptor (1).
         if (zumSchreiben && stand(d) == Speicherstand::NurLesen)
@@ -181,11 +187,7 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
     const QString journalName = dateiname(d.journal->pfad());
     switch (fund.art) {
     case Art::Keins: return;
-    case Art::Fremd:
-        // Left as it is; the stores go ahead without a journal.
-        hinweise_.append(ohneJournalHinweis(d.name, journalName, fremdeDateiAmJournal()));
-        d.ungeschuetztGemeldet = true;
-        return;
+    case Art::Fremd: return; // left as it is: the stores keep a log instead
     case Art::Unlesbar:
         // It may hold a store that was cut off: it is neither rolled back nor
         // removed, and the ledger is not edited over it.
@@ -219,22 +221,6 @@ void Dateien::journalBeimOeffnen(OffeneDatei &d)
     hinweise_.append(
         zurueckgenommenHinweis(d.name, vorher.ab / SatzLaenge + 1, vorher.ab + SatzLaenge > vorher.laenge));
     d.journal->entfernen();
-}
-
-void Dateien::journalFuerLeser(OffeneDatei &d)
-{
-    using Art = Journal::Fund::Art;
-    fremdesJournalAuffrischen(d);
-    const QString journalName = dateiname(d.journal->pfad());
-    if (d.ueberlagerung) {
-        hinweise_.append(journalAusstehendLeserHinweis(d.name, journalName));
-        return;
-    }
-    struct stat st;
-    const uid_t besitzer = system_.status(d.fd, &st) == 0 ? st.st_uid : ::geteuid();
-    const Art art = d.journal->ansehen(besitzer).art;
-    if (art == Art::Gueltig || art == Art::AlteFassung)
-        hinweise_.append(journalPasstNichtLeserHinweis(d.name, journalName, art == Art::AlteFassung));
 }
 
 } // namespace selvar

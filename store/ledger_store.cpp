@@ -1,6 +1,6 @@
 // Storing into a file of the table: nothing for a record that did not
-// change, the check that the file is still the one at its path, the
-// journal before the write, and the way back when the write fails.
+// change, the check that the file is still the one at its path, the log's
+// entry before the write, and the way back when the write fails.
 
 #include "store/file_operations.h"
 #include "store/ledger_file.h"
@@ -84,47 +84,43 @@ void Dateien::satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge)
     throw SatzAnzahlGeaendertFehler(d.name, imFile, bisher);
 }
 
-bool Dateien::journalFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, mode_t modus)
+int Dateien::rueckstandAufholen(OffeneDatei &d)
 {
-    const int fehler = d.journal->festhalten(vorzustand, modus);
-    if (fehler == 0)
-        return true;
-    const QString journalName = dateiname(d.journal->pfad());
-    if (journalUnmoeglich(fehler)) {
-        if (!d.ungeschuetztGemeldet)
-            hinweise_.append(ohneJournalHinweis(d.name, journalName,
-                                                fehler == EEXIST ? fremdeDateiAmJournal() : systemGrund(fehler)));
-        d.ungeschuetztGemeldet = true;
-        return false;
+    // The ledger first: the log keeps the store's entry until the old bytes
+    // are on the device, so that a crash in between completes the store (3).
+    if (const int fehler = zuruecknehmen(d, *d.ueberlagerung))
+        return fehler;
+    if (d.eintragZurueckzunehmen) {
+        if (const int fehler = d.protokoll->letztenZuruecknehmen())
+            return fehler;
+        d.eintragZurueckzunehmen = false;
     }
-    // The ledger is untouched; a journal that reached the device says so too.
-    d.journal->ungueltigMachen();
-    throw DateiFehler(d.name, geschrieben, journalNichtGesichert(journalName, fehler));
+    d.ueberlagerung.reset();
+    return 0;
 }
 
 void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
 {
     if (stand(d) == Speicherstand::NurLesen) {
-        fremdesJournalAuffrischen(d);
+        ausstehendesAuffrischen(d);
         const QString journal = d.journal ? dateiname(d.journal->pfad()) : QString();
-        throw DateiFehler(d.name, geschrieben, schreibgeschuetzt(d.schutz, journal, d.ueberlagerung.has_value()));
+        const QString protokoll = d.protokoll ? dateiname(d.protokoll->pfad()) : QString();
+        throw DateiFehler(d.name, geschrieben, schreibgeschuetzt(d.schutz, journal, protokoll, d.ausstehend));
     }
     identitaetPruefen(d);
-    // A store that failed and could not be taken back: first its rollback.
+    // A store that failed and could not be taken back: first its way back.
     if (stand(d) == Speicherstand::Rueckstand) {
-        if (const int fehler = zuruecknehmen(d, *d.ueberlagerung))
+        if (const int fehler = rueckstandAufholen(d))
             throw DateiFehler(d.name, geschrieben, fehlgeschlageneNichtZuruecknehmbar(fehler));
-        d.ueberlagerung.reset();
-        d.journal->ungueltigMachen();
     }
     Q_ASSERT(stand(d) == Speicherstand::Bereit);
 
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));
-    if (d.journal)
+    if (d.protokoll)
         satzAnzahlPruefen(d, st.st_size);
-    Q_ASSERT(!d.journal || st.st_size / SatzLaenge == d.bekannteLaenge / SatzLaenge); // (5)
+    Q_ASSERT(!d.protokoll || st.st_size / SatzLaenge == d.bekannteLaenge / SatzLaenge); // (5)
     Vorzustand vorher{ab, st.st_size, {}, QByteArray(quelle, qsizetype(laenge))};
     if (ab < st.st_size) {
         vorher.bytes.resize(qsizetype(std::min<std::int64_t>(std::int64_t(laenge), st.st_size - ab)));
@@ -133,7 +129,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
             throw DateiFehler(d.name, geschrieben, systemGrund(fehler));
         vorher.bytes.truncate(qsizetype(n));
     }
-    const bool geschuetzt = d.journal && journalFesthalten(d, vorher, st.st_mode & 0666);
+    const bool protokolliert = d.protokoll && protokollFesthalten(d, vorher, st);
 
     QString vorgang = geschrieben;
     int fehler = ganzSchreiben(system_, d.fd, quelle, laenge, ab);
@@ -141,23 +137,18 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         vorgang = gesichert;
         fehler = sichern(system_, d.fd);
     }
-    if (fehler == 0 && geschuetzt)
-        fehler = d.journal->ungueltigMachen();
     if (fehler == 0) {
         d.bekannteLaenge = std::max<std::int64_t>(st.st_size, ab + std::int64_t(laenge));
-        Q_ASSERT(stand(d) == Speicherstand::Bereit); // (2): the journal is invalid again
+        Q_ASSERT(!protokolliert || d.protokoll->stand().size() == d.bekannteLaenge); // (2)
         return;
     }
 
-    // Back to the bytes and the length before; until that has reached the
-    // device reads show the state before, the journal stays valid, and the
-    // next store (and without a journal the close) takes it back first.
-    if (zuruecknehmen(d, vorher) == 0) {
-        if (geschuetzt)
-            d.journal->ungueltigMachen();
-    } else {
-        d.ueberlagerung = vorher; // (3): a journal made for it stays valid
-    }
+    // Back to the bytes and the length before, and the entry off the log;
+    // until that has reached the device reads show the state before, and
+    // the next store and the close take it back first.
+    d.ueberlagerung = vorher;
+    d.eintragZurueckzunehmen = protokolliert;
+    rueckstandAufholen(d);
     throw DateiFehler(d.name, vorgang, systemGrund(fehler));
 }
 

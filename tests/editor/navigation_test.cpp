@@ -93,7 +93,10 @@ void NavigationTest::bewegungen()
     QFETCH(int, satz);
     QFETCH(QList<int>, geschrieben);
     Editorprobe u;
-    QVERIFY(u.starten(ersteSaetze(12, nummerierterSatz)));
+    // With its log begun, so that the store reads no more than its record.
+    QVERIFY(u.schreiben(ersteSaetze(12, nummerierterSatz)));
+    QVERIFY(dateiSchreiben(protokollPfad(u.pfad()), protokollFuer(u.inhalt())));
+    u.editor.start();
     QList<Datensatz> saetze = ersteSaetze(12, nummerierterSatz);
     u.editor.rollGeaendert(start);
     QCOMPARE(u.g().Satz, start);
@@ -110,7 +113,7 @@ void NavigationTest::bewegungen()
     // A move reads the record it goes to once, and a screen reader hears
     // where the editor now stands.
     const bool bewegt = satz != start;
-    // (The store of the record left reads its old bytes for the journal.)
+    // (The store of the record left reads its old bytes for the log.)
     QList<int> gelesen = u.geleseneSaetze();
     gelesen.removeAll(start);
     QCOMPARE(gelesen, bewegt && satz <= 12 ? QList<int>{satz} : QList<int>{});

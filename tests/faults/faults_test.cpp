@@ -249,9 +249,12 @@ void Stoerfaelle::plattenVoll()
         }
         QVERIFY2(!zeile.startsWith("STAND GEAENDERT"), zeile.constData());
     }
+    // Which store finds the limit depends on the change log too, which is
+    // longer than the ledger: the one refused, and stored once retried.
     QCOMPARE(fehler, 1);
-    QCOMPARE(saetze.size(), 3 + 3);
+    QVERIFY2(kind.zeilen.last().startsWith("WIEDERHOLT "), kind.zeilen.join('\n').constData());
     QCOMPARE(selvar::dateiInhalt(pfad), modell::verketten(saetze));
+    QCOMPARE(protokollLesen(selvar::dateiInhalt(protokollPfad(pfad))).stand, modell::verketten(saetze));
 }
 
 void Stoerfaelle::absturz_data()
@@ -304,15 +307,16 @@ void Stoerfaelle::absturz()
             QFAIL(zeile.constData());
         }
     }
-    // The next program that opens the ledger takes back a store the kill
-    // cut off; after that every record is whole, old or new.
+    // The next program that opens the ledger completes a store the kill
+    // cut off; after that every record is whole, old or new, and the log
+    // leaves the ledger as it is.
     {
         Dateien dateien(posixDateiSystem(), verzeichnis.path());
         dateien.oeffnen(pfad, dateien.freieNummer(), SatzLaenge);
         dateien.alleSchliessen();
     }
-    QVERIFY(!QFileInfo::exists(journalPfad(pfad)));
     const QByteArray datei = selvar::dateiInhalt(pfad);
+    QVERIFY(protokollStimmt(selvar::dateiInhalt(protokollPfad(pfad)), datei));
     QCOMPARE(datei.size(), saetze.size() * modell::SatzBytes);
     for (int i = 0; i < saetze.size(); ++i) {
         const QByteArray imDatei = datei.mid(i * modell::SatzBytes, modell::SatzBytes);

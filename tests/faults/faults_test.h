@@ -23,10 +23,11 @@ private slots:
     void keinKassenbuch();
     void ohneSchreibrecht();
     void nurLesbar();
-    void fremdesAmJournal_data();
-    void fremdesAmJournal();
-    void fremdesAmJournalAlsNobody();
-    void fensterNachAbsturzUndSicherung();
+    void fremdesAmProtokoll_data();
+    void fremdesAmProtokoll();
+    void fremdesAmProtokollAlsNobody();
+    void fensterNachAbsturz_data();
+    void fensterNachAbsturz();
     void fensterFremdesAnhaengen();
     void gesperrt();
     void gesperrtVonAnderemProzess();

@@ -39,7 +39,7 @@ QString dateiAnzeige(Selvar &fenster)
 // opens for viewing without a box; browsing and the evaluation work, an
 // edited record is refused as read-only and stays in the editor, and the
 // file keeps its bytes and its modification time. SCHREIBBAR.SLV, which may
-// be written, takes its stores, but without a journal, which is said once.
+// be written, takes its stores, but without a log, which is said once.
 void nurLesbarPruefen(const QString &verzeichnis)
 {
     const QString standard = QDir(verzeichnis).filePath(StandardKassenbuch);
@@ -63,7 +63,7 @@ void nurLesbarPruefen(const QString &verzeichnis)
         QCOMPARE(stand(e), standVorher);
     }
     QCOMPARE(abdruck(standard), vorher);
-    QVERIFY(!QFileInfo::exists(journalPfad(standard)));
+    QVERIFY(!QFileInfo::exists(protokollPfad(standard)));
 
     Editor e(posixDateiSystem(), verzeichnis, festerTag);
     const Dateien &dateien = e.dateien();
@@ -73,7 +73,7 @@ void nurLesbarPruefen(const QString &verzeichnis)
     e.minus();
     const QStringList hinweise = e.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
-    QVERIFY2(hinweise.first().contains(u"Journal") && hinweise.first().contains(Schreibbar),
+    QVERIFY2(hinweise.first().contains(u"Protokoll") && hinweise.first().contains(Schreibbar),
              qPrintable(hinweise.first()));
     eintippen(e);
     e.pos1();

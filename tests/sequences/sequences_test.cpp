@@ -72,11 +72,21 @@ QString vergleichen(const QDir &ordner, const Sitzung &s, const Beobachtung &b)
 {
     QStringList abweichungen;
     QStringList namen = ordner.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    // The open ledger keeps its journal until it is closed; between two
-    // actions it never holds a store.
-    const QString journal = selvar::journalPfad(s.offen);
-    if (namen.removeOne(journal) && selvar::journalDekodieren(selvar::dateiInhalt(ordner.filePath(journal))))
-        abweichungen << QStringLiteral("%1 hält eine Speicherung").arg(journal);
+    // Each ledger the program stored into has its log; between two actions
+    // every write of it has ended, and it leaves the ledger as it is.
+    for (const QString &name : QStringList(namen)) {
+        if (!name.endsWith(u".protokoll"))
+            continue;
+        const QString kassenbuch = name.chopped(QStringLiteral(".protokoll").size());
+        if (!s.dateien.contains(kassenbuch))
+            continue;
+        namen.removeOne(name);
+        const selvar::Protokollinhalt inhalt = selvar::protokollLesen(selvar::dateiInhalt(ordner.filePath(name)));
+        if (inhalt.ende != selvar::Protokollinhalt::Ende::Ganz)
+            abweichungen << QStringLiteral("%1 endet nicht mit einem ganzen Eintrag").arg(name);
+        else if (inhalt.stand != selvar::dateiInhalt(ordner.filePath(kassenbuch)))
+            abweichungen << QStringLiteral("%1 hält nicht den Stand von %2").arg(name, kassenbuch);
+    }
     if (namen != QStringList(s.dateien.keys()))
         abweichungen << QStringLiteral("Dateien %1 statt %2").arg(namen.join(u','), s.dateien.keys().join(u','));
     for (auto d = s.dateien.cbegin(); d != s.dateien.cend(); ++d) {

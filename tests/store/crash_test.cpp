@@ -1,12 +1,15 @@
 // Crash points, store by store: the file system crashes after every call
 // that changes it, the device keeps, drops or tears what was not synced,
 // and the ledger opened again holds every record with its old or its new
-// bytes and the old or the new length; a store that was confirmed stays.
-// A program that reads the ledger before it is rolled back already sees
-// what the rollback will leave, and a crash during the rollback changes
-// none of that. A journal rolls back only the ledger state its store could
-// have left: a backup put over the ledger after the crash, a journal made
-// up to harm the ledger and a file of someone else's at the journal's name
+// bytes and the old or the new length, and its log leaves it as it is; a
+// store that was confirmed stays. A program that reads the ledger before
+// the open completes the store already sees what it will leave, and a
+// crash during that open changes none of that. Only a ledger state the
+// store could have left is completed: a backup put over the ledger after
+// the crash is logged as changed outside and stays byte for byte, as do
+// changes another program made. A log changed after it was written leaves
+// the ledger read-only; a journal of an earlier version made up to harm the
+// ledger, and files of someone else's at the log's or the journal's name,
 // all stay as they are.
 
 #include "store/ledger_file.h"
@@ -92,6 +95,7 @@ void pruefen(AbsturzDateiSystem system, const QByteArray &alt, const QByteArray 
     if (bestaetigt)
         QCOMPARE(danach, neu);
     QCOMPARE(ansicht, danach);
+    QVERIFY(protokollStimmt(system.inhalt(protokollPfad(Pfad)), danach));
     QVERIFY(!system.existiert(journalPfad(Pfad)));
 }
 
@@ -137,8 +141,14 @@ private slots:
     void sicherungNachAbsturz();
     void gepflanzteJournale_data();
     void gepflanzteJournale();
-    void fremdeDateiAmJournal_data();
-    void fremdeDateiAmJournal();
+    void fremdeDateiDaneben_data();
+    void fremdeDateiDaneben();
+    void aenderungenAusserhalb_data();
+    void aenderungenAusserhalb();
+    void gebrocheneProtokolle_data();
+    void gebrocheneProtokolle();
+    void letzterEintragZerrissen_data();
+    void letzterEintragZerrissen();
 };
 
 void AbsturzTest::absturzpunkte_data()
@@ -157,7 +167,7 @@ void AbsturzTest::absturzpunkte_data()
     QTest::newRow("ins leere Kassenbuch") << true << QByteArray() << 0 << 1;
     QTest::newRow("ins neue Kassenbuch eines Leerzeichens") << true << QByteArray(" ") << 0 << 1;
     QTest::newRow("fehlendes Kassenbuch, beim Oeffnen angelegt") << false << QByteArray() << 0 << 1;
-    QTest::newRow("zweite Speicherung, das Journal besteht") << true << drei << 1 << 3;
+    QTest::newRow("zweite Speicherung, das Protokoll besteht") << true << drei << 1 << 3;
     QTest::newRow("zweite Speicherung desselben Satzes") << true << drei << 3 << 3;
 }
 
@@ -194,7 +204,7 @@ void AbsturzTest::absturzpunkte()
     AbsturzDateiSystem durchlauf = leer;
     speichern(durchlauf, std::nullopt);
     const int aufrufe = durchlauf.aufrufe();
-    QVERIFY(aufrufe >= 6); // journal, its sync, record, its sync, invalidation, its sync
+    QVERIFY(aufrufe >= 4); // the log's entry, its sync, the record, its sync
 
     int faelle = 0;
     for (int k = 0; k <= aufrufe; ++k) {
@@ -209,7 +219,8 @@ void AbsturzTest::absturzpunkte()
                 return;
             }
 
-            // A second crash in the middle of the rollback.
+            // A second crash in the middle of the open that completes the
+            // store or cuts off a torn write of the log.
             AbsturzDateiSystem probe = system;
             probe.absturzNach(std::nullopt);
             wiederOeffnen(probe);
@@ -221,7 +232,7 @@ void AbsturzTest::absturzpunkte()
                     nochmals.neustart(zweiter);
                     pruefen(nochmals, alt, neu, bestaetigt);
                     if (QTest::currentTestFailed()) {
-                        qWarning("crash after %d calls, device state %d, then after %d in the rollback, %d", k,
+                        qWarning("crash after %d calls, device state %d, then after %d in the open, %d", k,
                                  int(nachlass), j, int(zweiter));
                         return;
                     }
@@ -248,9 +259,9 @@ void AbsturzTest::sicherungNachAbsturz_data()
 }
 
 // The user puts a backup in the ledger's place after a crash at any point
-// of a store: the next open applies nothing to it, the backup stays byte for
-// byte, a reader sees it as it is, and a journal that holds the store stays
-// too, with the ledger open for reading only and a message naming it.
+// of a store: the next open completes nothing in it, the backup stays byte
+// for byte, a reader sees it as it is, and the open for editing logs how it
+// differs from the log's state and says so once.
 void AbsturzTest::sicherungNachAbsturz()
 {
     QFETCH(int, satz);
@@ -267,15 +278,13 @@ void AbsturzTest::sicherungNachAbsturz()
     AbsturzDateiSystem durchlauf = leer;
     speichern(durchlauf, std::nullopt);
 
-    int nurLesend = 0;
+    int geloggt = 0;
     for (int k = 0; k <= durchlauf.aufrufe(); ++k) {
         for (const Nachlass nachlass : Nachlaesse) {
             AbsturzDateiSystem system = leer;
             bisZumAbsturz([&] { speichern(system, k); });
             system.neustart(nachlass);
             system.anlegen(Pfad, sicherung);
-            const QByteArray journal = system.inhalt(journalPfad(Pfad));
-            const bool mitSpeicherung = journalDekodieren(journal).has_value();
 
             Dateien leser(system, Ordner);
             leser.oeffnen(Pfad, 1, SatzLaenge, Zugang::NurLesen);
@@ -284,27 +293,23 @@ void AbsturzTest::sicherungNachAbsturz()
             dateien.oeffnen(Pfad, 1, SatzLaenge);
             const QStringList hinweise = dateien.hinweiseAbholen();
             QCOMPARE(gesehen(dateien), sicherung);
-            const bool geschuetzt = dateien.nurLesend(1);
-            if (geschuetzt) {
-                ++nurLesend;
-                QVERIFY(mitSpeicherung);
-                QCOMPARE(dateien.schreibschutz(1), Schreibschutz::JournalPasstNicht);
-                QCOMPARE(hinweise.size(), 1);
-                QVERIFY2(hinweise.first().contains(u"„KASSE.SLV-journal“") && hinweise.first().contains(u"verschieben"),
+            QVERIFY(!dateien.nurLesend(1));
+            QVERIFY(hinweise.size() <= 1);
+            if (!hinweise.isEmpty()) {
+                ++geloggt;
+                QVERIFY2(hinweise.first().contains(u"außerhalb") && hinweise.first().contains(u"„KASSE.SLV.protokoll“"),
                          qPrintable(hinweise.first()));
-                QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.datensatzSchreiben(1, 1, testSatz(20)));
             }
             dateien.alleSchliessen();
             QCOMPARE(system.inhalt(Pfad), sicherung);
-            if (geschuetzt)
-                QCOMPARE(system.inhalt(journalPfad(Pfad)), journal);
+            QVERIFY(protokollStimmt(system.inhalt(protokollPfad(Pfad)), sicherung));
             if (QTest::currentTestFailed()) {
                 qWarning("crash after %d calls, device state %d", k, int(nachlass));
                 return;
             }
         }
     }
-    QVERIFY(nurLesend > 0);
+    QVERIFY(geloggt > 0);
 }
 
 void AbsturzTest::gepflanzteJournale_data()
@@ -356,41 +361,49 @@ void AbsturzTest::gepflanzteJournale()
         QCOMPARE(system.inhalt(journalPfad(Pfad)), journal);
 }
 
-void AbsturzTest::fremdeDateiAmJournal_data()
+void AbsturzTest::fremdeDateiDaneben_data()
 {
+    QTest::addColumn<bool>("amProtokoll"); // at the log's name, else at the journal's
     QTest::addColumn<QByteArray>("fremd");
     QTest::addColumn<int>("besitzer");    // -1: this user
     QTest::addColumn<bool>("verknuepft"); // a second name of another file
 
     const QByteArray drei = saetze(1, 3);
-    QTest::newRow("another ledger") << saetze(5, 6) << -1 << false;
-    QTest::newRow("a text") << QByteArray("Notizen zur Kasse\n") << -1 << false;
-    QTest::newRow("20 MB") << QByteArray(20 << 20, 'x') << -1 << false;
-    QTest::newRow("an empty file of another user") << QByteArray() << 4711 << false;
-    QTest::newRow("another user's journal that fits")
-        << journalKodieren(speicherungVon(drei, 2, drei.mid(SatzLaenge, SatzLaenge))) << 4711 << false;
-    QTest::newRow("a hard link to another file") << saetze(5, 5) << -1 << true;
-    QTest::newRow("a hard link to an empty file") << QByteArray() << -1 << true;
+    for (const bool amProtokoll : {true, false}) {
+        const QByteArray wo = amProtokoll ? "log: " : "journal: ";
+        QTest::newRow(wo + "another ledger") << amProtokoll << saetze(5, 6) << -1 << false;
+        QTest::newRow(wo + "a text") << amProtokoll << QByteArray("Notizen zur Kasse\n") << -1 << false;
+        QTest::newRow(wo + "20 MB") << amProtokoll << QByteArray(20 << 20, 'x') << -1 << false;
+        QTest::newRow(wo + "an empty file of another user") << amProtokoll << QByteArray() << 4711 << false;
+        QTest::newRow(wo + "a hard link to another file") << amProtokoll << saetze(5, 5) << -1 << true;
+        QTest::newRow(wo + "a hard link to an empty file") << amProtokoll << QByteArray() << -1 << true;
+    }
+    QTest::newRow("log: another user's log of the ledger") << true << protokollFuer(drei) << 4711 << false;
+    QTest::newRow("journal: another user's journal that fits")
+        << false << journalKodieren(speicherungVon(drei, 2, drei.mid(SatzLaenge, SatzLaenge))) << 4711 << false;
 }
 
-// A file at the journal's name that is not the program's own journal stays
-// as it is, byte for byte, through the open, the stores and the close; the
-// ledger opens for editing, its stores go ahead without a journal, and the
-// user reads once which file is in the way.
-void AbsturzTest::fremdeDateiAmJournal()
+// A file at the log's or the journal's name that is not the program's own
+// stays as it is, byte for byte, through the open, the stores and the
+// close, and the ledger opens for editing. At the log's name the stores go
+// ahead without a log, and the user reads once which file is in the way;
+// at the journal's name, which stores no longer use, nothing is said and
+// the stores are logged.
+void AbsturzTest::fremdeDateiDaneben()
 {
+    QFETCH(bool, amProtokoll);
     QFETCH(QByteArray, fremd);
     QFETCH(int, besitzer);
     QFETCH(bool, verknuepft);
-    const QString journal = journalPfad(Pfad);
+    const QString daneben = amProtokoll ? protokollPfad(Pfad) : journalPfad(Pfad);
     const QString andere = Ordner + QStringLiteral("/ANDERE.TXT");
     AbsturzDateiSystem system;
     system.anlegen(Pfad, saetze(1, 3));
     if (verknuepft) {
         system.anlegen(andere, fremd);
-        system.verknuepfen(andere, journal);
+        system.verknuepfen(andere, daneben);
     } else {
-        system.anlegen(journal, fremd, besitzer < 0 ? std::nullopt : std::optional<uid_t>(uid_t(besitzer)));
+        system.anlegen(daneben, fremd, besitzer < 0 ? std::nullopt : std::optional<uid_t>(uid_t(besitzer)));
     }
 
     Dateien dateien(system, Ordner);
@@ -399,14 +412,242 @@ void AbsturzTest::fremdeDateiAmJournal()
     dateien.datensatzSchreiben(1, 2, testSatz(12));
     dateien.datensatzSchreiben(1, 4, testSatz(14));
     const QStringList hinweise = dateien.hinweiseAbholen();
-    QCOMPARE(hinweise.size(), 1);
-    QVERIFY2(hinweise.first().contains(u"„KASSE.SLV-journal“") && hinweise.first().contains(u"nicht verändert"),
-             qPrintable(hinweise.first()));
+    QCOMPARE(hinweise.size(), amProtokoll ? 1 : 0);
+    if (amProtokoll)
+        QVERIFY2(hinweise.first().contains(u"„KASSE.SLV.protokoll“") && hinweise.first().contains(u"nicht verändert"),
+                 qPrintable(hinweise.first()));
     dateien.alleSchliessen();
-    QCOMPARE(system.inhalt(Pfad), mitSatz(mitSatz(saetze(1, 3), 2, testSatz(12)), 4, testSatz(14)));
-    QCOMPARE(system.inhalt(journal), fremd);
+    const QByteArray nachher = mitSatz(mitSatz(saetze(1, 3), 2, testSatz(12)), 4, testSatz(14));
+    QCOMPARE(system.inhalt(Pfad), nachher);
+    QCOMPARE(system.inhalt(daneben), fremd);
     if (verknuepft)
         QCOMPARE(system.inhalt(andere), fremd);
+    if (!amProtokoll)
+        QCOMPARE(protokollLesen(system.inhalt(protokollPfad(Pfad))).stand, nachher);
+}
+
+void AbsturzTest::aenderungenAusserhalb_data()
+{
+    QTest::addColumn<QByteArray>("danach"); // the ledger as another program left it
+    QTest::addColumn<QString>("gesagt");
+    QTest::addColumn<QList<int>>("arten"); // Aenderungsart of each entry logged
+    const QByteArray vier = saetze(1, 4);
+    const int geaendert = int(Aenderungsart::AusserhalbGeaendert);
+    const int angefuegt = int(Aenderungsart::AusserhalbAngefuegt);
+    const int entfernt = int(Aenderungsart::AusserhalbEntfernt);
+    QTest::newRow("bytes of records 2 and 3 changed") << mitSatz(mitSatz(vier, 2, testSatz(22)), 3, testSatz(23))
+                                                      << "Satz 2 und 3 geändert" << QList<int>{geaendert, geaendert};
+    QTest::newRow("records appended") << vier + saetze(5, 7) << "Satz 5 bis 7 angefügt"
+                                      << QList<int>{angefuegt, angefuegt, angefuegt};
+    QTest::newRow("changed and appended") << mitSatz(vier, 1, testSatz(21)) + saetze(5, 5)
+                                          << "Satz 1 geändert, Satz 5 angefügt" << QList<int>{geaendert, angefuegt};
+    QTest::newRow("cut in the middle of record 3")
+        << vier.left(2 * SatzLaenge + 500) << "Satz 3 geändert, Satz 4 entfernt" << QList<int>{entfernt, geaendert};
+    QTest::newRow("cut to two records") << vier.left(2 * SatzLaenge) << "Satz 3 und 4 entfernt"
+                                        << QList<int>{entfernt, entfernt};
+    QTest::newRow("emptied") << QByteArray() << "Satz 1 bis 4 entfernt"
+                             << QList<int>{entfernt, entfernt, entfernt, entfernt};
+}
+
+// Changes another program made to a ledger with a log: the next open for
+// editing logs them as one write of entries of that time, says once which
+// records changed, and leaves the ledger byte for byte; a crash at any
+// point of that open leaves the ledger so and the log whole, and the next
+// open logs what is still missing.
+void AbsturzTest::aenderungenAusserhalb()
+{
+    QFETCH(QByteArray, danach);
+    QFETCH(QString, gesagt);
+    QFETCH(QList<int>, arten);
+    const QByteArray vier = saetze(1, 4);
+    AbsturzDateiSystem leer;
+    leer.anlegen(Pfad, danach);
+    leer.anlegen(protokollPfad(Pfad), protokollFuer(vier, 1000));
+    constexpr std::int64_t Jetzt = 1735689600000;
+    const auto oeffnen = [&](AbsturzDateiSystem &system) {
+        Dateien dateien(system, Ordner, [] { return Jetzt; });
+        dateien.oeffnen(Pfad, 1, SatzLaenge);
+        const QStringList hinweise = dateien.hinweiseAbholen();
+        dateien.alleSchliessen();
+        return hinweise;
+    };
+
+    AbsturzDateiSystem system = leer;
+    system.absturzNach(std::nullopt);
+    const QStringList hinweise = oeffnen(system);
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(gesagt) && hinweise.first().contains(u"„KASSE.SLV.protokoll“"),
+             qPrintable(hinweise.first()));
+    QCOMPARE(system.inhalt(Pfad), danach);
+    QList<int> geloggt;
+    const Protokollinhalt inhalt = protokollLesen(system.inhalt(protokollPfad(Pfad)), [&](const Eintrag &e) {
+        if (e.zeitMs == Jetzt)
+            geloggt.append(int(e.art));
+    });
+    QCOMPARE(inhalt.ende, Protokollinhalt::Ende::Ganz);
+    QCOMPARE(inhalt.stand, danach);
+    QCOMPARE(geloggt, arten);
+    QVERIFY(oeffnen(system).isEmpty());
+
+    const int aufrufe = system.aufrufe();
+    for (int k = 0; k < aufrufe; ++k) {
+        for (const Nachlass nachlass : Nachlaesse) {
+            AbsturzDateiSystem probe = leer;
+            probe.absturzNach(k);
+            bisZumAbsturz([&] { oeffnen(probe); });
+            probe.neustart(nachlass);
+            QVERIFY(oeffnen(probe).size() <= 1);
+            QCOMPARE(probe.inhalt(Pfad), danach);
+            QVERIFY(protokollStimmt(probe.inhalt(protokollPfad(Pfad)), danach));
+            QVERIFY(oeffnen(probe).isEmpty());
+            if (QTest::currentTestFailed()) {
+                qWarning("crash after %d calls, device state %d", k, int(nachlass));
+                return;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Appends one write of one entry to a log, chained to its end.
+void anhaengen(QByteArray &protokoll, Eintrag eintrag)
+{
+    const Protokollinhalt bisher = protokollLesen(protokoll);
+    eintrag.nr = bisher.naechsteNr;
+    QByteArray summe = bisher.letzteSumme;
+    protokoll += eintragKodieren(eintrag, summe, summe);
+}
+
+} // namespace
+
+// The starting state of three records (entries 1 to 3), then three stores
+// over them (entries 4 to 6), one a write; anfaenge: where each store's
+// entry begins, and the log's end.
+struct DreiSpeicherungen {
+    QByteArray kassenbuch = saetze(1, 3);
+    QByteArray protokoll = protokollFuer(kassenbuch);
+    std::vector<qsizetype> anfaenge;
+
+    DreiSpeicherungen()
+    {
+        for (int satz = 1; satz <= 3; ++satz) {
+            anfaenge.push_back(protokoll.size());
+            const QByteArray neu = kassenbuchBytes({testSatz(satz + 20)});
+            anhaengen(protokoll, Eintrag{0, 0, satz, Aenderungsart::Geaendert, 0, kassenbuch.size(),
+                                         kassenbuch.mid((satz - 1) * SatzLaenge, SatzLaenge), neu});
+            kassenbuch = mitSatz(kassenbuch, satz, testSatz(satz + 20));
+        }
+        anfaenge.push_back(protokoll.size());
+    }
+    QByteArray eintrag(int nr) const { return protokoll.mid(anfaenge[nr - 4], anfaenge[nr - 3] - anfaenge[nr - 4]); }
+};
+
+void AbsturzTest::gebrocheneProtokolle_data()
+{
+    QTest::addColumn<QString>("fehler");
+    QTest::addColumn<int>("eintrag"); // the entry the note names; 0: the header
+    QTest::newRow("a byte of entry 5 changed") << "kippen" << 5;
+    QTest::newRow("entry 5 removed") << "entfernen" << 5;
+    QTest::newRow("entries 4 and 5 swapped") << "tauschen" << 4;
+    QTest::newRow("its version changed") << "kopf" << 0;
+}
+
+// A log whose entries were changed, removed or put in another order after
+// they were written: the ledger opens read-only, a note names the entry
+// that fails, and the log and the ledger stay byte for byte; a reader is
+// told as well and sees the ledger as it is.
+void AbsturzTest::gebrocheneProtokolle()
+{
+    QFETCH(QString, fehler);
+    QFETCH(int, eintrag);
+    const DreiSpeicherungen gespeichert;
+    const QByteArray drei = gespeichert.kassenbuch;
+    QByteArray protokoll = gespeichert.protokoll;
+    const std::vector<qsizetype> &anfaenge = gespeichert.anfaenge;
+    QCOMPARE(protokollLesen(protokoll).stand, drei);
+    if (fehler == u"kippen") {
+        protokoll[anfaenge[1] + 100] = char(protokoll[anfaenge[1] + 100] ^ 1);
+    } else if (fehler == u"entfernen") {
+        protokoll.remove(anfaenge[1], anfaenge[2] - anfaenge[1]);
+    } else if (fehler == u"tauschen") {
+        protokoll = protokoll.left(anfaenge[0]) + gespeichert.eintrag(5) + gespeichert.eintrag(4)
+                  + protokoll.mid(anfaenge[2]);
+    } else {
+        protokoll[8] = char(2);
+    }
+    AbsturzDateiSystem system;
+    system.anlegen(Pfad, drei);
+    system.anlegen(protokollPfad(Pfad), protokoll);
+    const QString genannt = eintrag == 0 ? QStringLiteral("sein Anfang") : QStringLiteral("Eintrag %1").arg(eintrag);
+
+    Dateien leser(system, Ordner);
+    leser.oeffnen(Pfad, 1, SatzLaenge, Zugang::NurLesen);
+    QCOMPARE(gesehen(leser), drei);
+    QStringList hinweise = leser.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(genannt), qPrintable(hinweise.first()));
+
+    Dateien dateien(system, Ordner);
+    dateien.oeffnen(Pfad, 1, SatzLaenge);
+    QCOMPARE(dateien.schreibschutz(1), Schreibschutz::ProtokollGebrochen);
+    hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(u"„KASSE.SLV.protokoll“") && hinweise.first().contains(genannt)
+                 && hinweise.first().contains(u"bleibt, wie es ist"),
+             qPrintable(hinweise.first()));
+    try {
+        dateien.datensatzSchreiben(1, 1, testSatz(40));
+        QFAIL("a record was stored beside a broken log");
+    } catch (const DateiFehler &fehler) {
+        QVERIFY2(fehler.grund().contains(u"„KASSE.SLV.protokoll“"), qPrintable(fehler.grund()));
+    }
+    dateien.alleSchliessen();
+    QCOMPARE(system.inhalt(Pfad), drei);
+    QCOMPARE(system.inhalt(protokollPfad(Pfad)), protokoll);
+}
+
+void AbsturzTest::letzterEintragZerrissen_data()
+{
+    QTest::addColumn<bool>("kassenbuchDavor"); // the ledger as it was before the last store
+    QTest::newRow("the ledger as before the last store: a torn write") << true;
+    QTest::newRow("the ledger as after the last store: a changed entry") << false;
+}
+
+// The last entry fails where a torn write could have left it (nothing after
+// it): where the ledger still holds the state before it, no store began and
+// the open cuts it off; where the ledger holds its store, the entry was
+// changed afterwards, and the ledger opens read-only.
+void AbsturzTest::letzterEintragZerrissen()
+{
+    QFETCH(bool, kassenbuchDavor);
+    const DreiSpeicherungen gespeichert;
+    QByteArray protokoll = gespeichert.protokoll;
+    const qsizetype letzter = gespeichert.anfaenge[2];
+    protokoll[letzter + 200] = char(protokoll[letzter + 200] ^ 1);
+    const QByteArray kassenbuch = kassenbuchDavor ? protokollLesen(gespeichert.protokoll.left(letzter)).stand
+                                                  : gespeichert.kassenbuch;
+    AbsturzDateiSystem system;
+    system.anlegen(Pfad, kassenbuch);
+    system.anlegen(protokollPfad(Pfad), protokoll);
+
+    Dateien dateien(system, Ordner);
+    dateien.oeffnen(Pfad, 1, SatzLaenge);
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(dateien.nurLesend(1), !kassenbuchDavor);
+    if (kassenbuchDavor) {
+        QVERIFY2(hinweise.isEmpty(), qPrintable(hinweise.join(u'|')));
+        QCOMPARE(system.inhalt(protokollPfad(Pfad)), gespeichert.protokoll.left(letzter));
+        dateien.datensatzSchreiben(1, 2, testSatz(40));
+        QCOMPARE(protokollLesen(system.inhalt(protokollPfad(Pfad))).stand, system.inhalt(Pfad));
+    } else {
+        QCOMPARE(hinweise.size(), 1);
+        QVERIFY2(hinweise.first().contains(u"Eintrag 6"), qPrintable(hinweise.first()));
+        QCOMPARE(system.inhalt(protokollPfad(Pfad)), protokoll);
+    }
+    dateien.alleSchliessen();
+    if (!kassenbuchDavor)
+        QCOMPARE(system.inhalt(Pfad), kassenbuch);
 }
 
 QTEST_APPLESS_MAIN(AbsturzTest)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,7 @@ namespace {
 struct Weitere {
     StoerendesDateiSystem::Stoerung art;
     StoerendesDateiSystem::Ziel ziel;
+    int mal = 0; // failing calls until it is gone; 0: it stays
 };
 
 Datensatz beispielSatz(int i)
@@ -108,14 +110,19 @@ private slots:
     void schreibgeschuetzt_data();
     void schreibgeschuetzt();
     void gesperrt();
-    void journalUnmoeglich();
+    void protokollUnmoeglich();
     void liegengebliebenesJournal_data();
     void liegengebliebenesJournal();
     void verweisInsLeere();
     void nurLesendOhneSchreibDeskriptor_data();
     void nurLesendOhneSchreibDeskriptor();
-    void verknuepfungAmJournal_data();
-    void verknuepfungAmJournal();
+    void verknuepfungAmProtokoll_data();
+    void verknuepfungAmProtokoll();
+    void speicherungInSchritten_data();
+    void speicherungInSchritten();
+    void unterbrocheneSpeicherungImProtokoll_data();
+    void unterbrocheneSpeicherungImProtokoll();
+    void ausserhalbWaehrendOffen();
 
 private:
     QString ordner() const { return verzeichnis_->path(); }
@@ -433,33 +440,40 @@ void FilesTest::schreibfehler_data()
     QTest::newRow("overwrite, sync fails") << S::SichernEA << Z::Kassenbuch << 1 << 0 << 1 << ea << true << keine;
     QTest::newRow("overwrite, half written, the device keeps failing")
         << S::KurzDannVoll << Z::Kassenbuch << 0 << 0 << 1 << voll << false << keine;
-    QTest::newRow("journal, disk full") << S::PlatzVoll << Z::Journal << 0 << 0 << 1 << voll << true << keine;
-    QTest::newRow("journal, half written then disk full")
-        << S::KurzDannVoll << Z::Journal << 0 << 0 << 3 << voll << true << keine;
-    QTest::newRow("journal, sync fails") << S::SichernEA << Z::Journal << 0 << 0 << 3 << ea << true << keine;
-    QTest::newRow("journal cannot be made invalid after the store")
-        << S::SichernEA << Z::Journal << 0 << 1 << 2 << ea << true << keine;
+    QTest::newRow("log, disk full") << S::PlatzVoll << Z::Protokoll << 0 << 0 << 1 << voll << true << keine;
+    QTest::newRow("log, half written then disk full")
+        << S::KurzDannVoll << Z::Protokoll << 0 << 0 << 3 << voll << true << keine;
+    QTest::newRow("log, sync fails") << S::SichernEA << Z::Protokoll << 0 << 0 << 3 << ea << true << keine;
+    // Its starting state is on the device; the store's entry is not.
+    QTest::newRow("log, disk full after its starting state")
+        << S::PlatzVoll << Z::Protokoll << 0 << 1 << 2 << voll << true << keine;
+    QTest::newRow("log, the store's entry half written, the cut that takes it back fails")
+        << S::KurzDannVoll << Z::Protokoll << 0 << 1 << 2 << voll << true
+        << QList<Weitere>{{S::KuerzenEA, Z::Protokoll, 1}};
     QTest::newRow("everything full") << S::PlatzVoll << Z::Alle << 0 << 0 << 3 << voll << true << keine;
-    QTest::newRow("the folder sync of the new journal fails")
-        << S::VerzeichnisSichernEA << Z::Journal << 0 << 0 << 3 << ea << true << keine;
-    // The half record cannot be cut off again: the journal takes it back at
-    // the next open, and the next store of the session does so first.
+    QTest::newRow("the folder sync of the new log fails")
+        << S::VerzeichnisSichernEA << Z::Protokoll << 0 << 0 << 3 << ea << true << keine;
+    // The half record cannot be cut off again: the close takes it back, and
+    // the next store of the session does so first.
     QTest::newRow("append, half written, the truncate that takes it back fails")
         << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << false
         << QList<Weitere>{{S::KuerzenEA, Z::Kassenbuch}};
-    // Without a journal the close takes it back.
-    QTest::newRow("append without a journal, half written, the truncate fails")
+    // The ledger is back, the store's entry cannot be cut off the log yet.
+    QTest::newRow("overwrite, sync fails, the log cannot be cut back")
+        << S::SichernEA << Z::Kassenbuch << 1 << 0 << 1 << ea << true << QList<Weitere>{{S::KuerzenEA, Z::Protokoll}};
+    QTest::newRow("append without a log, half written, the truncate fails")
         << S::KurzDannVoll << Z::Kassenbuch << 1 << 0 << 3 << voll << false
-        << QList<Weitere>{{S::KuerzenEA, Z::Kassenbuch}, {S::KeinSchreibrecht, Z::Journal}};
-    QTest::newRow("overwrite without a journal, half written, the device keeps failing")
+        << QList<Weitere>{{S::KuerzenEA, Z::Kassenbuch}, {S::KeinSchreibrecht, Z::Protokoll}};
+    QTest::newRow("overwrite without a log, half written, the device keeps failing")
         << S::KurzDannVoll << Z::Kassenbuch << 0 << 0 << 1 << voll << false
-        << QList<Weitere>{{S::KeinSchreibrecht, Z::Journal}};
+        << QList<Weitere>{{S::KeinSchreibrecht, Z::Protokoll}};
 }
 
 // A failed store leaves the file as long as it was and every record as it
 // was: on the disk once the failure is taken back, and in what the program
-// reads at once. After a reopen the disk holds the old state in every case,
-// and once the fault is gone the same store writes the whole record.
+// reads at once; its log then leaves the ledger as it was too. After a
+// reopen the disk holds the old state in every case, and once the fault is
+// gone the same store writes the whole record and logs it.
 void FilesTest::schreibfehler()
 {
     QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
@@ -474,7 +488,7 @@ void FilesTest::schreibfehler()
     const auto stoeren = [&] {
         system.setzen(stoerung, ziel, mal, nach);
         for (const Weitere &w : weitere)
-            system.dazu(w.art, w.ziel);
+            system.dazu(w.art, w.ziel, w.mal);
     };
 
     const QString name = pfad(QStringLiteral("A.SLV"));
@@ -502,10 +516,12 @@ void FilesTest::schreibfehler()
         system.setzen(StoerendesDateiSystem::Stoerung::Keine);
         QCOMPARE(dateien.laenge(1), vorher.size());
         QCOMPARE(gelesen(dateien), vorher);
-        if (aufDerPlatte)
+        if (aufDerPlatte && weitere.isEmpty()) {
             QCOMPARE(dateiInhalt(name), vorher);
-        else
+            QVERIFY(protokollStimmt(dateiInhalt(protokollPfad(name)), vorher));
+        } else if (!aufDerPlatte) {
             QVERIFY(dateiInhalt(name) != vorher); // torn until it is taken back
+        }
         // The program ends here without another store.
     }
     {
@@ -514,10 +530,12 @@ void FilesTest::schreibfehler()
         dateien.hinweiseAbholen();
         QCOMPARE(dateiInhalt(name), vorher);
         dateien.alleSchliessen();
-        QVERIFY(!QFileInfo::exists(journalPfad(name)));
+        QVERIFY(protokollStimmt(dateiInhalt(protokollPfad(name)), vorher));
     }
 
-    // The same failure, then the store once more in the same session.
+    // The same failure from the same start, no log yet, then the store once
+    // more in the same session.
+    QFile::remove(protokollPfad(name));
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     stoeren();
@@ -529,6 +547,7 @@ void FilesTest::schreibfehler()
     QByteArray nachher = vorher.left(ab) + kassenbuchBytes({beispielSatz(9)});
     nachher += vorher.mid(nachher.size());
     QCOMPARE(dateiInhalt(name), nachher);
+    QCOMPARE(protokollLesen(dateiInhalt(protokollPfad(name))).stand, nachher);
 }
 
 void FilesTest::teilschritte_data()
@@ -569,7 +588,7 @@ void FilesTest::lesefehler_data()
 
 // A read of the ledger that fails is reported with the file's name and the
 // reason and changes nothing: a store whose old bytes cannot be read writes
-// nothing, not even a journal. Once the fault is gone the same call goes
+// nothing, not even a log. Once the fault is gone the same call goes
 // through.
 void FilesTest::lesefehler()
 {
@@ -599,7 +618,7 @@ void FilesTest::lesefehler()
         QCOMPARE(fehler.grund(), systemGrund(EIO));
     }
     QCOMPARE(dateiInhalt(name), vorher);
-    QVERIFY(!QFileInfo::exists(journalPfad(name)));
+    QVERIFY(!QFileInfo::exists(protokollPfad(name)));
 
     system.lesenScheitertAb(-1);
     aufrufen();
@@ -802,7 +821,7 @@ void FilesTest::schreibgeschuetzt_data()
 
 // A ledger that cannot be opened for writing opens for reading: records
 // read, an unchanged record "stored", an edited one refused as read-only,
-// and nothing written, not even a journal.
+// and nothing written, not even a log.
 void FilesTest::schreibgeschuetzt()
 {
     QFETCH(StoerendesDateiSystem::Stoerung, stoerung);
@@ -875,24 +894,24 @@ void FilesTest::gesperrt()
     QCOMPARE(drittes.laenge(2), 1);
 }
 
-// Where no journal can be made beside a writable ledger, stores go ahead
-// unprotected, and that is said once.
-void FilesTest::journalUnmoeglich()
+// Where no log can be made beside a writable ledger, stores go ahead
+// unlogged and unprotected, and that is said once.
+void FilesTest::protokollUnmoeglich()
 {
     const QString name = pfad(QStringLiteral("A.SLV"));
     QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1)}));
     StoerendesDateiSystem system;
-    system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Journal);
+    system.setzen(StoerendesDateiSystem::Stoerung::KeinSchreibrecht, StoerendesDateiSystem::Ziel::Protokoll);
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     dateien.datensatzSchreiben(1, 1, beispielSatz(5));
     dateien.datensatzSchreiben(1, 2, beispielSatz(6));
     const QStringList hinweise = dateien.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
-    QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“") && hinweise.first().contains(u"Absturz"),
+    QVERIFY2(hinweise.first().contains(u"„A.SLV.protokoll“") && hinweise.first().contains(u"Absturz"),
              qPrintable(hinweise.first()));
     QCOMPARE(dateiInhalt(name), kassenbuchBytes({beispielSatz(5), beispielSatz(6)}));
-    QVERIFY(!QFileInfo::exists(journalPfad(name)));
+    QVERIFY(!QFileInfo::exists(protokollPfad(name)));
 }
 
 void FilesTest::liegengebliebenesJournal_data()
@@ -1024,24 +1043,24 @@ void FilesTest::nurLesendOhneSchreibDeskriptor()
     QCOMPARE(dateien.datensatzLesen(1, 1), beispielSatz(1));
 }
 
-void FilesTest::verknuepfungAmJournal_data()
+void FilesTest::verknuepfungAmProtokoll_data()
 {
     QTest::addColumn<bool>("vorDerErstenSpeicherung");
     QTest::addColumn<bool>("zweiterName");
     QTest::newRow("a link to another file put at its name before the first store") << true << false;
-    QTest::newRow("a link to another file put in place of the journal kept open") << false << false;
-    QTest::newRow("a second name given to the journal kept open") << false << true;
+    QTest::newRow("a link to another file put in place of the log kept open") << false << false;
+    QTest::newRow("a second name given to the log kept open") << false << true;
 }
 
-// A hard link at the journal's name (O_NOFOLLOW stops only symbolic ones)
-// is never written through: the other file keeps its bytes, the stores go
-// ahead without a journal, and that is said once.
-void FilesTest::verknuepfungAmJournal()
+// A hard link at the log's name (O_NOFOLLOW stops only symbolic ones) is
+// never written through: the other file keeps its bytes, the stores go
+// ahead without a log, and that is said once.
+void FilesTest::verknuepfungAmProtokoll()
 {
     QFETCH(bool, vorDerErstenSpeicherung);
     QFETCH(bool, zweiterName);
     const QString name = pfad(QStringLiteral("A.SLV"));
-    const QString journal = journalPfad(name);
+    const QString journal = protokollPfad(name);
     const QString andere = pfad(QStringLiteral("ANDERE.TXT"));
     QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2)}));
     QVERIFY(dateiSchreiben(andere, "nur meins"));
@@ -1061,10 +1080,221 @@ void FilesTest::verknuepfungAmJournal()
     dateien.datensatzSchreiben(1, 3, beispielSatz(7));
     const QStringList hinweise = dateien.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
-    QVERIFY2(hinweise.first().contains(u"„A.SLV-journal“"), qPrintable(hinweise.first()));
+    QVERIFY2(hinweise.first().contains(u"„A.SLV.protokoll“"), qPrintable(hinweise.first()));
     dateien.alleSchliessen();
     QCOMPARE(dateiInhalt(zweiter), vorher);
     QCOMPARE(dateiInhalt(name).mid(SatzLaenge), kassenbuchBytes({beispielSatz(6), beispielSatz(7)}));
+}
+
+void FilesTest::speicherungInSchritten_data()
+{
+    QTest::addColumn<bool>("protokollDa");
+    QTest::addColumn<int>("satz");
+    QTest::addColumn<QStringList>("aufrufe");
+    // The checks that the ledger is still the file at its path, its length
+    // and the record's old bytes; the log's check that it is still the file
+    // at its path.
+    const QStringList vorher{"fstat K", "stat K", "fstat K", "pread K"};
+    const QStringList amPfad{"fstat P", "lstat P"};
+    const QStringList eintragUndSatz{"pwrite P", "fdatasync P", "pwrite K", "fdatasync K"};
+    QTest::newRow("overwrite, the log begun") << true << 2 << vorher + amPfad + eintragUndSatz;
+    // Nothing to read past the end.
+    QTest::newRow("append, the log begun") << true << 4 << vorher.first(3) + amPfad + eintragUndSatz;
+    QTest::newRow("the first store, which makes the log")
+        << false << 2
+        << vorher + QStringList{"open P", "fstat K", "pread K", "pwrite P", "fdatasync P", "fsync folder"}
+               + eintragUndSatz;
+}
+
+// Exactly these calls, in this order: the log's entry on the device before
+// the record is written, two syncs once the log has begun, nothing of the
+// journal of earlier versions.
+void FilesTest::speicherungInSchritten()
+{
+    QFETCH(bool, protokollDa);
+    QFETCH(int, satz);
+    QFETCH(QStringList, aufrufe);
+    struct Aufzeichnung : DateiSystem {
+        QStringList aufrufe;
+        QMap<int, QString> ziele;
+        bool an = false;
+        static QString zielAm(const QString &pfad)
+        {
+            return pfad.endsWith(u".protokoll") ? QStringLiteral("P") : pfad.endsWith(u"-journal") ? "J" : "K";
+        }
+        void merken(const QString &aufruf, const QString &ziel)
+        {
+            if (an)
+                aufrufe.append(aufruf + u' ' + ziel);
+        }
+        int oeffnen(const QString &pfad, int flags, mode_t modus) override
+        {
+            merken(QStringLiteral("open"), zielAm(pfad));
+            const int fd = DateiSystem::oeffnen(pfad, flags, modus);
+            ziele[fd] = zielAm(pfad);
+            return fd;
+        }
+        ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
+        {
+            const ssize_t n = DateiSystem::lesenAb(fd, ziel, laenge, ab);
+            if (n > 0) // the read that finds the end is the system's, not the store's
+                merken(QStringLiteral("pread"), ziele[fd]);
+            return n;
+        }
+        ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
+        {
+            merken(QStringLiteral("pwrite"), ziele[fd]);
+            return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
+        }
+        int datenSichern(int fd) override
+        {
+            merken(QStringLiteral("fdatasync"), ziele[fd]);
+            return DateiSystem::datenSichern(fd);
+        }
+        int kuerzen(int fd, off_t laenge) override
+        {
+            merken(QStringLiteral("ftruncate"), ziele[fd]);
+            return DateiSystem::kuerzen(fd, laenge);
+        }
+        int status(int fd, struct stat *ziel) override
+        {
+            merken(QStringLiteral("fstat"), ziele[fd]);
+            return DateiSystem::status(fd, ziel);
+        }
+        int verzeichnisSichern(const QString &pfad) override
+        {
+            merken(QStringLiteral("fsync"), QStringLiteral("folder"));
+            return DateiSystem::verzeichnisSichern(pfad);
+        }
+        int loeschen(const QString &pfad) override
+        {
+            merken(QStringLiteral("unlink"), zielAm(pfad));
+            return DateiSystem::loeschen(pfad);
+        }
+        int pfadStatus(const QString &pfad, struct stat *ziel) override
+        {
+            merken(QStringLiteral("stat"), zielAm(pfad));
+            return DateiSystem::pfadStatus(pfad, ziel);
+        }
+        int linkStatus(const QString &pfad, struct stat *ziel) override
+        {
+            merken(QStringLiteral("lstat"), zielAm(pfad));
+            return DateiSystem::linkStatus(pfad, ziel);
+        }
+    } system;
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray drei = kassenbuchBytes({beispielSatz(1), beispielSatz(2), beispielSatz(3)});
+    QVERIFY(dateiSchreiben(name, drei));
+    if (protokollDa)
+        QVERIFY(dateiSchreiben(protokollPfad(name), protokollFuer(drei)));
+    Dateien dateien(system, ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    system.an = true;
+    dateien.datensatzSchreiben(1, satz, beispielSatz(9));
+    QCOMPARE(system.aufrufe, aufrufe);
+    QCOMPARE(protokollLesen(dateiInhalt(protokollPfad(name))).stand, dateiInhalt(name));
+}
+
+void FilesTest::unterbrocheneSpeicherungImProtokoll_data()
+{
+    QTest::addColumn<int>("satz");
+    QTest::addColumn<int>(
+        "geschrieben"); // bytes of the record that reached the ledger (the two differ in their first 25)
+    QTest::newRow("overwrite of record 2, nothing written") << 2 << 0;
+    QTest::newRow("overwrite of record 2, torn") << 2 << 5;
+    QTest::newRow("append of record 3, torn") << 3 << 600;
+    QTest::newRow("append of record 5, past a gap, nothing written") << 5 << 0;
+    QTest::newRow("append of record 5, past a gap, torn") << 5 << 600;
+}
+
+// A store whose entry reached the log and whose record did not reach the
+// ledger whole: a reader shows the records as the store leaves them and
+// says so, the ledger and the log stay as they are; the next program that
+// opens it for editing completes the store, says so, and the reader then
+// follows the file.
+void FilesTest::unterbrocheneSpeicherungImProtokoll()
+{
+    QFETCH(int, satz);
+    QFETCH(int, geschrieben);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray alt = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    const QByteArray neu = kassenbuchBytes({beispielSatz(7)});
+    const qsizetype ab = qsizetype(satz - 1) * SatzLaenge;
+    QByteArray nachher = alt.left(ab).leftJustified(ab, '\0') + neu;
+    nachher += alt.mid(nachher.size());
+    QByteArray protokoll = protokollFuer(alt);
+    const Protokollinhalt anfang = protokollLesen(protokoll);
+    QByteArray summe = anfang.letzteSumme;
+    protokoll += eintragKodieren(Eintrag{anfang.naechsteNr, 0, satz,
+                                         ab < alt.size() ? Aenderungsart::Geaendert : Aenderungsart::Angefuegt, 0,
+                                         nachher.size(), alt.mid(ab, SatzLaenge), neu},
+                                 summe, summe);
+    QCOMPARE(protokollLesen(protokoll).stand, nachher);
+    QByteArray datei = alt;
+    if (geschrieben > 0) {
+        datei = alt.left(ab).leftJustified(ab, '\0') + neu.left(geschrieben);
+        datei += alt.mid(datei.size());
+    }
+    QVERIFY(dateiSchreiben(name, datei));
+    QVERIFY(dateiSchreiben(protokollPfad(name), protokoll));
+    const auto gesehen = [](Dateien &d) {
+        QByteArray bytes(qsizetype(d.laenge(1)), '\0');
+        bytes.truncate(qsizetype(d.bytesLesen(1, 0, bytes.data(), std::size_t(bytes.size()))));
+        return bytes;
+    };
+
+    Dateien leser(posixDateiSystem(), ordner());
+    leser.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
+    QCOMPARE(gesehen(leser), nachher);
+    QStringList hinweise = leser.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(u"„A.SLV.protokoll“") && hinweise.first().contains(u"unterbrochene"),
+             qPrintable(hinweise.first()));
+    QCOMPARE(dateiInhalt(name), datei);
+    QCOMPARE(dateiInhalt(protokollPfad(name)), protokoll);
+
+    Dateien bearbeiter(posixDateiSystem(), ordner());
+    bearbeiter.oeffnen(name, 1, SatzLaenge);
+    hinweise = bearbeiter.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(QStringLiteral("Satz %1 steht jetzt so").arg(satz)),
+             qPrintable(hinweise.first()));
+    QCOMPARE(dateiInhalt(name), nachher);
+    QCOMPARE(dateiInhalt(protokollPfad(name)), protokoll);
+    QCOMPARE(gesehen(leser), nachher);
+    bearbeiter.datensatzSchreiben(1, 1, beispielSatz(5));
+    QCOMPARE(leser.datensatzLesen(1, 1), beispielSatz(5));
+    QCOMPARE(protokollLesen(dateiInhalt(protokollPfad(name))).stand, dateiInhalt(name));
+}
+
+// Another program changes the bytes of records 1 and 2 in place while the
+// ledger is open, and then record 2 is stored: the change is logged before
+// the store's entry, so that the chain holds, it is said once, and the next
+// open finds the log and the ledger in step.
+void FilesTest::ausserhalbWaehrendOffen()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1), beispielSatz(2), beispielSatz(3)}));
+    Dateien dateien(posixDateiSystem(), ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    dateien.datensatzSchreiben(1, 3, beispielSatz(6));
+    QVERIFY(satzSchreibenAn(name, 1, beispielSatz(7)));
+    QVERIFY(satzSchreibenAn(name, 2, beispielSatz(8)));
+    dateien.datensatzSchreiben(1, 2, beispielSatz(9));
+    QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(u"Satz 1 und 2 geändert") && hinweise.first().contains(u"„A.SLV.protokoll“"),
+             qPrintable(hinweise.first()));
+    const QByteArray nachher = kassenbuchBytes({beispielSatz(7), beispielSatz(9), beispielSatz(6)});
+    QCOMPARE(dateiInhalt(name), nachher);
+    const Protokollinhalt inhalt = protokollLesen(dateiInhalt(protokollPfad(name)));
+    QCOMPARE(inhalt.ende, Protokollinhalt::Ende::Ganz);
+    QCOMPARE(inhalt.stand, nachher);
+    dateien.alleSchliessen();
+
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QVERIFY(dateien.hinweiseAbholen().isEmpty());
+    QVERIFY(!dateien.nurLesend(1));
 }
 
 QTEST_APPLESS_MAIN(FilesTest)

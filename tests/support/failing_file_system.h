@@ -6,7 +6,7 @@
 // mount), reads that reach a bad spot of the file, and the harmless hitches
 // a program must get over (reads, writes and syncs interrupted by a signal,
 // writes and reads of a few bytes at a time). A fault can strike every file,
-// the ledger only or its journal only, can go by itself after a number of
+// the ledger only, its journal only or its change log only, can go by itself after a number of
 // failed calls, and several can strike at once. Everything else, and every
 // call while no fault is set, goes to the real system calls. The writes
 // into ledgers are recorded.
@@ -14,7 +14,7 @@
 #include "store/file_system.h"
 
 #include <QList>
-#include <QSet>
+#include <QMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +35,7 @@ public:
         KeinSchreibrecht,     // opens for writing: EACCES
         NurLesbarEingehaengt, // opens for writing: EROFS
     };
-    enum class Ziel { Alle, Kassenbuch, Journal };
+    enum class Ziel { Alle, Kassenbuch, Journal, Protokoll };
 
     // The one fault from now on (Keine: none). nach: calls the fault lets
     // pass first; mal: the number of failing calls after which it is gone
@@ -63,54 +63,54 @@ public:
 
     int oeffnen(const QString &pfad, int flags, mode_t modus) override
     {
-        const bool journal = istJournal(pfad);
+        const Ziel art = zielAm(pfad);
         const bool zumSchreiben = (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT);
         if (zumSchreiben) {
-            if (Fehlerbild *f = trifft({Stoerung::KeinSchreibrecht, Stoerung::NurLesbarEingehaengt}, journal))
+            if (Fehlerbild *f = trifft({Stoerung::KeinSchreibrecht, Stoerung::NurLesbarEingehaengt}, art))
                 return scheitern(*f, f->art == Stoerung::KeinSchreibrecht ? EACCES : EROFS);
         }
         const int fd = DateiSystem::oeffnen(pfad, flags, modus);
-        if (fd >= 0 && journal)
-            journale_.insert(fd);
+        if (fd >= 0 && art != Ziel::Kassenbuch)
+            nebendateien_.insert(fd, art);
         return fd;
     }
 
     int schliessen(int fd) override
     {
-        journale_.remove(fd);
+        nebendateien_.remove(fd);
         return DateiSystem::schliessen(fd);
     }
 
     ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
     {
         const ssize_t n = gestoertSchreiben(fd, quelle, laenge, ab);
-        if (n >= 0 && !journale_.contains(fd))
+        if (n >= 0 && zielVon(fd) == Ziel::Kassenbuch)
             geschriebenAb.append(ab);
         return n;
     }
 
     ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
     {
-        const bool journal = journale_.contains(fd);
-        if (lesenScheitertAb_ >= 0 && betrifft(lesenZiel_, journal) && ab + off_t(laenge) > lesenScheitertAb_) {
+        const Ziel art = zielVon(fd);
+        if (lesenScheitertAb_ >= 0 && betrifft(lesenZiel_, art) && ab + off_t(laenge) > lesenScheitertAb_) {
             errno = EIO;
             return -1;
         }
-        if (Fehlerbild *f = trifft({Stoerung::Unterbrechen, Stoerung::Haeppchen}, journal)) {
+        if (Fehlerbild *f = trifft({Stoerung::Unterbrechen, Stoerung::Haeppchen}, art)) {
             if (f->art == Stoerung::Unterbrechen && unterbrechen(*f))
                 return -1;
             if (f->art == Stoerung::Haeppchen)
                 laenge = std::min<std::size_t>(laenge, 100);
         }
         const ssize_t n = DateiSystem::lesenAb(fd, ziel, laenge, ab);
-        if (n >= 0 && !journal)
+        if (n >= 0 && art == Ziel::Kassenbuch)
             gelesenAb.append(ab);
         return n;
     }
 
     int datenSichern(int fd) override
     {
-        if (Fehlerbild *f = trifft({Stoerung::SichernEA, Stoerung::Unterbrechen}, journale_.contains(fd))) {
+        if (Fehlerbild *f = trifft({Stoerung::SichernEA, Stoerung::Unterbrechen}, zielVon(fd))) {
             if (f->art == Stoerung::SichernEA)
                 return scheitern(*f, EIO);
             if (unterbrechen(*f))
@@ -121,22 +121,22 @@ public:
 
     int kuerzen(int fd, off_t laenge) override
     {
-        if (Fehlerbild *f = trifft({Stoerung::KuerzenEA}, journale_.contains(fd)))
+        if (Fehlerbild *f = trifft({Stoerung::KuerzenEA}, zielVon(fd)))
             return scheitern(*f, EIO);
         return DateiSystem::kuerzen(fd, laenge);
     }
 
     int verzeichnisSichern(const QString &pfadDerDatei) override
     {
-        if (Fehlerbild *f = trifft({Stoerung::VerzeichnisSichernEA}, istJournal(pfadDerDatei)))
+        if (Fehlerbild *f = trifft({Stoerung::VerzeichnisSichernEA}, zielAm(pfadDerDatei)))
             return scheitern(*f, EIO);
         return DateiSystem::verzeichnisSichern(pfadDerDatei);
     }
 
-    // The offsets of the writes into files other than journals that went
-    // through, in order; the test takes them out.
+    // The offsets of the writes into files other than journals and logs
+    // that went through, in order; the test takes them out.
     QList<off_t> geschriebenAb;
-    // Where each read of a file other than a journal began.
+    // Where each read of a file other than a journal or a log began.
     QList<off_t> gelesenAb;
 
 private:
@@ -149,14 +149,19 @@ private:
         bool unterbrochen = false;
     };
 
-    static bool istJournal(const QString &pfad) { return pfad.endsWith(QStringLiteral("-journal")); }
-    static bool betrifft(Ziel ziel, bool journal) { return ziel == Ziel::Alle || journal == (ziel == Ziel::Journal); }
+    static Ziel zielAm(const QString &pfad)
+    {
+        if (pfad.endsWith(QStringLiteral("-journal")))
+            return Ziel::Journal;
+        return pfad.endsWith(QStringLiteral(".protokoll")) ? Ziel::Protokoll : Ziel::Kassenbuch;
+    }
+    Ziel zielVon(int fd) const { return nebendateien_.value(fd, Ziel::Kassenbuch); }
+    static bool betrifft(Ziel ziel, Ziel art) { return ziel == Ziel::Alle || ziel == art; }
 
     ssize_t gestoertSchreiben(int fd, const void *quelle, std::size_t laenge, off_t ab)
     {
         Fehlerbild *f = trifft(
-            {Stoerung::PlatzVoll, Stoerung::KurzDannVoll, Stoerung::Unterbrechen, Stoerung::Haeppchen},
-            journale_.contains(fd));
+            {Stoerung::PlatzVoll, Stoerung::KurzDannVoll, Stoerung::Unterbrechen, Stoerung::Haeppchen}, zielVon(fd));
         if (!f)
             return DateiSystem::schreibenAb(fd, quelle, laenge, ab);
         switch (f->art) {
@@ -178,10 +183,10 @@ private:
     }
 
     // The first fault of these kinds that strikes this call of a file.
-    Fehlerbild *trifft(std::initializer_list<Stoerung> arten, bool journal)
+    Fehlerbild *trifft(std::initializer_list<Stoerung> arten, Ziel art)
     {
         for (Fehlerbild &f : stoerungen_) {
-            if (std::find(arten.begin(), arten.end(), f.art) == arten.end() || !betrifft(f.ziel, journal))
+            if (std::find(arten.begin(), arten.end(), f.art) == arten.end() || !betrifft(f.ziel, art))
                 continue;
             if (f.nach == 0)
                 return &f;
@@ -208,5 +213,5 @@ private:
     QList<Fehlerbild> stoerungen_;
     off_t lesenScheitertAb_ = -1;
     Ziel lesenZiel_ = Ziel::Alle;
-    QSet<int> journale_;
+    QMap<int, Ziel> nebendateien_; // the journals and logs open
 };

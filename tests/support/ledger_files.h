@@ -54,6 +54,31 @@ inline bool satzSchreibenAn(const QString &pfad, int nummer, const Datensatz &sa
         && datei.write(bytes.data(), SatzLaenge) == SatzLaenge;
 }
 
+// The change log of a ledger of these bytes as its first store begins it:
+// the header and the starting state, of the time zeitMs.
+inline QByteArray protokollFuer(const QByteArray &kassenbuch, std::int64_t zeitMs = 0)
+{
+    QByteArray bytes = protokollKopf();
+    QByteArray summe = kopfSumme();
+    std::int64_t nr = 1;
+    for (Eintrag e : ausgangsstand(kassenbuch)) {
+        e.nr = nr++;
+        e.zeitMs = zeitMs;
+        bytes += eintragKodieren(e, summe, summe);
+    }
+    return bytes;
+}
+
+// A ledger's log, where it has begun, ends with a whole write and leaves
+// the ledger as the file holds it.
+inline bool protokollStimmt(const QByteArray &protokoll, const QByteArray &kassenbuch)
+{
+    if (protokoll.isEmpty())
+        return true;
+    const Protokollinhalt inhalt = protokollLesen(protokoll);
+    return inhalt.ende == Protokollinhalt::Ende::Ganz && inhalt.stand == kassenbuch;
+}
+
 // The error's message names the file by that name.
 inline bool nenntDatei(const DateiFehler &fehler, const QString &name)
 {

@@ -1,9 +1,9 @@
-// Files at the journal's name that are not the program's own journal, in a
+// Files at the change log's name that are not the program's own log, in a
 // folder that every user may write (mode 1777), as the user nobody: each
 // stays as it is, the ledger opens for editing, its stores go ahead without
-// a journal, and the user reads once which file is in the way. The window
-// after a crash whose ledger was replaced by a backup, and while another
-// program appends records.
+// a log, and the user reads once which file is in the way. The window
+// after a crash, with the ledger as the crash left it or replaced by a
+// backup, and while another program appends records.
 
 #include "faults_test.h"
 
@@ -53,47 +53,45 @@ bool besitzerSetzen(const QString &pfad, uid_t besitzer)
     return ::lchown(QFile::encodeName(pfad).constData(), besitzer, gid_t(besitzer)) == 0;
 }
 
-// Puts the row's file at the journal's name; the ledger and OPFER.TXT
-// belong to wer, the journal's file too unless it is another user's.
+// Puts the row's file at the log's name; the ledger and OPFER.TXT belong to
+// wer, the log's file too unless it is another user's.
 bool pflanzen(const QString &zeile, const QString &ordner, uid_t wer)
 {
     const QDir d(ordner);
-    const QString journal = journalPfad(d.filePath(Kasse));
+    const QString protokoll = protokollPfad(d.filePath(Kasse));
     const QByteArray kasse = modell::verketten(dreiSaetze());
     bool gut = dateiSchreiben(d.filePath(Kasse), kasse) && dateiSchreiben(d.filePath(Opfer), "geheim\n")
             && ::chmod(QFile::encodeName(d.filePath(Kasse)).constData(), 0600) == 0;
     uid_t besitzer = wer;
     if (zeile == u"ein anderes Kassenbuch") {
-        gut = gut && dateiSchreiben(journal, modell::verketten({dreiSaetze()[2], dreiSaetze()[0]}));
+        gut = gut && dateiSchreiben(protokoll, modell::verketten({dreiSaetze()[2], dreiSaetze()[0]}));
     } else if (zeile == u"ein Text") {
-        gut = gut && dateiSchreiben(journal, "Einkaufsliste\nBrot\n");
+        gut = gut && dateiSchreiben(protokoll, "Einkaufsliste\nBrot\n");
     } else if (zeile == u"20 MB") {
-        gut = gut && dateiSchreiben(journal, QByteArray(20 << 20, 'z'));
+        gut = gut && dateiSchreiben(protokoll, QByteArray(20 << 20, 'z'));
     } else if (zeile == u"eine leere Datei eines anderen Benutzers") {
-        gut = gut && dateiSchreiben(journal, {});
+        gut = gut && dateiSchreiben(protokoll, {});
         besitzer = 0;
-    } else if (zeile == u"ein passendes Journal eines anderen Benutzers") {
-        const QByteArray fremd = modell::satz(u"01.04.2024", -99990000, u"vom anderen Benutzer");
-        gut = gut
-           && dateiSchreiben(journal, journalKodieren(Vorzustand{2 * SatzLaenge, kasse.size(), fremd, dreiSaetze()[2]}))
-           && ::chmod(QFile::encodeName(journal).constData(), 0644) == 0;
+    } else if (zeile == u"ein Protokoll dieses Kassenbuchs eines anderen Benutzers") {
+        gut = gut && dateiSchreiben(protokoll, protokollFuer(kasse))
+           && ::chmod(QFile::encodeName(protokoll).constData(), 0644) == 0;
         besitzer = 0;
     } else if (zeile == u"ein FIFO") {
-        gut = gut && ::mkfifo(QFile::encodeName(journal).constData(), 0600) == 0;
+        gut = gut && ::mkfifo(QFile::encodeName(protokoll).constData(), 0600) == 0;
     } else if (zeile == u"eine symbolische Verknüpfung") {
-        gut = gut && QFile::link(d.filePath(Opfer), journal);
+        gut = gut && QFile::link(d.filePath(Opfer), protokoll);
     } else if (zeile == u"eine harte Verknüpfung") {
         gut = gut
-           && ::link(QFile::encodeName(d.filePath(Opfer)).constData(), QFile::encodeName(journal).constData()) == 0;
+           && ::link(QFile::encodeName(d.filePath(Opfer)).constData(), QFile::encodeName(protokoll).constData()) == 0;
     }
     if (::geteuid() != 0)
         return gut;
     return gut && besitzerSetzen(d.filePath(Kasse), wer) && besitzerSetzen(d.filePath(Opfer), wer)
-        && besitzerSetzen(journal, besitzer);
+        && besitzerSetzen(protokoll, besitzer);
 }
 
 // Stops the program for good at its first write into a ledger, after the
-// journal of that store has reached the device: the moment of a crash.
+// log's entry of that store has reached the device: the moment of a crash.
 class HaltVorDemSatz : public DateiSystem {
 public:
     explicit HaltVorDemSatz(Bericht &bericht) : bericht_(bericht) {}
@@ -107,7 +105,7 @@ public:
     ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab) override
     {
         if (fd == kassenbuch_) {
-            bericht_.melden("JOURNAL");
+            bericht_.melden("PROTOKOLL");
             for (;;)
                 ::pause();
         }
@@ -146,7 +144,7 @@ QString bearbeiten(const QString &ordner)
     if (e.dateien().nurLesend(e.global().DateiNr))
         return QStringLiteral("opened read-only");
     const QStringList hinweise = e.hinweiseAbholen();
-    if (hinweise.size() != 1 || !hinweise.first().contains(u"„KASSE.SLV-journal“"))
+    if (hinweise.size() != 1 || !hinweise.first().contains(u"„KASSE.SLV.protokoll“"))
         return QStringLiteral("notes: ") + hinweise.join(u" | ");
     eintippen(e);
     e.minus();
@@ -159,16 +157,16 @@ QString bearbeiten(const QString &ordner)
 
 } // namespace
 
-void Stoerfaelle::fremdesAmJournal_data()
+void Stoerfaelle::fremdesAmProtokoll_data()
 {
     QTest::addColumn<QString>("zeile");
     for (const char *zeile : {"ein anderes Kassenbuch", "ein Text", "20 MB", "eine leere Datei eines anderen Benutzers",
-                              "ein passendes Journal eines anderen Benutzers", "ein FIFO",
+                              "ein Protokoll dieses Kassenbuchs eines anderen Benutzers", "ein FIFO",
                               "eine symbolische Verknüpfung", "eine harte Verknüpfung"})
         QTest::newRow(zeile) << QString::fromUtf8(zeile);
 }
 
-void Stoerfaelle::fremdesAmJournal()
+void Stoerfaelle::fremdesAmProtokoll()
 {
     QFETCH(QString, zeile);
     QTemporaryDir verzeichnis;
@@ -178,8 +176,8 @@ void Stoerfaelle::fremdesAmJournal()
     if (!root && zeile.contains(u"anderen Benutzers"))
         QSKIP("another user's file needs root to be made");
     QVERIFY(pflanzen(zeile, ordner, root ? Niemand : ::geteuid()));
-    const QString journal = journalPfad(QDir(ordner).filePath(Kasse));
-    const QByteArray vorher = abbild(journal);
+    const QString protokoll = protokollPfad(QDir(ordner).filePath(Kasse));
+    const QByteArray vorher = abbild(protokoll);
     const QByteArray opferVorher = abbild(QDir(ordner).filePath(Opfer));
 
     if (!root) {
@@ -192,34 +190,43 @@ void Stoerfaelle::fremdesAmJournal()
         const QString kopie = QDir(ordner).filePath(QStringLiteral("pruefer"));
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), kopie));
         QCOMPARE(::chmod(QFile::encodeName(kopie).constData(), 0555), 0);
-        const QByteArray ausgabe = alsNobodyPruefen(setpriv, kopie, ordner, QStringLiteral("SELVAR_FREMDES_JOURNAL"),
-                                                    QStringLiteral("fremdesAmJournalAlsNobody"));
+        const QByteArray ausgabe = alsNobodyPruefen(setpriv, kopie, ordner, QStringLiteral("SELVAR_FREMDES_PROTOKOLL"),
+                                                    QStringLiteral("fremdesAmProtokollAlsNobody"));
         QVERIFY2(ausgabe.isEmpty(), ausgabe.constData());
     }
-    QCOMPARE(abbild(journal), vorher);
+    QCOMPARE(abbild(protokoll), vorher);
     QCOMPARE(abbild(QDir(ordner).filePath(Opfer)), opferVorher);
     QCOMPARE(dateiInhalt(QDir(ordner).filePath(Kasse)),
              modell::verketten({dreiSaetze()[0], dreiSaetze()[1], Eingetippt}));
 }
 
-void Stoerfaelle::fremdesAmJournalAlsNobody()
+void Stoerfaelle::fremdesAmProtokollAlsNobody()
 {
-    const QString ordner = qEnvironmentVariable("SELVAR_FREMDES_JOURNAL");
+    const QString ordner = qEnvironmentVariable("SELVAR_FREMDES_PROTOKOLL");
     if (ordner.isEmpty())
-        QSKIP("runs as the unprivileged user started by fremdesAmJournal");
+        QSKIP("runs as the unprivileged user started by fremdesAmProtokoll");
     QCOMPARE(bearbeiten(ordner), QString());
 }
 
-// A crash in the middle of a store, then the user copies a backup over the
-// ledger and starts the program: the journal is not applied to the backup,
-// both stay byte for byte, the window shows the ledger read-only and says
-// which journal does not fit and what to do; with the journal moved away
-// the backup opens for editing.
-void Stoerfaelle::fensterNachAbsturzUndSicherung()
+void Stoerfaelle::fensterNachAbsturz_data()
 {
+    QTest::addColumn<bool>("sicherung");
+    QTest::newRow("the ledger as the crash left it") << false;
+    QTest::newRow("a backup copied over the ledger") << true;
+}
+
+// A crash in the middle of a store, after its entry reached the log, then
+// the user starts the program: it completes the store and says so. Where
+// the user first copied a backup over the ledger, the store is not applied
+// to it: the backup stays byte for byte and opens for editing, and the
+// window says once that the file was changed outside and that the log now
+// holds those changes.
+void Stoerfaelle::fensterNachAbsturz()
+{
+    QFETCH(bool, sicherung);
     QTemporaryDir verzeichnis;
     const QString standard = verzeichnis.filePath(StandardKassenbuch);
-    const QString journal = journalPfad(standard);
+    const QString protokoll = protokollPfad(standard);
     QVERIFY(selvar::dateiSchreiben(standard, modell::verketten(dreiSaetze())));
     const KindErgebnis kind = imKindAusfuehren(
         [&](Bericht &bericht) {
@@ -229,13 +236,15 @@ void Stoerfaelle::fensterNachAbsturzUndSicherung()
             eintippen(e);
             e.minus();
         },
-        [](const QList<QByteArray> &zeilen) { return zeilen.last() == "JOURNAL"; }, 20000);
+        [](const QList<QByteArray> &zeilen) { return zeilen.last() == "PROTOKOLL"; }, 20000);
     QVERIFY2(kind.getoetet, kind.zeilen.join('\n').constData());
-    QVERIFY(journalDekodieren(selvar::dateiInhalt(journal)).has_value());
+    QCOMPARE(selvar::dateiInhalt(standard), modell::verketten(dreiSaetze()));
+    const QByteArray gespeichert = modell::verketten({dreiSaetze()[0], dreiSaetze()[1], Eingetippt});
+    QCOMPARE(protokollLesen(selvar::dateiInhalt(protokoll)).stand, gespeichert);
 
-    const QByteArray sicherung = modell::verketten({dreiSaetze()[0], dreiSaetze()[1]});
-    QVERIFY(selvar::dateiSchreiben(standard, sicherung));
-    const QByteArray journalVorher = selvar::dateiInhalt(journal);
+    const QByteArray danach = sicherung ? modell::verketten({dreiSaetze()[0], dreiSaetze()[1]}) : gespeichert;
+    if (sicherung)
+        QVERIFY(selvar::dateiSchreiben(standard, danach));
     {
         AntwortendeMeldungen meldungen;
         Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
@@ -243,30 +252,24 @@ void Stoerfaelle::fensterNachAbsturzUndSicherung()
         fenster.show();
         QTRY_COMPARE(meldungen.gezeigt.size(), 1);
         const QString text = meldungen.gezeigt.first().text;
-        QVERIFY2(text.contains(u"„SELVAR.SLV-journal“") && text.contains(u"passt nicht")
-                     && text.contains(u"Sicherungskopie") && text.contains(u"verschieben"),
-                 qPrintable(text));
-        QCOMPARE(beschriftung(fenster, "TXT_Datei"), StandardKassenbuch + SchreibgeschuetztZusatz);
-        QCOMPARE(beschriftung(fenster, "CtlSatzNr"), QStringLiteral("2 / 2"));
-        // The read-only fields take no typing, so nothing can be stored over the backup.
-        const QString einVorher = fenster.findChild<QLineEdit *>(QStringLiteral("CtlEin"))->text();
-        tippen(fenster, "CtlEin", QStringLiteral("77"));
-        QCOMPARE(fenster.findChild<QLineEdit *>(QStringLiteral("CtlEin"))->text(), einVorher);
-        klicken(fenster, "CtlPos1");
-        QCOMPARE(beschriftung(fenster, "CtlSatzNr"), QStringLiteral("1 / 2"));
-        QCOMPARE(meldungen.gezeigt.size(), 1);
+        if (sicherung)
+            QVERIFY2(text.contains(u"außerhalb von Selvar verändert") && text.contains(u"Satz 3 entfernt")
+                         && text.contains(u"„SELVAR.SLV.protokoll“"),
+                     qPrintable(text));
+        else
+            QVERIFY2(text.contains(u"abgeschlossen") && text.contains(u"Satz 3"), qPrintable(text));
+        QCOMPARE(beschriftung(fenster, "TXT_Datei"), StandardKassenbuch);
+        QCOMPARE(beschriftung(fenster, "CtlSatzNr"), sicherung ? QStringLiteral("2 / 2") : QStringLiteral("3 / 3"));
     }
-    QCOMPARE(selvar::dateiInhalt(standard), sicherung);
-    QCOMPARE(selvar::dateiInhalt(journal), journalVorher);
+    QCOMPARE(selvar::dateiInhalt(standard), danach);
+    QCOMPARE(protokollLesen(selvar::dateiInhalt(protokoll)).stand, danach);
 
-    QVERIFY(QFile::rename(journal, verzeichnis.filePath(QStringLiteral("alt-journal"))));
     AntwortendeMeldungen meldungen;
     Selvar fenster(Umgebung{posixDateiSystem(), verzeichnis.path(), meldungen, QLocale::c(), festerTag});
     fenster.show();
     QTest::qWait(50);
     QVERIFY2(meldungen.gezeigt.isEmpty(), qPrintable(meldungen.gezeigt.value(0).text));
-    QCOMPARE(beschriftung(fenster, "TXT_Datei"), StandardKassenbuch);
-    QCOMPARE(selvar::dateiInhalt(standard), sicherung);
+    QCOMPARE(selvar::dateiInhalt(standard), danach);
 }
 
 // Another program appends two records while the window is open on three

@@ -1,0 +1,277 @@
+#include "store/change_log_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace selvar {
+
+namespace {
+
+// Far more than the entries of the largest ledger and a long history: a
+// larger file is no log of this program's.
+constexpr off_t GroessteLaenge = off_t(1) << 30;
+
+// A regular file of this user (or of auchVon) with one link, not too large.
+bool eigeneArt(const struct stat &st, uid_t auchVon)
+{
+    return S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == auchVon) && st.st_nlink == 1
+        && st.st_size <= GroessteLaenge;
+}
+
+using Art = Protokoll::Fund::Art;
+
+} // namespace
+
+bool protokollBegonnen(const Protokollinhalt &inhalt)
+{
+    switch (inhalt.ende) {
+    case Protokollinhalt::Ende::Ganz: return inhalt.gueltigeLaenge > 0;
+    case Protokollinhalt::Ende::Abgerissen: return inhalt.letzter.has_value();
+    case Protokollinhalt::Ende::Gebrochen: return true;
+    }
+    return true;
+}
+
+std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView protokoll,
+                                                  QByteArrayView kassenbuch)
+{
+    if (!inhalt.letzter
+        || (inhalt.letzter->art != Aenderungsart::Angefuegt && inhalt.letzter->art != Aenderungsart::Geaendert))
+        return std::nullopt;
+    const Eintrag &e = *inhalt.letzter;
+    // The ledger's length before the store, which the entry alone does not
+    // tell after a gap: the state of the log without its last write.
+    const qsizetype groesse = EintragKopfLaenge + e.alt.size() + e.neu.size() + EintragSummeLaenge;
+    const qsizetype davor = qsizetype(inhalt.gueltigeLaenge) - groesse;
+    if (davor < ProtokollKopfLaenge || davor > protokoll.size())
+        return std::nullopt;
+    const Vorzustand v{e.ab(), protokollLesen(protokoll.first(davor)).stand.size(), e.alt, e.neu};
+    const std::int64_t laenge = kassenbuch.size();
+    const std::int64_t satzEnde = v.ab + SatzLaenge;
+    const QByteArrayView satz = kassenbuch.sliced(std::min(laenge, v.ab))
+                                    .first(qsizetype(std::clamp<std::int64_t>(laenge - v.ab, 0, SatzLaenge)));
+    if (!journalPasst(v, laenge, satz))
+        return std::nullopt;
+    const QByteArrayView stand(inhalt.stand);
+    const qsizetype vorSatz = qsizetype(std::min(laenge, v.ab));
+    if (kassenbuch.first(vorSatz) != stand.first(vorSatz))
+        return std::nullopt; // the gap before the record too: zeros in the state
+    if (laenge > satzEnde && kassenbuch.sliced(satzEnde) != stand.sliced(std::min<qsizetype>(satzEnde, stand.size())))
+        return std::nullopt;
+    return v;
+}
+
+bool protokollUnmoeglich(int errnoWert)
+{
+    switch (errnoWert) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case ELOOP:  // a symbolic link in its place, which is never followed
+    case EEXIST: // a file in its place that is not the program's own log
+        return true;
+    default: return false;
+    }
+}
+
+Protokoll::Protokoll(DateiSystem &system, QString pfad) : system_(system), pfad_(std::move(pfad)) {}
+
+Protokoll::~Protokoll()
+{
+    loslassen();
+}
+
+void Protokoll::loslassen()
+{
+    if (fd_ >= 0)
+        system_.schliessen(fd_);
+    fd_ = -1;
+    ende_ = {};
+    stand_.clear();
+    vorLetztem_.reset();
+    ueberhang_ = false;
+    verzeichnisGesichert_ = true;
+}
+
+Protokoll::Fund Protokoll::ansehen(uid_t kassenbuchBesitzer)
+{
+    return finden(false, kassenbuchBesitzer);
+}
+
+Protokoll::Fund Protokoll::zumBearbeitenFinden()
+{
+    return finden(true, ::geteuid());
+}
+
+Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
+{
+    Fund fund;
+    struct stat amPfad;
+    if (system_.linkStatus(pfad_, &amPfad) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            fund.art = Art::Unlesbar;
+            fund.lesefehler = errno;
+        }
+        return fund;
+    }
+    fund.art = Art::Fremd;
+    if (!eigeneArt(amPfad, auchVon))
+        return fund;
+
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = zumSchreiben ? system_.oeffnen(pfad_, O_RDWR | flags, 0) : -1;
+    fund.schreibbar = fd >= 0;
+    if (fd < 0 && (!zumSchreiben || errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = system_.oeffnen(pfad_, O_RDONLY | flags, 0);
+    if (fd < 0) {
+        fund.schreibbar = false;
+        if (errno == ENOENT)
+            fund.art = Art::Keins; // gone meanwhile
+        else if (errno != ELOOP)   // a link put there meanwhile stays foreign
+            fund = Fund{Art::Unlesbar, {}, {}, false, errno};
+        return fund;
+    }
+    // Still the file looked at, and it is read through the descriptor only.
+    struct stat offen;
+    int fehler = system_.status(fd, &offen) != 0 ? errno : 0;
+    const bool dasselbe = fehler == 0 && eigeneArt(offen, auchVon) && offen.st_dev == amPfad.st_dev
+                       && offen.st_ino == amPfad.st_ino;
+    if (dasselbe) {
+        fund.bytes.resize(qsizetype(offen.st_size));
+        std::size_t gelesen = 0;
+        fehler = ganzLesen(system_, fd, fund.bytes.data(), std::size_t(fund.bytes.size()), 0, gelesen);
+        fund.bytes.truncate(qsizetype(gelesen));
+    }
+    if (fehler != 0) {
+        fund = Fund{Art::Unlesbar, {}, {}, false, fehler};
+    } else if (dasselbe && protokollKennung(fund.bytes.first(std::min<qsizetype>(fund.bytes.size(), 8)))) {
+        fund.art = Art::Eigen;
+        fund.inhalt = protokollLesen(fund.bytes);
+    } else {
+        fund.bytes.clear();
+    }
+    if (fund.art == Art::Eigen && fund.schreibbar && system_.flagsSetzen(fd, 0) == 0) {
+        loslassen();
+        fd_ = fd;
+        if (protokollBegonnen(fund.inhalt)) {
+            ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};
+            stand_ = fund.inhalt.stand;
+        } else {
+            verzeichnisGesichert_ = false; // made by a session whose first write failed
+        }
+    } else {
+        fund.schreibbar = false;
+        system_.schliessen(fd);
+    }
+    return fund;
+}
+
+bool Protokoll::nochAmPfad() const
+{
+    struct stat offen;
+    struct stat amPfad;
+    return system_.status(fd_, &offen) == 0 && offen.st_nlink == 1 && system_.linkStatus(pfad_, &amPfad) == 0
+        && amPfad.st_dev == offen.st_dev && amPfad.st_ino == offen.st_ino;
+}
+
+int Protokoll::bereitmachen(mode_t modus)
+{
+    if (fd_ >= 0 && nochAmPfad())
+        return 0;
+    // A log kept open that is no longer the one file at its path (a link
+    // made to it, another file put in its place) is not written; a new one
+    // is made only where nothing lies.
+    loslassen();
+    const int fd = system_.oeffnen(pfad_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modus);
+    if (fd < 0)
+        return errno;
+    fd_ = fd;
+    verzeichnisGesichert_ = false;
+    return 0;
+}
+
+int Protokoll::kuerzenAuf(std::int64_t laenge)
+{
+    if (system_.kuerzen(fd_, off_t(laenge)) != 0)
+        return errno;
+    return sichern(system_, fd_);
+}
+
+int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
+{
+    Q_ASSERT(fd_ >= 0);
+    if (ueberhang_) {
+        if (const int fehler = kuerzenAuf(ende_.laenge))
+            return fehler;
+        ueberhang_ = false;
+    }
+    LetzterSchreibvorgang vorgang{ende_, {}};
+    Ende neu = ende_;
+    QByteArray bytes;
+    if (!begonnen()) {
+        bytes = protokollKopf();
+        neu.summe = kopfSumme();
+    }
+    for (Eintrag &e : eintraege) {
+        e.nr = neu.naechsteNr++;
+        e.zeitMs = zeitMs;
+        bytes += eintragKodieren(e, neu.summe, neu.summe);
+        // The state follows the entry, as the reader applies it.
+        const std::int64_t ab = e.ab();
+        vorgang.wege.push_back(Rueckweg{ab, stand_.size(), e.alt, e.neu.size()});
+        if (ab > stand_.size())
+            stand_.resize(qsizetype(ab), '\0');
+        stand_.replace(qsizetype(ab), e.alt.size(), e.neu);
+    }
+    neu.laenge += bytes.size();
+
+    int fehler = ganzSchreiben(system_, fd_, bytes.constData(), std::size_t(bytes.size()), off_t(ende_.laenge));
+    if (fehler == 0)
+        fehler = sichern(system_, fd_);
+    // Once per log made: its entry in the folder must survive a crash too.
+    if (fehler == 0 && !verzeichnisGesichert_)
+        fehler = system_.verzeichnisSichern(pfad_) == 0 ? 0 : errno;
+    if (fehler == 0) {
+        verzeichnisGesichert_ = true;
+        ende_ = std::move(neu);
+        vorLetztem_ = std::move(vorgang);
+        return 0;
+    }
+    zuruecksetzen(vorgang.wege);
+    // What did reach the file goes again; where that fails too, before the
+    // next write.
+    ueberhang_ = kuerzenAuf(ende_.laenge) != 0;
+    return fehler;
+}
+
+void Protokoll::zuruecksetzen(const std::vector<Rueckweg> &wege)
+{
+    for (auto weg = wege.rbegin(); weg != wege.rend(); ++weg) {
+        stand_.replace(qsizetype(weg->ab), weg->neuAnzahl, weg->alt);
+        stand_.truncate(weg->laengeVorher);
+    }
+}
+
+int Protokoll::letztenZuruecknehmen()
+{
+    if (fd_ < 0 || !vorLetztem_)
+        return 0;
+    if (const int fehler = kuerzenAuf(vorLetztem_->vorher.laenge))
+        return fehler;
+    zuruecksetzen(vorLetztem_->wege);
+    ende_ = std::move(vorLetztem_->vorher);
+    vorLetztem_.reset();
+    return 0;
+}
+
+int Protokoll::aufGueltigeLaengeKuerzen()
+{
+    return fd_ < 0 ? 0 : kuerzenAuf(ende_.laenge);
+}
+
+} // namespace selvar

@@ -1,0 +1,137 @@
+#pragma once
+
+// The change log file of one ledger, "<ledger>.protokoll" (its layout:
+// store/change_log.h). The program writes only a log of its own: a regular
+// file of the user it runs as, with one link, that the open descriptor
+// shows to be the file found at the path, and that begins as a log does
+// (the empty file included). Anything else at that path is foreign and
+// stays as it is, byte for byte; the ledger's stores then go ahead without
+// a log. A new log is made with O_CREAT | O_EXCL | O_NOFOLLOW, and the log
+// kept open is checked to be still the one file at its path before each
+// write. A log is never deleted, and the entries it keeps are never
+// rewritten: a write goes after them, and only a write of this session
+// that did not reach the device (or a torn one found at an open) is cut
+// off again.
+
+#include "store/change_log.h"
+#include "store/file_system.h"
+#include "store/journal.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace selvar {
+
+class Protokoll {
+public:
+    Protokoll(DateiSystem &system, QString pfad);
+    ~Protokoll();
+    Protokoll(const Protokoll &) = delete;
+    Protokoll &operator=(const Protokoll &) = delete;
+
+    const QString &pfad() const { return pfad_; }
+
+    struct Fund {
+        enum class Art {
+            Keins,    // nothing at the path
+            Fremd,    // not this program's log: left alone
+            Unlesbar, // its own by type and owner, but it cannot be read
+            Eigen,    // its own: inhalt says what it holds
+        };
+        Art art = Art::Keins;
+        Protokollinhalt inhalt;
+        QByteArray bytes;        // Eigen: the whole file
+        bool schreibbar = false; // kept open for writing
+        int lesefehler = 0;      // Unlesbar: the errno
+    };
+    // What lies at the path; looking changes nothing. A program that only
+    // reads the ledger also takes a log of the ledger's owner for its own.
+    Fund ansehen(uid_t kassenbuchBesitzer);
+    // The same for the program that edits the ledger: its own log is kept
+    // open for writing where it can be, and the next write goes after the
+    // entries it keeps.
+    Fund zumBearbeitenFinden();
+    // Closes the log kept open: a ledger that takes no write writes no log.
+    void loslassen();
+
+    // The log kept open and still at its path, or made where nothing lies
+    // there: 0 or the errno; EEXIST when a file that is not the one kept
+    // open lies at the path. modus: the permissions of a log to be made.
+    int bereitmachen(mode_t modus);
+    // Whether its header has been written: a log that has not begun starts
+    // with the header and the ledger's starting state.
+    bool begonnen() const { return ende_.laenge > 0; }
+    // The ledger as the kept entries leave it.
+    const QByteArray &stand() const { return stand_; }
+    std::int64_t naechsteNr() const { return ende_.naechsteNr; }
+
+    // One write of entries, numbered on from the last and of the time
+    // zeitMs, after the header where the log has not begun: on the device
+    // (and for a log made in this session its entry in the folder) when it
+    // returns 0; otherwise the errno, and the file is cut back to where it
+    // ended before.
+    int schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs);
+    // Takes back the last write of this session (a store whose ledger write
+    // failed), on the device: 0 or the errno; the take-back is tried again
+    // at the next call.
+    int letztenZuruecknehmen();
+    // Cuts off what follows the entries it keeps (a write torn by a crash),
+    // on the device: 0 or the errno.
+    int aufGueltigeLaengeKuerzen();
+
+private:
+    struct Ende {
+        std::int64_t laenge = 0;
+        QByteArray summe;
+        std::int64_t naechsteNr = 1;
+    };
+    // How an entry applied to the state is taken back.
+    struct Rueckweg {
+        std::int64_t ab;
+        qsizetype laengeVorher;
+        QByteArray alt;
+        qsizetype neuAnzahl;
+    };
+    struct LetzterSchreibvorgang {
+        Ende vorher;
+        std::vector<Rueckweg> wege;
+    };
+
+    Fund finden(bool zumSchreiben, uid_t auchVon);
+    bool nochAmPfad() const;
+    int kuerzenAuf(std::int64_t laenge);
+    // The state as it was before these entries were applied.
+    void zuruecksetzen(const std::vector<Rueckweg> &wege);
+
+    DateiSystem &system_;
+    QString pfad_;
+    int fd_ = -1;
+    bool verzeichnisGesichert_ = true;
+    // Bytes past the end that a failed write left and a failed cut kept.
+    bool ueberhang_ = false;
+    Ende ende_;
+    QByteArray stand_;
+    std::optional<LetzterSchreibvorgang> vorLetztem_;
+};
+
+// Whether a log holds a state to compare the ledger with: one whose very
+// first write was cut short holds none and begins anew.
+bool protokollBegonnen(const Protokollinhalt &inhalt);
+
+// The store that the log's last entry holds, where the ledger is in a state
+// that store could have left on its way (journalPasst) and as the log
+// leaves it everywhere outside the record: what rolls it forward, with the
+// ledger's length before the store and the record's old and new bytes.
+std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView protokoll,
+                                                  QByteArrayView kassenbuch);
+
+// Errors of making or opening the log after which a store still goes ahead
+// without one: the folder or the log cannot be written, its name cannot be
+// made, or a file that is not the program's own lies there.
+bool protokollUnmoeglich(int errnoWert);
+
+} // namespace selvar
