@@ -8,7 +8,9 @@
 // starting state to it first, an entry per record, synced on its own, and
 // syncs the folder. A store of bytes the record already holds writes
 // nothing. Beside them, the floor of a logged store: a bare append and
-// fdatasync of an entry's 2116 bytes to a file of its own.
+// fdatasync of an entry's 2116 bytes to a file of its own, and the same
+// bytes written over zeros put there ahead, which a sync need not follow
+// with the file's new length.
 
 #include "bench/measure.h"
 #include "bench/synced_file.h"
@@ -114,16 +116,19 @@ int main()
         dateien.datensatzSchreiben(1, i, satz(i));
     RoheDatei roh(verzeichnis.filePath(QStringLiteral("roh")), kassenbuchBytes());
     RoheDatei rohesProtokoll(verzeichnis.filePath(QStringLiteral("roh.protokoll")), protokollKopf());
+    RoheDatei vorausgefuellt(verzeichnis.filePath(QStringLiteral("voraus.protokoll")),
+                             QByteArray(qsizetype(Speicherungen) * GroessterSpeicherEintrag, '\0'));
     std::vector<char> satzBytes(SatzLaenge, 'x');
     std::vector<char> eintragBytes(GroessterSpeicherEintrag, 'x');
 
     // Taken in turn, so that all see the same device at the same time.
-    std::vector<double> bar, barAngehaengt, gespeichert, unveraendert, angehaengt, erste;
+    std::vector<double> bar, barAngehaengt, barVoraus, gespeichert, unveraendert, angehaengt, erste;
     for (int i = 0; i < Speicherungen; ++i) {
         const int nummer = i % SaetzeImKassenbuch + 1;
         satzBytes[0] = char('a' + i % 26);
         bar.push_back(roh.schreiben(satzBytes, off_t(nummer - 1) * SatzLaenge));
         barAngehaengt.push_back(rohesProtokoll.anhaengen(eintragBytes));
+        barVoraus.push_back(vorausgefuellt.schreiben(eintragBytes, off_t(i) * GroessterSpeicherEintrag));
         const Datensatz neu = satz(SaetzeImKassenbuch + i);
         gespeichert.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, nummer, neu); }));
         unveraendert.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, nummer, neu); }));
@@ -142,6 +147,7 @@ int main()
                 qPrintable(verzeichnis.path()));
     std::printf("  %-52s %9.1f\n", "bare pwrite + fdatasync of 1018 bytes", b);
     zeile("bare append + fdatasync of 2116 bytes", barAngehaengt);
+    zeile("the same over zeros written ahead", barVoraus);
     zeile("store of an edited record, with the log", gespeichert, "   target ≤ 2.00 x bare");
     zeile("store that appends a record", angehaengt);
     const QByteArray ohne = QStringLiteral("first store without a log (%1 records, %2 of them)")
