@@ -67,13 +67,14 @@ public:
     double fensterStart(bool mitProtokoll)
     {
         auflegen(mitProtokoll);
+        pid_t kind = -1;
         const double ms = millisekunden([&] {
-            kind_ = starten({QStringLiteral(SELVAR_PROGRAMM), Kassenbuch}, ordner_.path(), QStringLiteral("/dev/null"));
-            if (kind_ < 0 || !wache_.abwarten("Selvar - ", 20000))
+            kind = starten({QStringLiteral(SELVAR_PROGRAMM), Kassenbuch}, ordner_.path(), QStringLiteral("/dev/null"));
+            if (kind < 0 || !wache_.abwarten("Selvar - ", 20000))
                 qFatal("no window \"Selvar - ...\" appeared");
         });
-        ::kill(kind_, SIGTERM);
-        ::waitpid(kind_, nullptr, 0);
+        ::kill(kind, SIGTERM);
+        ::waitpid(kind, nullptr, 0);
         unveraendertPruefen(mitProtokoll);
         return ms;
     }
@@ -98,14 +99,13 @@ private:
         QFile kassenbuch(pfad());
         QFile protokoll(protokollPfad(pfad()));
         if (!kassenbuch.open(QIODevice::ReadOnly) || kassenbuch.readAll() != beispiel_.kassenbuch
-            || (mitProtokoll && protokoll.size() != beispiel_.protokoll.size()))
+            || (mitProtokoll ? protokoll.size() != beispiel_.protokoll.size() : protokoll.exists()))
             qFatal("the start wrote to the ledger or its log: they do not agree");
     }
 
     KassenbuchMitProtokoll beispiel_;
     QTemporaryDir ordner_;
     Fensterwache wache_;
-    pid_t kind_ = -1;
 };
 
 // In turn, the one first in one round and the other in the next, so that

@@ -116,6 +116,7 @@ Fensterwache::Fensterwache() : x_(std::make_unique<Verbindung>())
     if (!damage || !damage->present)
         qFatal("the X server has no Damage extension");
     x_->schadenEreignis = damage->first_event + XDamageNotify;
+    // The server takes the extension's requests once the client has told its version.
     VersionAnfrage v{0, X_DamageQueryVersion, 0, DAMAGE_MAJOR, DAMAGE_MINOR};
     std::free(xcb_wait_for_reply(x_->c, senden(x_->c, X_DamageQueryVersion, false, v), nullptr));
 
