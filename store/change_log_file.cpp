@@ -14,6 +14,11 @@ namespace {
 // larger file is no log of this program's.
 constexpr off_t GroessteLaenge = off_t(1) << 30;
 
+// The zeros kept ahead of the next entries, room for about a hundred
+// stores: an entry written into them leaves the file's length as it is, so
+// that its sync writes the data alone.
+constexpr qsizetype Vorrat = 256 * 1024;
+
 // A regular file of this user (or of auchVon) with one link, not too large.
 bool eigeneArt(const struct stat &st, uid_t auchVon)
 {
@@ -91,6 +96,7 @@ void Protokoll::loslassen()
     if (fd_ >= 0)
         system_.schliessen(fd_);
     fd_ = -1;
+    dateiLaenge_ = 0;
     ende_ = {};
     stand_.clear();
     vorLetztem_.reset();
@@ -158,6 +164,7 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
     if (fund.art == Art::Eigen && fund.schreibbar && system_.flagsSetzen(fd, 0) == 0) {
         loslassen();
         fd_ = fd;
+        dateiLaenge_ = fund.bytes.size();
         if (protokollBegonnen(fund.inhalt)) {
             ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};
             stand_ = fund.inhalt.stand;
@@ -191,6 +198,7 @@ int Protokoll::bereitmachen(mode_t modus)
     if (fd < 0)
         return errno;
     fd_ = fd;
+    dateiLaenge_ = 0;
     verzeichnisGesichert_ = false;
     return 0;
 }
@@ -199,6 +207,7 @@ int Protokoll::kuerzenAuf(std::int64_t laenge)
 {
     if (system_.kuerzen(fd_, off_t(laenge)) != 0)
         return errno;
+    dateiLaenge_ = laenge;
     return sichern(system_, fd_);
 }
 
@@ -209,6 +218,14 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
         if (const int fehler = kuerzenAuf(ende_.laenge))
             return fehler;
         ueberhang_ = false;
+    }
+    // A write of several entries goes at the file's end, where a crash can
+    // only cut it short: a torn entry in the zeros would not say whether
+    // it belongs to such a write, which never goes ahead of the ledger.
+    const bool speicherung = eintraege.size() == 1 && begonnen();
+    if (!speicherung && dateiLaenge_ > ende_.laenge) {
+        if (const int fehler = kuerzenAuf(ende_.laenge))
+            return fehler;
     }
     LetzterSchreibvorgang vorgang{ende_, {}};
     Ende neu = ende_;
@@ -231,6 +248,8 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
     neu.laenge += bytes.size();
 
     int fehler = ganzSchreiben(system_, fd_, bytes.constData(), std::size_t(bytes.size()), off_t(ende_.laenge));
+    if (fehler == 0 && speicherung && neu.laenge > dateiLaenge_)
+        vorratAnlegen(neu.laenge);
     if (fehler == 0)
         fehler = sichern(system_, fd_);
     // Once per log made: its entry in the folder must survive a crash too.
@@ -238,6 +257,7 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
         fehler = system_.verzeichnisSichern(pfad_) == 0 ? 0 : errno;
     if (fehler == 0) {
         verzeichnisGesichert_ = true;
+        dateiLaenge_ = std::max(dateiLaenge_, neu.laenge);
         ende_ = std::move(neu);
         vorLetztem_ = std::move(vorgang);
         return 0;
@@ -247,6 +267,15 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
     // next write.
     ueberhang_ = kuerzenAuf(ende_.laenge) != 0;
     return fehler;
+}
+
+void Protokoll::vorratAnlegen(std::int64_t ab)
+{
+    // A write of its own, so that a full disk only leaves less room: what
+    // it put there are zeros either way, and the entry before is whole.
+    static const QByteArray nullen(Vorrat, '\0');
+    if (ganzSchreiben(system_, fd_, nullen.constData(), std::size_t(nullen.size()), off_t(ab)) == 0)
+        dateiLaenge_ = ab + nullen.size();
 }
 
 void Protokoll::zuruecksetzen(const std::vector<Rueckweg> &wege)

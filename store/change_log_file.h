@@ -9,7 +9,9 @@
 // a log. A new log is made with O_CREAT | O_EXCL | O_NOFOLLOW, and the log
 // kept open is checked to be still the one file at its path before each
 // write. A log is never deleted, and the entries it keeps are never
-// rewritten: a write goes after them, and only a write of this session
+// rewritten: a write goes after them (a store's entry into zeros kept
+// ahead of it, so that the file's length rarely changes; a write of several
+// entries at the file's end), and only a write of this session
 // that did not reach the device (or a torn one found at an open) is cut
 // off again.
 
@@ -104,6 +106,8 @@ private:
     Fund finden(bool zumSchreiben, uid_t auchVon);
     bool nochAmPfad() const;
     int kuerzenAuf(std::int64_t laenge);
+    // Zeros from ab on, room for the next stores' entries.
+    void vorratAnlegen(std::int64_t ab);
     // The state as it was before these entries were applied.
     void zuruecksetzen(const std::vector<Rueckweg> &wege);
 
@@ -111,6 +115,8 @@ private:
     QString pfad_;
     int fd_ = -1;
     bool verzeichnisGesichert_ = true;
+    // The file's length: the entries kept and the zeros ahead of the next.
+    std::int64_t dateiLaenge_ = 0;
     // Bytes past the end that a failed write left and a failed cut kept.
     bool ueberhang_ = false;
     Ende ende_;

@@ -1089,6 +1089,7 @@ void FilesTest::verknuepfungAmProtokoll()
 void FilesTest::speicherungInSchritten_data()
 {
     QTest::addColumn<bool>("protokollDa");
+    QTest::addColumn<int>("nullen"); // kept ahead behind the log's entries
     QTest::addColumn<int>("satz");
     QTest::addColumn<QStringList>("aufrufe");
     // The checks that the ledger is still the file at its path, its length
@@ -1097,13 +1098,17 @@ void FilesTest::speicherungInSchritten_data()
     const QStringList vorher{"fstat K", "stat K", "fstat K", "pread K"};
     const QStringList amPfad{"fstat P", "lstat P"};
     const QStringList eintragUndSatz{"pwrite P", "fdatasync P", "pwrite K", "fdatasync K"};
-    QTest::newRow("overwrite, the log begun") << true << 2 << vorher + amPfad + eintragUndSatz;
+    // Where the zeros ahead do not hold the entry, new ones follow it.
+    QStringList mitNullen = eintragUndSatz;
+    mitNullen.insert(1, "pwrite P");
+    QTest::newRow("overwrite, into the zeros kept ahead") << true << 4096 << 2 << vorher + amPfad + eintragUndSatz;
+    QTest::newRow("overwrite, no zeros ahead") << true << 0 << 2 << vorher + amPfad + mitNullen;
     // Nothing to read past the end.
-    QTest::newRow("append, the log begun") << true << 4 << vorher.first(3) + amPfad + eintragUndSatz;
+    QTest::newRow("append, into the zeros kept ahead")
+        << true << 4096 << 4 << vorher.first(3) + amPfad + eintragUndSatz;
     QTest::newRow("the first store, which makes the log")
-        << false << 2
-        << vorher + QStringList{"open P", "fstat K", "pread K", "pwrite P", "fdatasync P", "fsync folder"}
-               + eintragUndSatz;
+        << false << 0 << 2
+        << vorher + QStringList{"open P", "fstat K", "pread K", "pwrite P", "fdatasync P", "fsync folder"} + mitNullen;
 }
 
 // Exactly these calls, in this order: the log's entry on the device before
@@ -1112,6 +1117,7 @@ void FilesTest::speicherungInSchritten_data()
 void FilesTest::speicherungInSchritten()
 {
     QFETCH(bool, protokollDa);
+    QFETCH(int, nullen);
     QFETCH(int, satz);
     QFETCH(QStringList, aufrufe);
     struct Aufzeichnung : DateiSystem {
@@ -1186,7 +1192,7 @@ void FilesTest::speicherungInSchritten()
     const QByteArray drei = kassenbuchBytes({beispielSatz(1), beispielSatz(2), beispielSatz(3)});
     QVERIFY(dateiSchreiben(name, drei));
     if (protokollDa)
-        QVERIFY(dateiSchreiben(protokollPfad(name), protokollFuer(drei)));
+        QVERIFY(dateiSchreiben(protokollPfad(name), protokollFuer(drei) + QByteArray(nullen, '\0')));
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     system.an = true;
