@@ -1,16 +1,16 @@
 // Prints the latency of one store of a record, the median of a few hundred
 // stores to a ledger in a temporary folder, side by side with a bare pwrite
 // and fdatasync of 1018 bytes in the same folder and the same run, all taken
-// in turn. A store appends its entry (the record's old and new bytes,
-// 2116 bytes) to the ledger's change log and syncs it, then writes and syncs
-// the record: two syncs, one of them of a file that grew. The first store
-// of a ledger that has no log yet makes the log and writes the ledger's
-// starting state to it first, an entry per record, synced on its own, and
-// syncs the folder. A store of bytes the record already holds writes
-// nothing. Beside them, the floor of a logged store: a bare append and
-// fdatasync of an entry's 2116 bytes to a file of its own, and the same
-// bytes written over zeros put there ahead, which a sync need not follow
-// with the file's new length.
+// in turn. A store writes its entry (the record's old and new bytes,
+// 2116 bytes) into the zeros the ledger's change log keeps ahead of its next
+// entries and syncs it, then writes and syncs the record: two syncs, neither
+// of a file that grew, but where the zeros run out. The first store of a
+// ledger that has no log yet makes the log and writes the ledger's starting
+// state to it first, an entry per record, synced on its own, and syncs the
+// folder. A store of bytes the record already holds writes nothing. Beside
+// them, the floor of a log's entry: a bare append and fdatasync of 2116
+// bytes to a file of its own, and the same bytes written over zeros put
+// there ahead, which a sync need not follow with the file's new length.
 
 #include "bench/measure.h"
 #include "bench/synced_file.h"
