@@ -14,6 +14,7 @@ namespace selvar {
 namespace {
 
 constexpr char Kennung[] = "SLVPROT1";
+constexpr char Schlusskennung[] = "SLVENDE1";
 constexpr int KennungLaenge = 8;
 constexpr quint32 Fassung = 1;
 constexpr int KopfSummeStelle = 32;
@@ -160,6 +161,8 @@ public:
                     abreissen(); // a write whose entries did not all reach the file
                 break;
             }
+            if (offen_.empty() && schlussmarkeLesen(stelle))
+                break;
             const std::int64_t ende = eintragLesen(stelle);
             if (ende < 0)
                 break;
@@ -189,6 +192,22 @@ private:
         }
         ergebnis_.gueltigeLaenge = ProtokollKopfLaenge;
         summe_ = ergebnis_.letzteSumme;
+        return true;
+    }
+
+    // Whether the walk ends at stelle with a closing mark, whole or torn.
+    bool schlussmarkeLesen(std::int64_t stelle)
+    {
+        const QByteArray marke = schlussmarke(summe_);
+        const QByteArrayView hier = inhalt_.sliced(stelle).first(
+            std::min<qsizetype>(inhalt_.size() - stelle, SchlussmarkeLaenge));
+        qsizetype gleich = 0;
+        while (gleich < hier.size() && hier[gleich] == marke[gleich])
+            ++gleich;
+        if (gleich == 0 || !nurNullenAb(stelle + gleich))
+            return false;
+        // Not for a closing mark of another entry, which breaks the chain.
+        ergebnis_.abgeschlossen = gleich == SchlussmarkeLaenge;
         return true;
     }
 
@@ -389,6 +408,11 @@ QByteArray eintragKodieren(const Eintrag &e, const QByteArray &vorigeSumme, QByt
     summe = Kettenglied().summe(vorigeSumme, QByteArrayView(d, summeAb));
     std::memcpy(d + summeAb, summe.constData(), EintragSummeLaenge);
     return bytes;
+}
+
+QByteArray schlussmarke(const QByteArray &letzteSumme)
+{
+    return QByteArray(Schlusskennung, KennungLaenge) + letzteSumme;
 }
 
 bool protokollKennung(QByteArrayView anfang)

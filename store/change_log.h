@@ -47,6 +47,17 @@
 // append does not change the file's length (which makes its sync cheaper):
 // where an entry would begin and nothing but zeros follows, the log ends.
 //
+// Closing mark, 40 bytes, after the last entry where a program closed the
+// ledger with the log's state on the device (the next write goes in its
+// place):
+//        0   8  "SLVENDE1"
+//        8  32  the last entry's hash (the header's where there is none)
+// Only a log without it can end in a store whose ledger write a crash cut
+// short: a ledger that differs from the state of a closed log was changed
+// by another program (a backup put in its place), never by a store.
+// Anything else in its place breaks the chain, except its start followed
+// by nothing but zeros (the mark torn: the log counts as not closed).
+//
 // One write appends one or more entries (a store: one; the starting state
 // or changes found outside: one per record, "entries that follow" counting
 // down to zero) and is synced before anything else is written. What a crash
@@ -100,6 +111,7 @@ enum class Aenderungsart : std::uint8_t {
 QString aenderungsartText(Aenderungsart art);
 
 constexpr int ProtokollKopfLaenge = 64;
+constexpr int SchlussmarkeLaenge = 40;
 constexpr int EintragKopfLaenge = 48;
 constexpr int EintragSummeLaenge = 32;
 // The largest entry a store appends: a whole record old and new.
@@ -125,6 +137,8 @@ struct Eintrag {
 QByteArray protokollKopf();
 // The hash the chain begins with: the header's.
 QByteArray kopfSumme();
+// The closing mark after the entry whose hash is letzteSumme.
+QByteArray schlussmarke(const QByteArray &letzteSumme);
 // The entry's bytes, chained to vorigeSumme; its own hash goes to summe.
 QByteArray eintragKodieren(const Eintrag &eintrag, const QByteArray &vorigeSumme, QByteArray &summe);
 
@@ -142,6 +156,8 @@ struct Protokollinhalt {
     Ende ende = Ende::Ganz;
     // Gebrochen at a whole-length last entry that may be a torn write.
     bool vielleichtAbgerissen = false;
+    // The closing mark follows the last entry (Ganz only).
+    bool abgeschlossen = false;
     std::int64_t fehlerNr = 0;
     // Bytes of the header and the entries kept; where the next write begins.
     std::int64_t gueltigeLaenge = 0;

@@ -43,7 +43,8 @@ bool protokollBegonnen(const Protokollinhalt &inhalt)
 std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView protokoll,
                                                   QByteArrayView kassenbuch)
 {
-    if (!inhalt.letzter
+    // A closed log holds no store cut short.
+    if (inhalt.abgeschlossen || !inhalt.letzter
         || (inhalt.letzter->art != Aenderungsart::Angefuegt && inhalt.letzter->art != Aenderungsart::Geaendert))
         return std::nullopt;
     const Eintrag &e = *inhalt.letzter;
@@ -97,6 +98,7 @@ void Protokoll::loslassen()
         system_.schliessen(fd_);
     fd_ = -1;
     dateiLaenge_ = 0;
+    abgeschlossen_ = false;
     ende_ = {};
     stand_.clear();
     vorLetztem_.reset();
@@ -165,6 +167,7 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
         loslassen();
         fd_ = fd;
         dateiLaenge_ = fund.bytes.size();
+        abgeschlossen_ = fund.inhalt.abgeschlossen;
         if (protokollBegonnen(fund.inhalt)) {
             ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};
             stand_ = fund.inhalt.stand;
@@ -208,6 +211,7 @@ int Protokoll::kuerzenAuf(std::int64_t laenge)
     if (system_.kuerzen(fd_, off_t(laenge)) != 0)
         return errno;
     dateiLaenge_ = laenge;
+    abgeschlossen_ = false;
     return sichern(system_, fd_);
 }
 
@@ -257,6 +261,7 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
         fehler = system_.verzeichnisSichern(pfad_) == 0 ? 0 : errno;
     if (fehler == 0) {
         verzeichnisGesichert_ = true;
+        abgeschlossen_ = false;
         dateiLaenge_ = std::max(dateiLaenge_, neu.laenge);
         ende_ = std::move(neu);
         vorLetztem_ = std::move(vorgang);
@@ -267,6 +272,19 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
     // next write.
     ueberhang_ = kuerzenAuf(ende_.laenge) != 0;
     return fehler;
+}
+
+void Protokoll::abschliessen()
+{
+    if (fd_ < 0 || !begonnen() || abgeschlossen_ || ueberhang_)
+        return;
+    // Where it does not reach the device, the log only counts as not closed.
+    const QByteArray marke = schlussmarke(ende_.summe);
+    if (ganzSchreiben(system_, fd_, marke.constData(), std::size_t(marke.size()), off_t(ende_.laenge)) == 0
+        && sichern(system_, fd_) == 0) {
+        abgeschlossen_ = true;
+        dateiLaenge_ = std::max<std::int64_t>(dateiLaenge_, ende_.laenge + marke.size());
+    }
 }
 
 void Protokoll::vorratAnlegen(std::int64_t ab)

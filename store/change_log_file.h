@@ -84,6 +84,9 @@ public:
     // Cuts off what follows the entries it keeps (a write torn by a crash),
     // on the device: 0 or the errno.
     int aufGueltigeLaengeKuerzen();
+    // Puts the closing mark after the last entry, when the ledger is closed
+    // holding the log's state: its last store was no store cut short.
+    void abschliessen();
 
 private:
     struct Ende {
@@ -117,6 +120,8 @@ private:
     bool verzeichnisGesichert_ = true;
     // The file's length: the entries kept and the zeros ahead of the next.
     std::int64_t dateiLaenge_ = 0;
+    // The closing mark follows the last entry.
+    bool abgeschlossen_ = false;
     // Bytes past the end that a failed write left and a failed cut kept.
     bool ueberhang_ = false;
     Ende ende_;

@@ -154,6 +154,10 @@ void Dateien::abschliessen(OffeneDatei &d)
     // store, and the next open completes it (3).
     if (stand(d) == Speicherstand::Rueckstand)
         rueckstandAufholen(d);
+    // The ledger holds the log's state: the next open takes a difference
+    // for a change made outside, not for a store cut short.
+    if (stand(d) == Speicherstand::Bereit && d.protokoll)
+        d.protokoll->abschliessen();
     d.protokoll.reset();
     d.journal.reset();
 }

@@ -92,6 +92,10 @@ enum class Ausstehend {
 //               the store's entry) has not reached the device: reads show
 //               the state before it (ueberlagerung).
 //
+// The close of a ledger in Bereit puts the closing mark after the log's
+// last entry (store/change_log.h): only a log without it can end in a
+// store to complete.
+//
 // Transitions: the open gives NurLesen or Bereit (an old journal that fits
 // rolled back, the log's torn write cut off, its last store completed or
 // changes made outside logged); a store goes from Bereit to Bereit, or to

@@ -262,6 +262,8 @@ private slots:
     void verfaelscht();
     void abgerissen_data();
     void abgerissen();
+    void geschlossen_data();
+    void geschlossen();
     void zumZeitpunkt_data();
     void zumZeitpunkt();
     void zumZeitpunktVorEinemBruch();
@@ -528,6 +530,42 @@ void ChangeLogTest::abgerissen()
             return;
         }
     }
+}
+
+// What may follow the last entry: the closing mark of a program that
+// closed the ledger, whole or torn (then the log counts as not closed). The
+// mark of another entry, or a mark with more after it, does not close the
+// log: shorter than an entry's header, it is a write cut short.
+void ChangeLogTest::geschlossen_data()
+{
+    QTest::addColumn<int>("schreibvorgaenge");
+    QTest::addColumn<QByteArray>("dahinter");
+    QTest::addColumn<Ende>("ende");
+    QTest::addColumn<bool>("abgeschlossen");
+    const Protokollbau &p = beispiel();
+    const int n = p.schreibvorgaenge();
+    const QByteArray marke = selvar::schlussmarke(p.summe(n));
+    const QByteArray nullen(3 * SatzLaenge, '\0');
+    QTest::newRow("closed") << n << marke << Ende::Ganz << true;
+    QTest::newRow("closed, zeros after") << n << marke + nullen << Ende::Ganz << true;
+    QTest::newRow("closed after the header alone") << 0 << selvar::schlussmarke(kopfSumme()) << Ende::Ganz << true;
+    QTest::newRow("the mark torn") << n << marke.left(20) + nullen << Ende::Ganz << false;
+    QTest::newRow("the mark of the entry before")
+        << n << selvar::schlussmarke(p.summe(n - 1)) << Ende::Abgerissen << false;
+    QTest::newRow("bytes after the mark") << n << marke + "x" << Ende::Abgerissen << false;
+}
+
+void ChangeLogTest::geschlossen()
+{
+    QFETCH(int, schreibvorgaenge);
+    QFETCH(QByteArray, dahinter);
+    QFETCH(Ende, ende);
+    QFETCH(bool, abgeschlossen);
+    const Protokollbau &p = beispiel();
+    const Gelesen g = lesen(p.bytes().left(p.grenze(schreibvorgaenge)) + dahinter);
+    QCOMPARE(g.inhalt.ende, ende);
+    QCOMPARE(g.inhalt.abgeschlossen, abgeschlossen);
+    behaltenPruefen(g, p, schreibvorgaenge);
 }
 
 void ChangeLogTest::zumZeitpunkt_data()

@@ -120,6 +120,8 @@ private slots:
     void verknuepfungAmProtokoll();
     void speicherungInSchritten_data();
     void speicherungInSchritten();
+    void sicherungVorDerLetztenSpeicherung_data();
+    void sicherungVorDerLetztenSpeicherung();
     void unterbrocheneSpeicherungImProtokoll_data();
     void unterbrocheneSpeicherungImProtokoll();
     void ausserhalbWaehrendOffen();
@@ -1198,6 +1200,46 @@ void FilesTest::speicherungInSchritten()
     system.an = true;
     dateien.datensatzSchreiben(1, satz, beispielSatz(9));
     QCOMPARE(system.aufrufe, aufrufe);
+    QCOMPARE(protokollLesen(dateiInhalt(protokollPfad(name))).stand, dateiInhalt(name));
+}
+
+void FilesTest::sicherungVorDerLetztenSpeicherung_data()
+{
+    QTest::addColumn<bool>("geschlossen");
+    QTest::newRow("after the ledger was closed") << true;
+    QTest::newRow("after a crash") << false;
+}
+
+// A copy of the ledger from just before its last store put in its place:
+// after a close that is a change made outside, and the copy stays byte for
+// byte; after a crash (the log not closed) the last store may have been cut
+// short, and the open completes it.
+void FilesTest::sicherungVorDerLetztenSpeicherung()
+{
+    QFETCH(bool, geschlossen);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray sicherung = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
+    const QByteArray gespeichert = kassenbuchBytes({beispielSatz(1), beispielSatz(9)});
+    QVERIFY(dateiSchreiben(name, sicherung));
+    QByteArray offenesProtokoll;
+    {
+        Dateien dateien(posixDateiSystem(), ordner());
+        dateien.oeffnen(name, 1, SatzLaenge);
+        dateien.datensatzSchreiben(1, 2, beispielSatz(9));
+        offenesProtokoll = dateiInhalt(protokollPfad(name));
+    }
+    QVERIFY(protokollLesen(dateiInhalt(protokollPfad(name))).abgeschlossen);
+    if (!geschlossen)
+        QVERIFY(dateiSchreiben(protokollPfad(name), offenesProtokoll));
+    QVERIFY(dateiSchreiben(name, sicherung));
+
+    Dateien dateien(posixDateiSystem(), ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(hinweise.first().contains(geschlossen ? u"Satz 2 geändert" : u"Satz 2 steht jetzt so"),
+             qPrintable(hinweise.first()));
+    QCOMPARE(dateiInhalt(name), geschlossen ? sicherung : gespeichert);
     QCOMPARE(protokollLesen(dateiInhalt(protokollPfad(name))).stand, dateiInhalt(name));
 }
 
