@@ -26,7 +26,8 @@ public:
             zeitMs_ += Minute;
     }
 
-    QByteArray protokoll() const { return protokoll_; }
+    // The log as a program leaves it that closed the ledger.
+    QByteArray geschlossen() const { return protokoll_ + schlussmarke(summe_); }
 
 private:
     QByteArray protokoll_ = protokollKopf();
@@ -62,9 +63,9 @@ KassenbuchMitProtokoll kassenbuchMitProtokoll(int saetze, int aenderungen)
         schreiber.schreiben(e);
     }
 
-    KassenbuchMitProtokoll beispiel{kassenbuch, schreiber.protokoll()};
+    KassenbuchMitProtokoll beispiel{kassenbuch, schreiber.geschlossen()};
     const Protokollinhalt gelesen = protokollLesen(beispiel.protokoll);
-    if (gelesen.ende != Protokollinhalt::Ende::Ganz || gelesen.stand != beispiel.kassenbuch)
+    if (gelesen.ende != Protokollinhalt::Ende::Ganz || !gelesen.abgeschlossen || gelesen.stand != beispiel.kassenbuch)
         qFatal("the sample change log does not lead to its ledger");
     return beispiel;
 }
