@@ -1,6 +1,7 @@
 #include "app/window_start.h"
 
 #include "app/command_line.h"
+#include "app/termination.h"
 #include "program/translations.h"
 #include "store/file_system.h"
 #include "ui/main_window.h"
@@ -58,6 +59,7 @@ int fensterAusfuehren(char *programm, const QString &kassenbuch)
     zurueckgehalten.clear();
 
     qtUebersetzungLaden(app);
+    beiBeendigungssignalBeenden(app);
     Meldungen meldungen;
     const Umgebung umgebung{
         posixDateiSystem(), QDir::currentPath(), meldungen, QLocale::system(), [] { return QDate::currentDate(); },

@@ -12,6 +12,7 @@ import hashlib
 import itertools
 import os
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -319,6 +320,25 @@ class Befehlszeile(unittest.TestCase):
                 self.assertIn(erwartet, ergebnis.stdout)
         self.assertEqual(inhalt(self.ordner), vorher)
         self.assertIsNone(fenster.poll())
+
+    def test_ende_auf_signal(self):
+        """A logout's SIGTERM (or SIGHUP, SIGINT) ends the window as closing it does: the ledger is closed,
+        its change log gets its closing mark after the last entry, the ledger stays as it is."""
+        gespeichert = KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:]
+        for signal_nummer in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=signal_nummer):
+                pfad = self.kassenbuch(daten=gespeichert)
+                self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+                fenster = subprocess.Popen([PROGRAMM, "K.SLV"], cwd=self.ordner, stdin=subprocess.DEVNULL,
+                                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                self.addCleanup(lambda: (fenster.kill(), fenster.wait(timeout=10)))
+                self.assertTrue(self.warten_bis_offen(fenster, pfad + ".protokoll"))
+                fenster.send_signal(signal_nummer)
+                self.assertEqual(fenster.wait(timeout=10), 0)
+                with open(pfad + ".protokoll", "rb") as f:
+                    self.assertEqual(f.read(), GESCHICHTE + b"SLVENDE1" + GESCHICHTE[-32:])
+                with open(pfad, "rb") as f:
+                    self.assertEqual(f.read(), gespeichert)
 
     def test_journal_daneben(self):
         """A journal of an interrupted store beside the ledger: said on standard error, by the report too;
