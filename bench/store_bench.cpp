@@ -1,12 +1,24 @@
 // Prints the latency of one store of a record, the median of a few hundred
 // stores to a ledger in a temporary folder, side by side with a bare pwrite
-// and fdatasync of 1018 bytes in the same folder and the same run. A store
-// appends its entry to the change log and syncs it, then writes and syncs
-// the record: two syncs.
+// and fdatasync of 1018 bytes in the same folder and the same run, all taken
+// in turn. A store writes its entry (the record's old and new bytes,
+// 2116 bytes) into the zeros the ledger's change log keeps ahead of its next
+// entries and syncs it, then writes and syncs the record: two syncs, neither
+// of a file that grew, but where the zeros run out. The first store of a
+// ledger that has no log yet makes the log and writes the ledger's starting
+// state to it first, an entry per record, synced on its own, and syncs the
+// folder. A store of bytes the record already holds writes nothing. Beside
+// them, the floor of a log's entry: a bare append and fdatasync of 2116
+// bytes to a file of its own, and the same bytes written over zeros put
+// there ahead, which a sync need not follow with the file's new length.
 
 #include "bench/measure.h"
+#include "bench/synced_file.h"
+#include "store/change_log.h"
 #include "store/ledger_file.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,6 +32,8 @@ namespace {
 
 constexpr int Speicherungen = 300;
 constexpr int SaetzeImKassenbuch = 100;
+// One first store in so many rounds: each needs a fresh ledger.
+constexpr int ErsteAlle = 10;
 
 Datensatz satz(int i)
 {
@@ -30,6 +44,64 @@ Datensatz satz(int i)
     return s;
 }
 
+QByteArray kassenbuchBytes()
+{
+    QByteArray bytes;
+    for (int i = 1; i <= SaetzeImKassenbuch; ++i)
+        bytes.append(satzKodieren(satz(i)).data(), SatzLaenge);
+    return bytes;
+}
+
+// A file written with nothing but pwrite and fdatasync.
+class RoheDatei {
+public:
+    RoheDatei(const QString &pfad, const QByteArray &inhalt)
+    {
+        dateiSchreiben(pfad, inhalt);
+        fd_ = ::open(pfad.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0)
+            qFatal("cannot open the file of the bare writes");
+        laenge_ = inhalt.size();
+    }
+    ~RoheDatei() { ::close(fd_); }
+    RoheDatei(const RoheDatei &) = delete;
+    RoheDatei &operator=(const RoheDatei &) = delete;
+
+    double schreiben(const std::vector<char> &bytes, off_t ab)
+    {
+        return mikrosekunden([&] {
+            if (::pwrite(fd_, bytes.data(), bytes.size(), ab) != ssize_t(bytes.size()) || ::fdatasync(fd_) != 0)
+                qFatal("bare write failed");
+        });
+    }
+
+    double anhaengen(const std::vector<char> &bytes)
+    {
+        const double us = schreiben(bytes, laenge_);
+        laenge_ += off_t(bytes.size());
+        return us;
+    }
+
+private:
+    int fd_ = -1;
+    off_t laenge_ = 0;
+};
+
+// The store of a record to a ledger of SaetzeImKassenbuch records that has
+// no log yet, freshly written and opened.
+double ersteSpeicherung(const QString &ordner, int runde)
+{
+    const QString kassenbuch = QDir(ordner).filePath(QStringLiteral("OHNE.SLV"));
+    dateiSchreiben(kassenbuch, kassenbuchBytes());
+    QFile::remove(protokollPfad(kassenbuch));
+    Dateien dateien(posixDateiSystem(), ordner);
+    dateien.oeffnen(kassenbuch, 1, SatzLaenge);
+    const Datensatz neu = satz(2 * SaetzeImKassenbuch + runde);
+    const double us = mikrosekunden([&] { dateien.datensatzSchreiben(1, runde % SaetzeImKassenbuch + 1, neu); });
+    dateien.alleSchliessen();
+    return us;
+}
+
 } // namespace
 
 int main()
@@ -38,49 +110,51 @@ int main()
     if (!verzeichnis.isValid())
         qFatal("no temporary folder");
     const QString kassenbuch = verzeichnis.filePath(QStringLiteral("BENCH.SLV"));
-    const QByteArray roh = verzeichnis.filePath(QStringLiteral("roh")).toLocal8Bit();
-
     Dateien dateien(posixDateiSystem(), verzeichnis.path());
     dateien.oeffnen(kassenbuch, 1, SatzLaenge);
     for (int i = 1; i <= SaetzeImKassenbuch; ++i)
         dateien.datensatzSchreiben(1, i, satz(i));
-    const int fd = ::open(roh.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        qFatal("cannot make the file of the bare writes");
-    std::vector<char> bytes(SatzLaenge, 'x');
-    for (int i = 0; i < SaetzeImKassenbuch; ++i)
-        if (::pwrite(fd, bytes.data(), bytes.size(), off_t(i) * SatzLaenge) != SatzLaenge)
-            qFatal("bare write failed");
-    ::fsync(fd);
+    RoheDatei roh(verzeichnis.filePath(QStringLiteral("roh")), kassenbuchBytes());
+    RoheDatei rohesProtokoll(verzeichnis.filePath(QStringLiteral("roh.protokoll")), protokollKopf());
+    RoheDatei vorausgefuellt(verzeichnis.filePath(QStringLiteral("voraus.protokoll")),
+                             QByteArray(qsizetype(Speicherungen) * GroessterSpeicherEintrag, '\0'));
+    std::vector<char> satzBytes(SatzLaenge, 'x');
+    std::vector<char> eintragBytes(GroessterSpeicherEintrag, 'x');
 
-    // Taken in turn, so that both see the same device at the same time.
-    std::vector<double> bar, gespeichert, unveraendert, angehaengt;
+    // Taken in turn, so that all see the same device at the same time.
+    std::vector<double> bar, barAngehaengt, barVoraus, gespeichert, unveraendert, angehaengt, erste;
     for (int i = 0; i < Speicherungen; ++i) {
         const int nummer = i % SaetzeImKassenbuch + 1;
-        bytes[0] = char('a' + i % 26);
-        bar.push_back(mikrosekunden([&] {
-            if (::pwrite(fd, bytes.data(), bytes.size(), off_t(nummer - 1) * SatzLaenge) != SatzLaenge
-                || ::fdatasync(fd) != 0)
-                qFatal("bare write failed");
-        }));
+        satzBytes[0] = char('a' + i % 26);
+        bar.push_back(roh.schreiben(satzBytes, off_t(nummer - 1) * SatzLaenge));
+        barAngehaengt.push_back(rohesProtokoll.anhaengen(eintragBytes));
+        barVoraus.push_back(vorausgefuellt.schreiben(eintragBytes, off_t(i) * GroessterSpeicherEintrag));
         const Datensatz neu = satz(SaetzeImKassenbuch + i);
         gespeichert.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, nummer, neu); }));
         unveraendert.push_back(mikrosekunden([&] { dateien.datensatzSchreiben(1, nummer, neu); }));
-    }
-    for (int i = 0; i < Speicherungen; ++i)
         angehaengt.push_back(
             mikrosekunden([&] { dateien.datensatzSchreiben(1, SaetzeImKassenbuch + 1 + i, satz(i)); }));
-    ::close(fd);
+        if (i % ErsteAlle == 0)
+            erste.push_back(ersteSpeicherung(verzeichnis.path(), i));
+    }
     dateien.alleSchliessen();
 
     const double b = median(bar);
-    const double s = median(gespeichert);
+    const auto zeile = [b](const char *was, const std::vector<double> &werte, const char *dazu = "") {
+        std::printf("  %-52s %9.1f   (%.2f x bare)%s\n", was, median(werte), median(werte) / b, dazu);
+    };
     std::printf("Median of %d stores, microseconds, ledger of %d records in %s\n", Speicherungen, SaetzeImKassenbuch,
                 qPrintable(verzeichnis.path()));
-    std::printf("  bare pwrite + fdatasync of 1018 bytes  %9.1f\n", b);
-    std::printf("  store of an edited record              %9.1f   (%.2f x bare)\n", s, s / b);
-    std::printf("  store that appends a record            %9.1f   (%.2f x bare)\n", median(angehaengt),
-                median(angehaengt) / b);
-    std::printf("  store of an unchanged record           %9.1f   (nothing written)\n", median(unveraendert));
+    std::printf("  %-52s %9.1f\n", "bare pwrite + fdatasync of 1018 bytes", b);
+    zeile("bare append + fdatasync of 2116 bytes", barAngehaengt);
+    zeile("the same over zeros written ahead", barVoraus);
+    zeile("store of an edited record, with the log", gespeichert, "   target ≤ 2.00 x bare");
+    zeile("store that appends a record", angehaengt);
+    const QByteArray ohne = QStringLiteral("first store without a log (%1 records, %2 of them)")
+                                .arg(SaetzeImKassenbuch)
+                                .arg(erste.size())
+                                .toLatin1();
+    zeile(ohne.constData(), erste);
+    zeile("store of an unchanged record", unveraendert, "   nothing written");
     return 0;
 }

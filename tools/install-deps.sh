@@ -12,9 +12,10 @@ set -eu
 # clang-format checks the style of the sources; the change log's chain
 # is hashed with OpenSSL's SHA-256, several times as fast as Qt's own;
 # ImageMagick's import takes the screenshots of tools/screenshot.sh; lintian
-# checks the Debian package of tools/package.sh.
+# checks the Debian package of tools/package.sh; the start-up benchmark
+# watches the X server through libxcb and the Damage extension's protocol.
 PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev fonts-liberation poppler-utils \
-xvfb xauth xdotool x11-utils \
+xvfb xauth xdotool x11-utils libxcb1-dev x11proto-dev \
 python3 hledger ledger dbus-daemon at-spi2-core python3-pyatspi \
 desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin binutils \
 clang clang-format libclang-rt-14-dev imagemagick lintian"
