@@ -20,7 +20,7 @@ QString absoluterPfad(const QString &ordner, const QString &name)
 // The file under nummer, whole, as the table reads it.
 QByteArray ganzeDatei(const Dateien &dateien, std::int16_t nummer)
 {
-    QByteArray bytes(qsizetype(dateien.laenge(nummer)), '\0');
+    QByteArray bytes(qsizetype(dateien.laenge(nummer)), Qt::Uninitialized);
     bytes.truncate(qsizetype(dateien.bytesLesen(nummer, 0, bytes.data(), std::size_t(bytes.size()))));
     return bytes;
 }

@@ -2,12 +2,17 @@
 
 #include <QtEndian>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace selvar {
 
@@ -50,7 +55,7 @@ public:
     {
         QByteArray summe(EintragSummeLaenge, '\0');
         unsigned int laenge = 0;
-        if (EVP_DigestInit_ex(kontext_, EVP_sha256(), nullptr) != 1
+        if (!verfahren() || EVP_DigestInit_ex2(kontext_, verfahren(), nullptr) != 1
             || EVP_DigestUpdate(kontext_, vorige.data(), std::size_t(vorige.size())) != 1
             || EVP_DigestUpdate(kontext_, eintrag.data(), std::size_t(eintrag.size())) != 1
             || EVP_DigestFinal_ex(kontext_, reinterpret_cast<unsigned char *>(summe.data()), &laenge) != 1
@@ -60,6 +65,17 @@ public:
     }
 
 private:
+    // Fetched once: EVP_sha256() looks the algorithm up under a lock at
+    // every use, which costs more than hashing an entry.
+    static const EVP_MD *verfahren()
+    {
+        // SHA-256 alone needs none of the system's OpenSSL configuration.
+        [[maybe_unused]] static const bool bereit = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+        static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> md(EVP_MD_fetch(nullptr, "SHA256", nullptr),
+                                                                        &EVP_MD_free);
+        return md.get();
+    }
+
     EVP_MD_CTX *kontext_;
 };
 
@@ -93,26 +109,46 @@ std::int64_t satzAnzahlMitTeil(std::int64_t laenge)
     return (laenge + SatzLaenge - 1) / SatzLaenge;
 }
 
+// An entry as it lies in the log's bytes, read without copying them.
+struct Ansicht {
+    std::int64_t nr;
+    std::int64_t zeitMs;
+    std::int32_t satz;
+    Aenderungsart art;
+    std::int32_t folgen;
+    std::int64_t laengeNachher;
+    QByteArrayView alt;
+    QByteArrayView neu;
+
+    std::int64_t ab() const { return std::int64_t(satz - 1) * SatzLaenge; }
+    Eintrag eintrag() const
+    {
+        return Eintrag{nr, zeitMs, satz, art, folgen, laengeNachher, alt.toByteArray(), neu.toByteArray()};
+    }
+};
+
 // One entry applied to the state, and how to take it back while the write
 // it belongs to has not ended.
 struct Rueckweg {
     std::int64_t ab;
     std::int64_t laengeVorher;
-    QByteArray alt;
+    QByteArrayView alt;
     qsizetype neuAnzahl;
 };
 
-bool anwendbar(const Eintrag &e, const QByteArray &stand)
+bool anwendbar(const Ansicht &e, const QByteArray &stand)
 {
     const std::int64_t ab = e.ab();
     if (ab > stand.size())
         return e.alt.isEmpty();
-    if (ab + e.alt.size() > stand.size() || QByteArrayView(stand).sliced(ab, e.alt.size()) != e.alt)
+    // memcmp: Qt's comparison of byte arrays goes byte by byte.
+    if (ab + e.alt.size() > stand.size()
+        || std::memcmp(stand.constData() + ab, e.alt.data(), std::size_t(e.alt.size())) != 0)
         return false;
     return e.alt.size() == e.neu.size() || ab + e.alt.size() == stand.size();
 }
 
-bool artPasst(const Eintrag &e, std::int64_t laengeVorher)
+bool artPasst(const Ansicht &e, std::int64_t laengeVorher)
 {
     switch (e.art) {
     case Aenderungsart::Ausgangsstand: return e.alt.isEmpty() && !e.neu.isEmpty() && e.ab() == laengeVorher;
@@ -125,7 +161,7 @@ bool artPasst(const Eintrag &e, std::int64_t laengeVorher)
     return false;
 }
 
-Rueckweg anwenden(const Eintrag &e, QByteArray &stand)
+Rueckweg anwenden(const Ansicht &e, QByteArray &stand)
 {
     Rueckweg weg{e.ab(), stand.size(), e.alt, e.neu.size()};
     if (weg.ab > stand.size())
@@ -138,6 +174,73 @@ void zuruecknehmen(const Rueckweg &weg, QByteArray &stand)
 {
     stand.replace(qsizetype(weg.ab), weg.neuAnzahl, weg.alt);
     stand.truncate(qsizetype(weg.laengeVorher));
+}
+
+// How many entries, from the first on, hold the hash of their
+// predecessor's hash and their own bytes, as their hashes stand in the
+// file. Each check needs nothing but the bytes, so a large log is checked
+// by several threads at once; the reader then hashes only from the first
+// entry that fails on (and every entry where this is not worth it).
+std::size_t vorgepruefteEintraege(QByteArrayView inhalt)
+{
+    constexpr qsizetype LohntAb = 1 << 20;
+    if (inhalt.size() < LohntAb)
+        return 0;
+    // Where the entries lie, as far as their lengths tell; the reader
+    // checks everything else.
+    std::vector<qsizetype> enden;
+    for (qsizetype stelle = ProtokollKopfLaenge; inhalt.size() - stelle >= EintragKopfLaenge;) {
+        const char *d = inhalt.constData() + stelle;
+        const quint32 laenge = qFromLittleEndian<quint32>(d + LaengeStelle);
+        const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
+        const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
+        if (altAnzahl > quint32(SatzLaenge) || neuAnzahl > quint32(SatzLaenge)
+            || laenge != EintragKopfLaenge + altAnzahl + neuAnzahl + EintragSummeLaenge
+            || laenge > inhalt.size() - stelle)
+            break;
+        stelle += laenge;
+        enden.push_back(stelle);
+    }
+    const auto summeVor = [&](std::size_t i) {
+        return i == 0 ? inhalt.sliced(KopfSummeStelle, EintragSummeLaenge)
+                      : inhalt.sliced(enden[i - 1] - EintragSummeLaenge, EintragSummeLaenge);
+    };
+    const std::size_t faeden = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t jeFaden = (enden.size() + faeden - 1) / faeden;
+    std::vector<std::size_t> ersterFehler(faeden, enden.size());
+    std::vector<std::thread> arbeiter;
+    for (std::size_t f = 0; f < faeden; ++f) {
+        const auto pruefen = [&, f] {
+            const std::size_t von = f * jeFaden;
+            const std::size_t bis = std::min(enden.size(), von + jeFaden);
+            try {
+                Kettenglied glied;
+                for (std::size_t i = von; i < bis; ++i) {
+                    const qsizetype anfang = i == 0 ? ProtokollKopfLaenge : enden[i - 1];
+                    const QByteArrayView eintrag = inhalt.sliced(anfang, enden[i] - anfang - EintragSummeLaenge);
+                    if (glied.summe(summeVor(i), eintrag)
+                        != inhalt.sliced(enden[i] - EintragSummeLaenge, EintragSummeLaenge)) {
+                        ersterFehler[f] = i;
+                        return;
+                    }
+                }
+            } catch (const std::bad_alloc &) {
+                ersterFehler[f] = von; // left to the reader
+            }
+        };
+        try {
+            arbeiter.emplace_back(pruefen);
+        } catch (const std::system_error &) {
+            ersterFehler[f] = f * jeFaden; // no thread to be had: left to the reader
+        }
+    }
+    for (std::thread &t : arbeiter)
+        t.join();
+    for (std::size_t f = 0; f < faeden; ++f) {
+        if (ersterFehler[f] < std::min(enden.size(), (f + 1) * jeFaden))
+            return ersterFehler[f];
+    }
+    return enden.size();
 }
 
 // The reader's walk through the entries.
@@ -236,22 +339,22 @@ private:
             return -1;
         }
         const std::int64_t summeAb = EintragKopfLaenge + altAnzahl + neuAnzahl;
-        QByteArray summe = glied_.summe(summe_, QByteArrayView(d, summeAb));
+        QByteArray summe = gelesen_ < vorgeprueft_ ? QByteArray(d + summeAb, EintragSummeLaenge)
+                                                   : glied_.summe(summe_, QByteArrayView(d, summeAb));
         if (summe != QByteArrayView(d + summeAb, EintragSummeLaenge)) {
             brechen(vielleichtAbgerissen);
             return -1;
         }
 
-        Eintrag e;
-        e.nr = qFromLittleEndian<qint64>(d + NrStelle);
-        e.zeitMs = qFromLittleEndian<qint64>(d + ZeitStelle);
-        e.satz = qFromLittleEndian<qint32>(d + SatzStelle);
         const quint8 art = quint8(d[ArtStelle]);
-        e.folgen = qFromLittleEndian<qint32>(d + FolgenStelle);
-        e.laengeNachher = qFromLittleEndian<qint64>(d + NachherStelle);
-        e.alt = QByteArray(d + EintragKopfLaenge, altAnzahl);
-        e.neu = QByteArray(d + EintragKopfLaenge + altAnzahl, neuAnzahl);
-        e.art = Aenderungsart(art);
+        const Ansicht e{qFromLittleEndian<qint64>(d + NrStelle),
+                        qFromLittleEndian<qint64>(d + ZeitStelle),
+                        qFromLittleEndian<qint32>(d + SatzStelle),
+                        Aenderungsart(art),
+                        qFromLittleEndian<qint32>(d + FolgenStelle),
+                        qFromLittleEndian<qint64>(d + NachherStelle),
+                        QByteArrayView(d + EintragKopfLaenge, altAnzahl),
+                        QByteArrayView(d + EintragKopfLaenge + altAnzahl, neuAnzahl)};
         const bool folgtAuf = offen_.empty() ? e.folgen >= 0 : e.folgen == offen_.back().first.folgen - 1;
         if (e.nr != naechsteNr_ || art > quint8(LetzteArt) || d[ArtStelle + 1] || d[ArtStelle + 2] || d[ArtStelle + 3]
             || e.satz < 1 || e.satz > LetzterSatz || !folgtAuf || !artPasst(e, stand_.size())
@@ -261,7 +364,7 @@ private:
         }
         // The state at the moment asked for: before the first later write.
         if (bisMs_ && offen_.empty() && e.zeitMs > *bisMs_ && !zumZeitpunkt_)
-            zumZeitpunkt_.emplace(stand_, ergebnis_.letzter);
+            zumZeitpunkt_.emplace(stand_, letzter_);
         const Rueckweg weg = anwenden(e, stand_);
         if (stand_.size() != e.laengeNachher) {
             zuruecknehmen(weg, stand_);
@@ -270,7 +373,8 @@ private:
         }
         summe_ = std::move(summe);
         ++naechsteNr_;
-        offen_.emplace_back(std::move(e), weg);
+        ++gelesen_;
+        offen_.emplace_back(e, weg);
         if (offen_.back().first.folgen == 0)
             schreibvorgangBeenden(stelle + laenge);
         return stelle + laenge;
@@ -283,9 +387,9 @@ private:
             ergebnis_.beginnMs = offen_.front().first.zeitMs;
         for (const auto &[e, weg] : offen_) {
             if (!zumZeitpunkt_ && besuchen_)
-                besuchen_(e);
+                besuchen_(e.eintrag());
         }
-        ergebnis_.letzter = std::move(offen_.back().first);
+        letzter_ = offen_.back().first;
         offen_.clear();
         ergebnis_.gueltigeLaenge = ende;
         ergebnis_.naechsteNr = naechsteNr_;
@@ -329,12 +433,13 @@ private:
 
     void abschliessen()
     {
-        if (!zumZeitpunkt_) {
-            ergebnis_.stand = std::move(stand_);
-            return;
+        if (zumZeitpunkt_) {
+            stand_ = std::move(zumZeitpunkt_->first);
+            letzter_ = zumZeitpunkt_->second;
         }
-        ergebnis_.stand = std::move(zumZeitpunkt_->first);
-        ergebnis_.letzter = std::move(zumZeitpunkt_->second);
+        ergebnis_.stand = std::move(stand_);
+        if (letzter_)
+            ergebnis_.letzter = letzter_->eintrag();
     }
 
     QByteArrayView inhalt_;
@@ -342,13 +447,18 @@ private:
     std::optional<std::int64_t> bisMs_;
     Protokollinhalt ergebnis_;
     Kettenglied glied_;
+    // Entries whose hash is known to hold, and the entries read so far.
+    std::size_t vorgeprueft_ = vorgepruefteEintraege(inhalt_);
+    std::size_t gelesen_ = 0;
     QByteArray summe_;
     QByteArray stand_;
     std::int64_t naechsteNr_ = 1;
+    // The last entry kept.
+    std::optional<Ansicht> letzter_;
     // The entries of the write being read, with their way back.
-    std::vector<std::pair<Eintrag, Rueckweg>> offen_;
+    std::vector<std::pair<Ansicht, Rueckweg>> offen_;
     // The state and the last entry when the first write later than bisMs began.
-    std::optional<std::pair<QByteArray, std::optional<Eintrag>>> zumZeitpunkt_;
+    std::optional<std::pair<QByteArray, std::optional<Ansicht>>> zumZeitpunkt_;
 };
 
 void folgenZaehlen(std::vector<Eintrag> &eintraege)

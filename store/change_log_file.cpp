@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,17 @@ bool eigeneArt(const struct stat &st, uid_t auchVon)
 }
 
 using Art = Protokoll::Fund::Art;
+
+// A long history is many megabytes, read at every open: in pages of 2 MiB
+// the kernel fills it with a few faults instead of thousands.
+void grossePaginierung(QByteArray &puffer)
+{
+    constexpr std::uintptr_t Gross = 2 << 20;
+    const auto anfang = (reinterpret_cast<std::uintptr_t>(puffer.data()) + Gross - 1) & ~(Gross - 1);
+    const auto ende = (reinterpret_cast<std::uintptr_t>(puffer.data()) + std::uintptr_t(puffer.size())) & ~(Gross - 1);
+    if (anfang < ende)
+        ::madvise(reinterpret_cast<void *>(anfang), ende - anfang, MADV_HUGEPAGE); // only advice
+}
 
 } // namespace
 
@@ -150,7 +163,8 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
     const bool dasselbe = fehler == 0 && eigeneArt(offen, auchVon) && offen.st_dev == amPfad.st_dev
                        && offen.st_ino == amPfad.st_ino;
     if (dasselbe) {
-        fund.bytes.resize(qsizetype(offen.st_size));
+        fund.bytes = QByteArray(qsizetype(offen.st_size), Qt::Uninitialized);
+        grossePaginierung(fund.bytes);
         std::size_t gelesen = 0;
         fehler = ganzLesen(system_, fd, fund.bytes.data(), std::size_t(fund.bytes.size()), 0, gelesen);
         fund.bytes.truncate(qsizetype(gelesen));

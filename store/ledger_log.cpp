@@ -30,7 +30,7 @@ bool abgerissen(const Protokollinhalt &inhalt, const QByteArray &kassenbuch)
 
 QByteArray Dateien::ganzeDatei(const OffeneDatei &d, const QString &vorgang) const
 {
-    QByteArray bytes(qsizetype(dateiLaenge(d, vorgang)), '\0');
+    QByteArray bytes(qsizetype(dateiLaenge(d, vorgang)), Qt::Uninitialized);
     std::size_t n = 0;
     if (const int fehler = ganzLesen(system_, d.fd, bytes.data(), std::size_t(bytes.size()), 0, n))
         throw DateiFehler(d.name, vorgang, systemGrund(fehler));
