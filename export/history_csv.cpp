@@ -1,6 +1,7 @@
 #include "export/history_csv.h"
 
 #include "export/csv_export.h"
+#include "ledger/windows1252.h"
 
 #include <algorithm>
 
@@ -15,6 +16,18 @@ struct Satzfelder {
     QString beschreibung;
 };
 
+// A text field from its bytes, as feldOhneEndeLeerzeichen gives it: the
+// padding goes before the conversion, since it is most of a description.
+QString textfeld(QByteArrayView bytes)
+{
+    qsizetype ende = bytes.size();
+    while (ende > 0 && (bytes[ende - 1] == ' ' || bytes[ende - 1] == '\0'))
+        --ende;
+    QString text = ausWindows1252(bytes.first(ende));
+    text.replace(QChar(u'\0'), QChar(u' '));
+    return text;
+}
+
 // A whole record, or the part of one that the last record of a ledger
 // whose length is no multiple of 1018 holds: the part reads as if zero
 // bytes followed it, so that the date and the description stand as far as
@@ -24,14 +37,16 @@ Satzfelder satzfelder(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
-    SatzBytes roh{};
-    std::copy_n(bytes.constData(), std::min<qsizetype>(bytes.size(), SatzLaenge), roh.begin());
-    const Datensatz satz = satzDekodieren(roh);
     QString betrag;
-    if (bytes.size() >= BeschreibungAb)
-        betrag = (satz.Betrag.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + csvBetragsgroesse(satz.Betrag);
-    return {csvTextFeld(feldOhneEndeLeerzeichen(satz.Datum)), betrag,
-            csvTextFeld(feldOhneEndeLeerzeichen(satz.Beschreibung))};
+    if (bytes.size() >= BeschreibungAb) {
+        SatzBytes roh{};
+        std::copy_n(bytes.constData(), BeschreibungAb, roh.begin());
+        const Geld wert = satzBetrag(roh);
+        betrag = (wert.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + csvBetragsgroesse(wert);
+    }
+    const QByteArrayView felder(bytes);
+    return {csvTextFeld(textfeld(felder.first(std::min<qsizetype>(felder.size(), DatumBreite)))), betrag,
+            csvTextFeld(textfeld(felder.sliced(std::min<qsizetype>(felder.size(), BeschreibungAb))))};
 }
 
 } // namespace

@@ -147,7 +147,7 @@ qsizetype eintraegeLang(const std::vector<Eintrag> &eintraege, std::size_t n)
 }
 
 // A change log: what the reader keeps is the whole of what it read but the
-// zeros put ahead, numbered from 1 on, read again alone it is the same and
+// closing mark and the zeros put ahead, numbered from 1 on, read again alone it is the same and
 // whole; the state at the
 // moment of an entry is that of the log up to the write before the first
 // later one; and the entries that make the state into any file, written on,
@@ -157,9 +157,19 @@ void protokoll(QByteArrayView log, QByteArrayView datei)
     const Gelesen g = lesen(log);
     const Protokollinhalt &p = g.inhalt;
     pruefen(p.gueltigeLaenge >= 0 && p.gueltigeLaenge <= log.size(), "kept bytes beyond the log");
+    // After the kept entries of a whole log: its closing mark, or a start of
+    // it, and then nothing but zeros.
+    const QByteArray marke = schlussmarke(p.letzteSumme);
+    qsizetype markiert = 0;
+    if (p.gueltigeLaenge >= ProtokollKopfLaenge)
+        while (markiert < marke.size() && p.gueltigeLaenge + markiert < log.size()
+               && log[p.gueltigeLaenge + markiert] == marke[markiert])
+            ++markiert;
     pruefen(p.ende != Protokollinhalt::Ende::Ganz
-                || std::all_of(log.begin() + p.gueltigeLaenge, log.end(), [](char c) { return c == '\0'; }),
+                || std::all_of(log.begin() + p.gueltigeLaenge + markiert, log.end(), [](char c) { return c == '\0'; }),
             "a whole log not kept whole");
+    pruefen(p.abgeschlossen == (p.ende == Protokollinhalt::Ende::Ganz && markiert == marke.size()),
+            "closed without its whole mark");
     pruefen(!p.vielleichtAbgerissen || p.ende == Protokollinhalt::Ende::Gebrochen, "torn without a break");
     pruefen(p.naechsteNr == std::int64_t(g.besucht.size()) + 1, "entries kept and next number disagree");
     for (std::size_t i = 0; i < g.besucht.size(); ++i)
