@@ -21,6 +21,7 @@ QString absoluterPfad(const QString &ordner, const QString &name)
 QByteArray ganzeDatei(const Dateien &dateien, std::int16_t nummer)
 {
     QByteArray bytes(qsizetype(dateien.laenge(nummer)), Qt::Uninitialized);
+    grossePaginierung(bytes);
     bytes.truncate(qsizetype(dateien.bytesLesen(nummer, 0, bytes.data(), std::size_t(bytes.size()))));
     return bytes;
 }

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,17 +27,6 @@ bool eigeneArt(const struct stat &st, uid_t auchVon)
 }
 
 using Art = Protokoll::Fund::Art;
-
-// A long history is many megabytes, read at every open: in pages of 2 MiB
-// the kernel fills it with a few faults instead of thousands.
-void grossePaginierung(QByteArray &puffer)
-{
-    constexpr std::uintptr_t Gross = 2 << 20;
-    const auto anfang = (reinterpret_cast<std::uintptr_t>(puffer.data()) + Gross - 1) & ~(Gross - 1);
-    const auto ende = (reinterpret_cast<std::uintptr_t>(puffer.data()) + std::uintptr_t(puffer.size())) & ~(Gross - 1);
-    if (anfang < ende)
-        ::madvise(reinterpret_cast<void *>(anfang), ende - anfang, MADV_HUGEPAGE); // only advice
-}
 
 } // namespace
 

@@ -4,9 +4,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -151,6 +153,15 @@ int sichern(DateiSystem &system, int fd)
         ergebnis = system.datenSichern(fd);
     while (ergebnis != 0 && errno == EINTR);
     return ergebnis == 0 ? 0 : errno;
+}
+
+void grossePaginierung(QByteArray &puffer)
+{
+    constexpr std::uintptr_t Gross = 2 << 20;
+    const auto anfang = (reinterpret_cast<std::uintptr_t>(puffer.data()) + Gross - 1) & ~(Gross - 1);
+    const auto ende = (reinterpret_cast<std::uintptr_t>(puffer.data()) + std::uintptr_t(puffer.size())) & ~(Gross - 1);
+    if (anfang < ende)
+        ::madvise(reinterpret_cast<void *>(anfang), ende - anfang, MADV_HUGEPAGE); // only advice
 }
 
 } // namespace selvar

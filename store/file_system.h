@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <sys/stat.h>
@@ -44,5 +45,10 @@ int ganzSchreiben(DateiSystem &system, int fd, const char *quelle, std::size_t l
 // gelesen: the bytes read, fewer than laenge at the end of the file.
 int ganzLesen(DateiSystem &system, int fd, char *ziel, std::size_t laenge, off_t ab, std::size_t &gelesen);
 int sichern(DateiSystem &system, int fd);
+
+// A buffer of many megabytes that a file is read into whole (a long change
+// log): backed by pages of 2 MiB where the kernel can, it is filled with a
+// few faults instead of thousands.
+void grossePaginierung(QByteArray &puffer);
 
 } // namespace selvar
