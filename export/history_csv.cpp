@@ -4,6 +4,8 @@
 #include "ledger/windows1252.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace selvar {
 
@@ -20,8 +22,16 @@ struct Satzfelder {
 // padding goes before the conversion, since it is most of a description.
 QString textfeld(QByteArrayView bytes)
 {
+    // Eight bytes at a time first: a description is mostly padding.
+    const char *d = bytes.data();
     qsizetype ende = bytes.size();
-    while (ende > 0 && (bytes[ende - 1] == ' ' || bytes[ende - 1] == '\0'))
+    constexpr std::uint64_t Leer = 0x2020202020202020;
+    for (std::uint64_t acht = 0; ende >= 8; ende -= 8) {
+        std::memcpy(&acht, d + ende - 8, 8);
+        if (acht != Leer && acht != 0)
+            break;
+    }
+    while (ende > 0 && (d[ende - 1] == ' ' || d[ende - 1] == '\0'))
         --ende;
     QString text = ausWindows1252(bytes.first(ende));
     text.replace(QChar(u'\0'), QChar(u' '));
