@@ -1,5 +1,7 @@
 #include "store/change_log_file.h"
 
+#include "store/own_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -18,13 +20,6 @@ constexpr off_t GroessteLaenge = off_t(1) << 30;
 // stores: an entry written into them leaves the file's length as it is, so
 // that its sync writes the data alone.
 constexpr qsizetype Vorrat = 256 * 1024;
-
-// A regular file of this user (or of auchVon) with one link, not too large.
-bool eigeneArt(const struct stat &st, uid_t auchVon)
-{
-    return S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == auchVon) && st.st_nlink == 1
-        && st.st_size <= GroessteLaenge;
-}
 
 using Art = Protokoll::Fund::Art;
 
@@ -118,66 +113,39 @@ Protokoll::Fund Protokoll::zumBearbeitenFinden()
 
 Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
 {
+    EigeneDatei datei = eigeneDateiLesen(system_, pfad_, zumSchreiben, auchVon, GroessteLaenge);
     Fund fund;
-    struct stat amPfad;
-    if (system_.linkStatus(pfad_, &amPfad) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) {
-            fund.art = Art::Unlesbar;
-            fund.lesefehler = errno;
-        }
+    switch (datei.art) {
+    case EigeneDatei::Art::Keins: return fund;
+    case EigeneDatei::Art::Fremd: fund.art = Art::Fremd; return fund;
+    case EigeneDatei::Art::Unlesbar:
+        fund.art = Art::Unlesbar;
+        fund.lesefehler = datei.lesefehler;
+        return fund;
+    case EigeneDatei::Art::Gelesen: break;
+    }
+    if (!protokollKennung(QByteArrayView(datei.inhalt).first(std::min<qsizetype>(datei.inhalt.size(), 8)))) {
+        system_.schliessen(datei.fd);
+        fund.art = Art::Fremd;
         return fund;
     }
-    fund.art = Art::Fremd;
-    if (!eigeneArt(amPfad, auchVon))
-        return fund;
-
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = zumSchreiben ? system_.oeffnen(pfad_, O_RDWR | flags, 0) : -1;
-    fund.schreibbar = fd >= 0;
-    if (fd < 0 && (!zumSchreiben || errno == EACCES || errno == EPERM || errno == EROFS))
-        fd = system_.oeffnen(pfad_, O_RDONLY | flags, 0);
-    if (fd < 0) {
-        fund.schreibbar = false;
-        if (errno == ENOENT)
-            fund.art = Art::Keins; // gone meanwhile
-        else if (errno != ELOOP)   // a link put there meanwhile stays foreign
-            fund = Fund{Art::Unlesbar, {}, {}, false, errno};
+    fund.art = Art::Eigen;
+    fund.bytes = std::move(datei.inhalt);
+    fund.inhalt = protokollLesen(fund.bytes);
+    fund.schreibbar = datei.schreibbar && system_.flagsSetzen(datei.fd, 0) == 0;
+    if (!fund.schreibbar) {
+        system_.schliessen(datei.fd);
         return fund;
     }
-    // Still the file looked at, and it is read through the descriptor only.
-    struct stat offen;
-    int fehler = system_.status(fd, &offen) != 0 ? errno : 0;
-    const bool dasselbe = fehler == 0 && eigeneArt(offen, auchVon) && offen.st_dev == amPfad.st_dev
-                       && offen.st_ino == amPfad.st_ino;
-    if (dasselbe) {
-        fund.bytes = QByteArray(qsizetype(offen.st_size), Qt::Uninitialized);
-        grossePaginierung(fund.bytes);
-        std::size_t gelesen = 0;
-        fehler = ganzLesen(system_, fd, fund.bytes.data(), std::size_t(fund.bytes.size()), 0, gelesen);
-        fund.bytes.truncate(qsizetype(gelesen));
-    }
-    if (fehler != 0) {
-        fund = Fund{Art::Unlesbar, {}, {}, false, fehler};
-    } else if (dasselbe && protokollKennung(fund.bytes.first(std::min<qsizetype>(fund.bytes.size(), 8)))) {
-        fund.art = Art::Eigen;
-        fund.inhalt = protokollLesen(fund.bytes);
+    loslassen();
+    fd_ = datei.fd;
+    dateiLaenge_ = fund.bytes.size();
+    abgeschlossen_ = fund.inhalt.abgeschlossen;
+    if (protokollBegonnen(fund.inhalt)) {
+        ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};
+        stand_ = fund.inhalt.stand;
     } else {
-        fund.bytes.clear();
-    }
-    if (fund.art == Art::Eigen && fund.schreibbar && system_.flagsSetzen(fd, 0) == 0) {
-        loslassen();
-        fd_ = fd;
-        dateiLaenge_ = fund.bytes.size();
-        abgeschlossen_ = fund.inhalt.abgeschlossen;
-        if (protokollBegonnen(fund.inhalt)) {
-            ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};
-            stand_ = fund.inhalt.stand;
-        } else {
-            verzeichnisGesichert_ = false; // made by a session whose first write failed
-        }
-    } else {
-        fund.schreibbar = false;
-        system_.schliessen(fd);
+        verzeichnisGesichert_ = false; // made by a session whose first write failed
     }
     return fund;
 }

@@ -1,5 +1,7 @@
 #include "store/journal.h"
 
+#include "store/own_file.h"
+
 #include "ledger/record.h"
 
 #include <QCryptographicHash>
@@ -46,14 +48,6 @@ QByteArray pruefsumme(const char *daten, int laenge)
 bool beginntMit(const QByteArray &inhalt, const char *kennung)
 {
     return inhalt.size() >= KennungLaenge && std::memcmp(inhalt.constData(), kennung, KennungLaenge) == 0;
-}
-
-// A regular file of this user (or of auchVon) with one link, no larger than
-// a journal.
-bool eigeneArt(const struct stat &st, uid_t auchVon)
-{
-    return S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == auchVon) && st.st_nlink == 1
-        && st.st_size <= JournalLaenge;
 }
 
 using Art = Journal::Fund::Art;
@@ -165,55 +159,25 @@ Journal::Fund Journal::finden(bool zumSchreiben, uid_t auchVon)
 {
     Fund fund;
     eigenes_.reset();
-    struct stat amPfad;
-    if (system_.linkStatus(pfad_, &amPfad) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) {
-            fund.art = Art::Unlesbar;
-            fund.lesefehler = errno;
-        }
+    const EigeneDatei datei = eigeneDateiLesen(system_, pfad_, zumSchreiben, auchVon, JournalLaenge);
+    switch (datei.art) {
+    case EigeneDatei::Art::Keins: return fund;
+    case EigeneDatei::Art::Fremd: fund.art = Art::Fremd; return fund;
+    case EigeneDatei::Art::Unlesbar:
+        fund.art = Art::Unlesbar;
+        fund.lesefehler = datei.lesefehler;
         return fund;
+    case EigeneDatei::Art::Gelesen: break;
     }
-    fund.art = Art::Fremd;
-    if (!eigeneArt(amPfad, auchVon))
-        return fund;
-
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = zumSchreiben ? system_.oeffnen(pfad_, O_RDWR | flags, 0) : -1;
-    fund.schreibbar = fd >= 0;
-    if (fd < 0 && (!zumSchreiben || errno == EACCES || errno == EPERM || errno == EROFS))
-        fd = system_.oeffnen(pfad_, O_RDONLY | flags, 0);
-    if (fd < 0) {
-        fund.schreibbar = false;
-        if (errno == ENOENT)
-            fund.art = Art::Keins; // gone meanwhile
-        else if (errno != ELOOP)   // a link put there meanwhile stays foreign
-            fund = Fund{Art::Unlesbar, std::nullopt, false, errno};
-        return fund;
-    }
-    // Still the file looked at, and it is read through the descriptor only.
-    struct stat offen;
-    QByteArray inhalt(JournalLaenge + 1, '\0');
-    std::size_t gelesen = 0;
-    int fehler = system_.status(fd, &offen) != 0 ? errno : 0;
-    const bool dasselbe = fehler == 0 && eigeneArt(offen, auchVon) && offen.st_dev == amPfad.st_dev
-                       && offen.st_ino == amPfad.st_ino;
-    if (dasselbe)
-        fehler = ganzLesen(system_, fd, inhalt.data(), std::size_t(inhalt.size()), 0, gelesen);
-    if (fehler != 0)
-        fund = Fund{Art::Unlesbar, std::nullopt, false, fehler};
-    else if (dasselbe) {
-        inhalt.truncate(qsizetype(gelesen));
-        fund.art = inhaltsArt(inhalt, fund.vorzustand);
-    }
+    fund.art = inhaltsArt(datei.inhalt, fund.vorzustand);
     const bool eigen = fund.art == Art::Gueltig || fund.art == Art::Ungueltig;
     if (eigen)
-        eigenes_.emplace(offen.st_dev, offen.st_ino);
-    if (eigen && fund.schreibbar && system_.flagsSetzen(fd, 0) == 0) {
-        fd_ = fd;
-    } else {
-        fund.schreibbar = false;
-        system_.schliessen(fd);
-    }
+        eigenes_.emplace(datei.st.st_dev, datei.st.st_ino);
+    fund.schreibbar = eigen && datei.schreibbar && system_.flagsSetzen(datei.fd, 0) == 0;
+    if (fund.schreibbar)
+        fd_ = datei.fd;
+    else
+        system_.schliessen(datei.fd);
     return fund;
 }
 
