@@ -262,6 +262,8 @@ private slots:
     void verfaelscht();
     void abgerissen_data();
     void abgerissen();
+    void langesProtokoll_data();
+    void langesProtokoll();
     void geschlossen_data();
     void geschlossen();
     void zumZeitpunkt_data();
@@ -530,6 +532,50 @@ void ChangeLogTest::abgerissen()
             return;
         }
     }
+}
+
+// A log long enough for its hashes to be checked by several threads at
+// once: a change anywhere in it is found at the entry it is in, at the
+// edges of the parts the threads take too (1200 entries in up to 8 parts).
+void ChangeLogTest::langesProtokoll_data()
+{
+    QTest::addColumn<int>("nr");
+    QTest::addColumn<int>("stelle"); // in the entry
+    QTest::newRow("unchanged") << 0 << 0;
+    QTest::newRow("the first entry's new bytes") << 1 << EintragKopfLaenge + 5;
+    QTest::newRow("the last entry of a part's hash") << 150 << -1;
+    QTest::newRow("the first entry of a part's number") << 151 << 4;
+    QTest::newRow("an entry in the middle, its old bytes") << 601 << EintragKopfLaenge + 1;
+    QTest::newRow("the last entry's hash") << 1200 << -1;
+}
+
+void ChangeLogTest::langesProtokoll()
+{
+    QFETCH(int, nr);
+    QFETCH(int, stelle);
+    static const Protokollbau p = [] {
+        Protokollbau bau;
+        for (int i = 0; i < 1200; ++i)
+            bau.speichern(i % 10 + 1, QByteArray(SatzLaenge, char('a' + i % 26)), 1000 + i);
+        return bau;
+    }();
+    QVERIFY(p.bytes().size() > 2 << 20);
+    QByteArray bytes = p.bytes();
+    if (nr > 0) {
+        const qsizetype ende = nr < 1200 ? p.stelle(nr + 1) : bytes.size();
+        bytes = umgedreht(bytes, stelle < 0 ? ende - 1 : p.stelle(nr) + stelle);
+    }
+    const Gelesen g = lesen(bytes);
+    if (nr == 0) {
+        QCOMPARE(g.inhalt.ende, Ende::Ganz);
+        QCOMPARE(g.inhalt.stand, p.stand());
+        QCOMPARE(g.besucht.size(), std::size_t(1200));
+        return;
+    }
+    QCOMPARE(g.inhalt.ende, Ende::Gebrochen);
+    QCOMPARE(g.inhalt.fehlerNr, nr);
+    QCOMPARE(g.besucht.size(), std::size_t(nr - 1));
+    QCOMPARE(g.inhalt.stand, p.stand(nr - 1));
 }
 
 // What may follow the last entry: the closing mark of a program that
