@@ -389,7 +389,7 @@ private:
             if (!zumZeitpunkt_ && besuchen_)
                 besuchen_(e.eintrag());
         }
-        letzter_ = offen_.back().first;
+        letzter_ = offen_.back();
         offen_.clear();
         ergebnis_.gueltigeLaenge = ende;
         ergebnis_.naechsteNr = naechsteNr_;
@@ -438,8 +438,10 @@ private:
             letzter_ = zumZeitpunkt_->second;
         }
         ergebnis_.stand = std::move(stand_);
-        if (letzter_)
-            ergebnis_.letzter = letzter_->eintrag();
+        if (letzter_) {
+            ergebnis_.letzter = letzter_->first.eintrag();
+            ergebnis_.laengeVorLetztem = letzter_->second.laengeVorher;
+        }
     }
 
     QByteArrayView inhalt_;
@@ -453,12 +455,13 @@ private:
     QByteArray summe_;
     QByteArray stand_;
     std::int64_t naechsteNr_ = 1;
-    // The last entry kept.
-    std::optional<Ansicht> letzter_;
-    // The entries of the write being read, with their way back.
-    std::vector<std::pair<Ansicht, Rueckweg>> offen_;
+    // The last entry kept, with the way back of its write.
+    using Angewandt = std::pair<Ansicht, Rueckweg>;
+    std::optional<Angewandt> letzter_;
+    // The entries of the write being read.
+    std::vector<Angewandt> offen_;
     // The state and the last entry when the first write later than bisMs began.
-    std::optional<std::pair<QByteArray, std::optional<Ansicht>>> zumZeitpunkt_;
+    std::optional<std::pair<QByteArray, std::optional<Angewandt>>> zumZeitpunkt_;
 };
 
 void folgenZaehlen(std::vector<Eintrag> &eintraege)

@@ -165,6 +165,7 @@ struct Protokollinhalt {
     QByteArray letzteSumme;               // the chain's end: the hash to chain to
     QByteArray stand;                     // the ledger as the entries kept leave it
     std::optional<Eintrag> letzter;       // the last entry kept
+    std::int64_t laengeVorLetztem = 0;    // the state's length before it
     std::optional<std::int64_t> beginnMs; // the first entry's time
 };
 

@@ -35,21 +35,14 @@ bool protokollBegonnen(const Protokollinhalt &inhalt)
     return true;
 }
 
-std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView protokoll,
-                                                  QByteArrayView kassenbuch)
+std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView kassenbuch)
 {
     // A closed log holds no store cut short.
     if (inhalt.abgeschlossen || !inhalt.letzter
         || (inhalt.letzter->art != Aenderungsart::Angefuegt && inhalt.letzter->art != Aenderungsart::Geaendert))
         return std::nullopt;
     const Eintrag &e = *inhalt.letzter;
-    // The ledger's length before the store, which the entry alone does not
-    // tell after a gap: the state of the log without its last write.
-    const qsizetype groesse = EintragKopfLaenge + e.alt.size() + e.neu.size() + EintragSummeLaenge;
-    const qsizetype davor = qsizetype(inhalt.gueltigeLaenge) - groesse;
-    if (davor < ProtokollKopfLaenge || davor > protokoll.size())
-        return std::nullopt;
-    const Vorzustand v{e.ab(), protokollLesen(protokoll.first(davor)).stand.size(), e.alt, e.neu};
+    const Vorzustand v{e.ab(), inhalt.laengeVorLetztem, e.alt, e.neu};
     const std::int64_t laenge = kassenbuch.size();
     const std::int64_t satzEnde = v.ab + SatzLaenge;
     const QByteArrayView satz = kassenbuch.sliced(std::min(laenge, v.ab))

@@ -137,8 +137,7 @@ bool protokollBegonnen(const Protokollinhalt &inhalt);
 // that store could have left on its way (journalPasst) and as the log
 // leaves it everywhere outside the record: what rolls it forward, with the
 // ledger's length before the store and the record's old and new bytes.
-std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView protokoll,
-                                                  QByteArrayView kassenbuch);
+std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView kassenbuch);
 
 // Errors of making or opening the log after which a store still goes ahead
 // without one: the folder or the log cannot be written, its name cannot be

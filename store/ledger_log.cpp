@@ -92,7 +92,7 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
             throw nichtGesichert(fehler);
     if (datei == protokoll.stand())
         return;
-    if (const std::optional<Vorzustand> v = unvollendeteSpeicherung(inhalt, fund.bytes, datei)) {
+    if (const std::optional<Vorzustand> v = unvollendeteSpeicherung(inhalt, datei)) {
         // Its entry reached the device before the ledger was written: the
         // new bytes complete it (4).
         int fehler = ganzSchreiben(system_, d.fd, v->neu.constData(), std::size_t(v->neu.size()), off_t(v->ab));
@@ -227,7 +227,7 @@ void Dateien::ausstehendesAuffrischen(const OffeneDatei &d) const
         return;
     // The file as the roll-forward leaves it: the log's state, of which it
     // holds all but the record.
-    if (const std::optional<Vorzustand> v = unvollendeteSpeicherung(fund.inhalt, fund.bytes, datei)) {
+    if (const std::optional<Vorzustand> v = unvollendeteSpeicherung(fund.inhalt, datei)) {
         d.ueberlagerung = Vorzustand{v->ab, fund.inhalt.stand.size(), v->neu, v->neu};
         d.ausstehend = Ausstehend::Abschluss;
     }
