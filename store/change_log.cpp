@@ -176,6 +176,25 @@ void zuruecknehmen(const Rueckweg &weg, QByteArray &stand)
     stand.truncate(qsizetype(weg.laengeVorher));
 }
 
+// The length of the entry at d, whose header is there, where its three
+// lengths agree with each other and the layout; 0 where they do not.
+quint32 stimmigeLaenge(const char *d)
+{
+    const quint32 laenge = qFromLittleEndian<quint32>(d + LaengeStelle);
+    const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
+    const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
+    const bool stimmig = altAnzahl <= quint32(SatzLaenge) && neuAnzahl <= quint32(SatzLaenge)
+                      && laenge == EintragKopfLaenge + altAnzahl + neuAnzahl + EintragSummeLaenge;
+    return stimmig ? laenge : 0;
+}
+
+// How far a and b agree from their first byte on.
+qsizetype gleicherAnfang(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    return std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin();
+}
+
 // How many entries, from the first on, hold the hash of their
 // predecessor's hash and their own bytes, as their hashes stand in the
 // file. Each check needs nothing but the bytes, so a large log is checked
@@ -190,13 +209,8 @@ std::size_t vorgepruefteEintraege(QByteArrayView inhalt)
     // checks everything else.
     std::vector<qsizetype> enden;
     for (qsizetype stelle = ProtokollKopfLaenge; inhalt.size() - stelle >= EintragKopfLaenge;) {
-        const char *d = inhalt.constData() + stelle;
-        const quint32 laenge = qFromLittleEndian<quint32>(d + LaengeStelle);
-        const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
-        const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
-        if (altAnzahl > quint32(SatzLaenge) || neuAnzahl > quint32(SatzLaenge)
-            || laenge != EintragKopfLaenge + altAnzahl + neuAnzahl + EintragSummeLaenge
-            || laenge > inhalt.size() - stelle)
+        const quint32 laenge = stimmigeLaenge(inhalt.constData() + stelle);
+        if (laenge == 0 || laenge > inhalt.size() - stelle)
             break;
         stelle += laenge;
         enden.push_back(stelle);
@@ -282,9 +296,7 @@ private:
         // The first write cut short: the start of the header, then nothing
         // or only zeros (a device that kept the length but not the bytes).
         const QByteArrayView k(kopf());
-        qsizetype gleich = 0;
-        while (gleich < std::min<qsizetype>(inhalt_.size(), ProtokollKopfLaenge) && inhalt_[gleich] == k[gleich])
-            ++gleich;
+        const qsizetype gleich = gleicherAnfang(inhalt_, k);
         if (gleich < ProtokollKopfLaenge && nurNullenAb(gleich)) {
             ergebnis_.ende = Protokollinhalt::Ende::Abgerissen;
             return false;
@@ -301,12 +313,7 @@ private:
     // Whether the walk ends at stelle with a closing mark, whole or torn.
     bool schlussmarkeLesen(std::int64_t stelle)
     {
-        const QByteArray marke = schlussmarke(summe_);
-        const QByteArrayView hier = inhalt_.sliced(stelle).first(
-            std::min<qsizetype>(inhalt_.size() - stelle, SchlussmarkeLaenge));
-        qsizetype gleich = 0;
-        while (gleich < hier.size() && hier[gleich] == marke[gleich])
-            ++gleich;
+        const qsizetype gleich = gleicherAnfang(inhalt_.sliced(stelle), schlussmarke(summe_));
         if (gleich == 0 || !nurNullenAb(stelle + gleich))
             return false;
         // Not for a closing mark of another entry, which breaks the chain.
@@ -323,17 +330,16 @@ private:
             return -1;
         }
         const char *d = inhalt_.constData() + stelle;
-        const quint32 laenge = qFromLittleEndian<quint32>(d + LaengeStelle);
-        const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
-        const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
+        const quint32 laenge = stimmigeLaenge(d);
         // Nothing but zeros after what one write of a store can hold: this
         // may be that write, torn.
         const bool vielleichtAbgerissen = nurNullenAb(stelle + GroessterSpeicherEintrag);
-        if (altAnzahl > quint32(SatzLaenge) || neuAnzahl > quint32(SatzLaenge)
-            || laenge != EintragKopfLaenge + altAnzahl + neuAnzahl + EintragSummeLaenge) {
+        if (laenge == 0) {
             brechen(vielleichtAbgerissen);
             return -1;
         }
+        const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
+        const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
         if (laenge > rest) {
             abreissen();
             return -1;
