@@ -47,13 +47,6 @@ QByteArray mitSatz(QByteArray bytes, int satz, const Datensatz &daten)
     return bytes;
 }
 
-QByteArray gesehen(Dateien &dateien)
-{
-    QByteArray bytes(qsizetype(dateien.laenge(1)), '\0');
-    bytes.truncate(qsizetype(dateien.bytesLesen(1, 0, bytes.data(), std::size_t(bytes.size()))));
-    return bytes;
-}
-
 // Runs arbeit and tells whether it got to its end before the crash.
 bool bisZumAbsturz(const std::function<void()> &arbeit)
 {

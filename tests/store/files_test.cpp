@@ -950,11 +950,6 @@ void FilesTest::liegengebliebenesJournal()
         journal[40] = char(journal[40] ^ 1);
     QVERIFY(dateiSchreiben(journalPfad(name), journal));
     const QByteArray erwartet = intakt ? alt : zerrissen;
-    const auto gesehen = [](Dateien &d) {
-        QByteArray bytes(qsizetype(d.laenge(1)), '\0');
-        bytes.truncate(qsizetype(d.bytesLesen(1, 0, bytes.data(), std::size_t(bytes.size()))));
-        return bytes;
-    };
 
     Dateien leser(posixDateiSystem(), ordner());
     leser.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);
@@ -1285,11 +1280,6 @@ void FilesTest::unterbrocheneSpeicherungImProtokoll()
     }
     QVERIFY(dateiSchreiben(name, datei));
     QVERIFY(dateiSchreiben(protokollPfad(name), protokoll));
-    const auto gesehen = [](Dateien &d) {
-        QByteArray bytes(qsizetype(d.laenge(1)), '\0');
-        bytes.truncate(qsizetype(d.bytesLesen(1, 0, bytes.data(), std::size_t(bytes.size()))));
-        return bytes;
-    };
 
     Dateien leser(posixDateiSystem(), ordner());
     leser.oeffnen(name, 1, SatzLaenge, Zugang::NurLesen);

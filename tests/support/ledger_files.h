@@ -32,6 +32,15 @@ inline QByteArray kassenbuchBytes(const QList<Datensatz> &saetze)
     return bytes;
 }
 
+// The whole file as the table's reads show it (a pending store's rollback
+// or completion where there is one).
+inline QByteArray gesehen(const Dateien &dateien, std::int16_t nummer = 1)
+{
+    QByteArray bytes(qsizetype(dateien.laenge(nummer)), '\0');
+    bytes.truncate(qsizetype(dateien.bytesLesen(nummer, 0, bytes.data(), std::size_t(bytes.size()))));
+    return bytes;
+}
+
 inline bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
 {
     return dateiSchreiben(pfad, kassenbuchBytes(saetze));
