@@ -1,5 +1,7 @@
 #include "export/history.h"
 
+#include "store/change_log_verdict.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
@@ -72,24 +74,28 @@ Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const
 Protokollinhalt Protokolldatei::lesen(const std::function<void(const Eintrag &)> &besuchen,
                                       std::optional<std::int64_t> bisMs) const
 {
-    Protokollinhalt inhalt = protokollLesen(bytes_, besuchen, bisMs);
-    if (inhalt.ende == Protokollinhalt::Ende::Gebrochen && inhalt.vielleichtAbgerissen) {
-        // The state before the last entry, not the one at bisMs.
-        const QByteArray vorher = bisMs ? protokollLesen(bytes_).stand : inhalt.stand;
-        if (kassenbuchHaelt(vorher)) {
-            inhalt.ende = Protokollinhalt::Ende::Abgerissen;
-            inhalt.vielleichtAbgerissen = false;
-        }
+    // Decided over the whole log, as the next open of the ledger decides.
+    Protokollbefund befund = protokollBefund(protokollLesen(bytes_, bisMs ? nullptr : besuchen),
+                                             [this] { return kassenbuchBytes(); });
+    Protokollinhalt inhalt = bisMs ? protokollLesen(bytes_, besuchen, bisMs) : std::move(befund.inhalt);
+    if (befund.art == Protokollbefund::Art::Gebrochen) {
+        inhalt.ende = Protokollinhalt::Ende::Gebrochen;
+        return inhalt;
+    }
+    // A store's entry that a crash tore, which never reached the ledger.
+    if (befund.abgerissen) {
+        inhalt.ende = Protokollinhalt::Ende::Abgerissen;
+        inhalt.vielleichtAbgerissen = false;
     }
     return inhalt;
 }
 
-bool Protokolldatei::kassenbuchHaelt(const QByteArray &stand) const
+std::optional<QByteArray> Protokolldatei::kassenbuchBytes() const
 {
     try {
-        return dateiLesen(system_, ordner_, kassenbuch_, SatzLaenge) == stand;
+        return dateiLesen(system_, ordner_, kassenbuch_, SatzLaenge);
     } catch (const DateiFehler &) {
-        return false; // nothing to compare with: the entry stays a break
+        return std::nullopt; // nothing to compare with
     }
 }
 

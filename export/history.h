@@ -25,10 +25,10 @@ public:
     // The log's name as messages give it.
     const QString &name() const { return name_; }
 
-    // protokollLesen over the log's bytes. A whole-length last entry that
-    // fails its hash counts as a write cut short (Abgerissen) where the
-    // ledger still holds the state before it, as the next open of the
-    // ledger would find it; without a ledger to compare it breaks the chain.
+    // protokollLesen over the log's bytes, judged as the next open of the
+    // ledger judges it (protokollBefund): a store's entry torn by a crash
+    // counts as a write cut short (Abgerissen) where the ledger still holds
+    // the state before it; without a ledger to compare it breaks the chain.
     Protokollinhalt lesen(const std::function<void(const Eintrag &)> &besuchen = {},
                           std::optional<std::int64_t> bisMs = std::nullopt) const;
 
@@ -36,7 +36,7 @@ public:
     QString bruchMeldung(std::int64_t fehlerNr) const;
 
 private:
-    bool kassenbuchHaelt(const QByteArray &stand) const;
+    std::optional<QByteArray> kassenbuchBytes() const;
 
     DateiSystem &system_;
     QString ordner_;

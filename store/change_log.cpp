@@ -20,6 +20,7 @@ namespace {
 
 constexpr char Kennung[] = "SLVPROT1";
 constexpr char Schlusskennung[] = "SLVENDE1";
+constexpr char Schreibkennung[] = "VORGANG1";
 constexpr int KennungLaenge = 8;
 constexpr quint32 Fassung = 1;
 constexpr int KopfSummeStelle = 32;
@@ -35,6 +36,12 @@ constexpr int NachherStelle = 32;
 constexpr int AltAnzahlStelle = 40;
 constexpr int NeuAnzahlStelle = 44;
 static_assert(NeuAnzahlStelle + 4 == EintragKopfLaenge);
+
+// Where the fields of a write header lie.
+constexpr int SchreibAnzahlStelle = 8;
+constexpr int SchreibBytesStelle = 16;
+constexpr int SchreibSummeStelle = 32;
+static_assert(SchreibSummeStelle + EintragSummeLaenge == SchreibkopfLaenge);
 
 constexpr auto LetzteArt = Aenderungsart::AusserhalbEntfernt;
 constexpr std::int64_t LetzterSatz = std::numeric_limits<SatzNr>::max();
@@ -195,45 +202,62 @@ qsizetype gleicherAnfang(QByteArrayView a, QByteArrayView b)
     return std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin();
 }
 
-// How many entries, from the first on, hold the hash of their
+// Where the entries lie, from the first on, that hold the hash of their
 // predecessor's hash and their own bytes, as their hashes stand in the
 // file. Each check needs nothing but the bytes, so a large log is checked
-// by several threads at once; the reader then hashes only from the first
-// entry that fails on (and every entry where this is not worth it).
-std::size_t vorgepruefteEintraege(QByteArrayView inhalt)
+// by several threads at once; the reader then hashes only entries it finds
+// elsewhere, and from the first one that fails on (and every entry where
+// this is not worth it).
+std::vector<qsizetype> vorgepruefteEintraege(QByteArrayView inhalt)
 {
     constexpr qsizetype LohntAb = 1 << 20;
     if (inhalt.size() < LohntAb)
-        return 0;
-    // Where the entries lie, as far as their lengths tell; the reader
-    // checks everything else.
-    std::vector<qsizetype> enden;
+        return {};
+    // Where the entries lie, as far as their lengths, the closing marks and
+    // the write headers tell; the reader checks everything else.
+    struct Lage {
+        qsizetype anfang;
+        qsizetype ende;
+    };
+    std::vector<Lage> lagen;
+    const QByteArrayView schlusskennung(Schlusskennung, KennungLaenge);
     for (qsizetype stelle = ProtokollKopfLaenge; inhalt.size() - stelle >= EintragKopfLaenge;) {
+        if (inhalt.sliced(stelle).startsWith(schlusskennung)) {
+            stelle += SchlussmarkeLaenge;
+            continue;
+        }
+        if (const qsizetype kopf = qsizetype(schreibkopfStelle(stelle));
+            kopf + SchreibkopfLaenge <= inhalt.size()
+            && inhalt.sliced(kopf).startsWith(QByteArrayView(Schreibkennung, KennungLaenge))) {
+            stelle = kopf + SchreibkopfLaenge;
+            continue;
+        }
         const quint32 laenge = stimmigeLaenge(inhalt.constData() + stelle);
         if (laenge == 0 || laenge > inhalt.size() - stelle)
             break;
+        lagen.push_back(Lage{stelle, stelle + laenge});
         stelle += laenge;
-        enden.push_back(stelle);
     }
     const auto summeVor = [&](std::size_t i) {
         return i == 0 ? inhalt.sliced(KopfSummeStelle, EintragSummeLaenge)
-                      : inhalt.sliced(enden[i - 1] - EintragSummeLaenge, EintragSummeLaenge);
+                      : inhalt.sliced(lagen[i - 1].ende - EintragSummeLaenge, EintragSummeLaenge);
     };
     const std::size_t faeden = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const std::size_t jeFaden = (enden.size() + faeden - 1) / faeden;
-    std::vector<std::size_t> ersterFehler(faeden, enden.size());
+    const std::size_t jeFaden = (lagen.size() + faeden - 1) / faeden;
+    std::vector<std::size_t> ersterFehler(faeden, lagen.size());
     std::vector<std::thread> arbeiter;
     for (std::size_t f = 0; f < faeden; ++f) {
         const auto pruefen = [&, f] {
             const std::size_t von = f * jeFaden;
-            const std::size_t bis = std::min(enden.size(), von + jeFaden);
+            const std::size_t bis = std::min(lagen.size(), von + jeFaden);
             try {
                 Kettenglied glied;
                 for (std::size_t i = von; i < bis; ++i) {
-                    const qsizetype anfang = i == 0 ? ProtokollKopfLaenge : enden[i - 1];
-                    const QByteArrayView eintrag = inhalt.sliced(anfang, enden[i] - anfang - EintragSummeLaenge);
+                    const Lage &lage = lagen[i];
+                    const QByteArrayView eintrag = inhalt.sliced(lage.anfang,
+                                                                 lage.ende - lage.anfang - EintragSummeLaenge);
                     if (glied.summe(summeVor(i), eintrag)
-                        != inhalt.sliced(enden[i] - EintragSummeLaenge, EintragSummeLaenge)) {
+                        != inhalt.sliced(lage.ende - EintragSummeLaenge, EintragSummeLaenge)) {
                         ersterFehler[f] = i;
                         return;
                     }
@@ -250,11 +274,15 @@ std::size_t vorgepruefteEintraege(QByteArrayView inhalt)
     }
     for (std::thread &t : arbeiter)
         t.join();
-    for (std::size_t f = 0; f < faeden; ++f) {
-        if (ersterFehler[f] < std::min(enden.size(), (f + 1) * jeFaden))
-            return ersterFehler[f];
+    std::size_t gehalten = lagen.size();
+    for (std::size_t f = 0; f < faeden && gehalten == lagen.size(); ++f) {
+        if (ersterFehler[f] < std::min(lagen.size(), (f + 1) * jeFaden))
+            gehalten = ersterFehler[f];
     }
-    return enden.size();
+    std::vector<qsizetype> anfaenge(gehalten);
+    for (std::size_t i = 0; i < gehalten; ++i)
+        anfaenge[i] = lagen[i].anfang;
+    return anfaenge;
 }
 
 // The reader's walk through the entries.
@@ -262,7 +290,7 @@ class Leser {
 public:
     Leser(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen,
           std::optional<std::int64_t> bisMs)
-        : inhalt_(inhalt), besuchen_(besuchen), bisMs_(bisMs)
+        : inhalt_(inhalt), besuchen_(besuchen), bisMs_(bisMs), grenze_(inhalt.size())
     {
     }
 
@@ -278,9 +306,13 @@ public:
                     abreissen(); // a write whose entries did not all reach the file
                 break;
             }
-            if (offen_.empty() && schlussmarkeLesen(stelle))
-                break;
-            const std::int64_t ende = eintragLesen(stelle);
+            std::int64_t ende = -1;
+            if (offen_.empty() && schlussmarke(stelle))
+                ende = stelle + SchlussmarkeLaenge;
+            else if (offen_.empty() && schreibkopfBeginnt(stelle))
+                ende = schreibvorgangLesen(stelle);
+            else
+                ende = eintragLesen(stelle);
             if (ende < 0)
                 break;
             stelle = ende;
@@ -310,30 +342,93 @@ private:
         return true;
     }
 
-    // Whether the walk ends at stelle with a closing mark, whole or torn.
-    bool schlussmarkeLesen(std::int64_t stelle)
+    // Whether a closing mark lies at stelle, whole or torn: each byte the
+    // mark's or zero, past the file's end too, and not all of them zero.
+    // Not the mark of another entry, which is read as an entry and fails.
+    bool schlussmarke(std::int64_t stelle)
     {
-        const qsizetype gleich = gleicherAnfang(inhalt_.sliced(stelle), schlussmarke(summe_));
-        if (gleich == 0 || !nurNullenAb(stelle + gleich))
+        const QByteArray marke = selvar::schlussmarke(summe_);
+        const QByteArrayView da = inhalt_.sliced(stelle).first(
+            std::min<qsizetype>(marke.size(), inhalt_.size() - stelle));
+        bool etwas = false;
+        for (qsizetype i = 0; i < da.size(); ++i) {
+            if (da[i] != '\0' && da[i] != marke[i])
+                return false;
+            etwas = etwas || da[i] != '\0';
+        }
+        if (!etwas)
             return false;
-        // Not for a closing mark of another entry, which breaks the chain.
-        ergebnis_.abgeschlossen = gleich == SchlussmarkeLaenge;
+        ergebnis_.abgeschlossen = true;
+        ergebnis_.gueltigeLaenge = stelle + SchlussmarkeLaenge;
         return true;
+    }
+
+    // Whether a write header lies where the write that follows stelle puts
+    // it, or the start of one that a crash cut short: then nothing follows.
+    bool schreibkopfBeginnt(std::int64_t stelle) const
+    {
+        const std::int64_t kopf = schreibkopfStelle(stelle);
+        if (kopf >= inhalt_.size() || etwasZwischen(stelle, kopf))
+            return false;
+        const qsizetype gleich = gleicherAnfang(inhalt_.sliced(kopf), QByteArrayView(Schreibkennung, KennungLaenge));
+        return gleich == KennungLaenge || (gleich > 0 && nurNullenAb(kopf + gleich));
+    }
+
+    // The end of the write of several entries whose header begins after
+    // stelle, or -1 where the walk ends there.
+    std::int64_t schreibvorgangLesen(std::int64_t stelle)
+    {
+        const std::int64_t kopf = schreibkopfStelle(stelle);
+        const QByteArrayView k = inhalt_.sliced(kopf).first(
+            std::min<qsizetype>(SchreibkopfLaenge, inhalt_.size() - kopf));
+        const std::int64_t anfang = kopf + SchreibkopfLaenge;
+        const std::int64_t verfuegbar = inhalt_.size() - anfang;
+        const quint32 anzahl = k.size() == SchreibkopfLaenge
+                                 ? qFromLittleEndian<quint32>(k.data() + SchreibAnzahlStelle)
+                                 : 0;
+        const quint64 bytes = k.size() == SchreibkopfLaenge ? qFromLittleEndian<quint64>(k.data() + SchreibBytesStelle)
+                                                            : 0;
+        const bool ganz = anzahl > 0 && anzahl <= quint32(LetzterSatz) && bytes <= quint64(verfuegbar)
+                       && glied_.summe(k.first(SchreibSummeStelle), inhalt_.sliced(anfang, qsizetype(bytes)))
+                              == k.sliced(SchreibSummeStelle);
+        if (!ganz) {
+            // The write cut short, wherever the device left its sectors:
+            // anything after the bytes its header names is no crash's doing.
+            const std::int64_t ende = bytes <= quint64(verfuegbar) ? anfang + std::int64_t(bytes) : inhalt_.size();
+            if (nurNullenAb(std::max(ende, anfang)))
+                abreissen();
+            else
+                brechen(false);
+            return -1;
+        }
+        // The entries, checked as every other; they fill the write exactly.
+        grenze_ = anfang + std::int64_t(bytes);
+        ersteFolgen_ = std::int32_t(anzahl - 1);
+        std::int64_t ende = anfang;
+        for (quint32 i = 0; i < anzahl && ende >= 0; ++i)
+            ende = eintragLesen(ende);
+        grenze_ = inhalt_.size();
+        ersteFolgen_.reset();
+        if (ende >= 0 && ende != anfang + std::int64_t(bytes)) {
+            brechen(false);
+            return -1;
+        }
+        return ende;
     }
 
     // The end of the entry at stelle, or -1 where the walk ends there.
     std::int64_t eintragLesen(std::int64_t stelle)
     {
-        const std::int64_t rest = inhalt_.size() - stelle;
+        const std::int64_t rest = grenze_ - stelle;
         if (rest < EintragKopfLaenge) {
-            abreissen();
+            ersteFolgen_ ? brechen(false) : abreissen();
             return -1;
         }
         const char *d = inhalt_.constData() + stelle;
         const quint32 laenge = stimmigeLaenge(d);
         // Nothing but zeros after what one write of a store can hold: this
-        // may be that write, torn.
-        const bool vielleichtAbgerissen = nurNullenAb(stelle + GroessterSpeicherEintrag);
+        // may be that write, torn. Not within a write whose header holds.
+        const bool vielleichtAbgerissen = !ersteFolgen_ && nurNullenAb(stelle + GroessterSpeicherEintrag);
         if (laenge == 0) {
             brechen(vielleichtAbgerissen);
             return -1;
@@ -341,12 +436,15 @@ private:
         const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
         const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
         if (laenge > rest) {
-            abreissen();
+            ersteFolgen_ ? brechen(false) : abreissen();
             return -1;
         }
         const std::int64_t summeAb = EintragKopfLaenge + altAnzahl + neuAnzahl;
-        QByteArray summe = gelesen_ < vorgeprueft_ ? QByteArray(d + summeAb, EintragSummeLaenge)
-                                                   : glied_.summe(summe_, QByteArrayView(d, summeAb));
+        const bool vorgeprueft = gelesen_ < vorgeprueft_.size() && vorgeprueft_[gelesen_] == stelle;
+        if (!vorgeprueft)
+            vorgeprueft_.clear(); // the threads' walk went elsewhere: every hash from here on
+        QByteArray summe = vorgeprueft ? QByteArray(d + summeAb, EintragSummeLaenge)
+                                       : glied_.summe(summe_, QByteArrayView(d, summeAb));
         if (summe != QByteArrayView(d + summeAb, EintragSummeLaenge)) {
             brechen(vielleichtAbgerissen);
             return -1;
@@ -361,7 +459,9 @@ private:
                         qFromLittleEndian<qint64>(d + NachherStelle),
                         QByteArrayView(d + EintragKopfLaenge, altAnzahl),
                         QByteArrayView(d + EintragKopfLaenge + altAnzahl, neuAnzahl)};
-        const bool folgtAuf = offen_.empty() ? e.folgen >= 0 : e.folgen == offen_.back().first.folgen - 1;
+        const bool folgtAuf = !offen_.empty() ? e.folgen == offen_.back().first.folgen - 1
+                            : ersteFolgen_    ? e.folgen == *ersteFolgen_
+                                              : e.folgen >= 0;
         if (e.nr != naechsteNr_ || art > quint8(LetzteArt) || d[ArtStelle + 1] || d[ArtStelle + 2] || d[ArtStelle + 3]
             || e.satz < 1 || e.satz > LetzterSatz || !folgtAuf || !artPasst(e, stand_.size())
             || !anwendbar(e, stand_)) {
@@ -397,6 +497,7 @@ private:
         }
         letzter_ = offen_.back();
         offen_.clear();
+        ergebnis_.abgeschlossen = false;
         ergebnis_.gueltigeLaenge = ende;
         ergebnis_.naechsteNr = naechsteNr_;
         ergebnis_.letzteSumme = summe_;
@@ -430,11 +531,14 @@ private:
         ergebnis_.vielleichtAbgerissen = vielleichtAbgerissen;
     }
 
-    bool nurNullenAb(std::int64_t stelle) const
+    bool nurNullenAb(std::int64_t stelle) const { return !etwasZwischen(stelle, inhalt_.size()); }
+
+    // Whether a byte other than zero lies from von up to bis.
+    bool etwasZwischen(std::int64_t von, std::int64_t bis) const
     {
         const char *d = inhalt_.constData();
-        return std::all_of(d + std::min<std::int64_t>(stelle, inhalt_.size()), d + inhalt_.size(),
-                           [](char c) { return c == '\0'; });
+        bis = std::min<std::int64_t>(bis, inhalt_.size());
+        return von < bis && std::any_of(d + von, d + bis, [](char c) { return c != '\0'; });
     }
 
     void abschliessen()
@@ -453,10 +557,16 @@ private:
     QByteArrayView inhalt_;
     const std::function<void(const Eintrag &)> &besuchen_;
     std::optional<std::int64_t> bisMs_;
+    // Where the entries being read end: the file's end, or within a write
+    // whose header holds, that of its bytes; then the first entry's
+    // "entries that follow" too, and nothing in it is a write cut short.
+    std::int64_t grenze_;
+    std::optional<std::int32_t> ersteFolgen_;
     Protokollinhalt ergebnis_;
     Kettenglied glied_;
-    // Entries whose hash is known to hold, and the entries read so far.
-    std::size_t vorgeprueft_ = vorgepruefteEintraege(inhalt_);
+    // Where the entries lie whose hash is known to hold, and the entries
+    // read so far.
+    std::vector<qsizetype> vorgeprueft_ = vorgepruefteEintraege(inhalt_);
     std::size_t gelesen_ = 0;
     QByteArray summe_;
     QByteArray stand_;
@@ -532,6 +642,23 @@ QByteArray eintragKodieren(const Eintrag &e, const QByteArray &vorigeSumme, QByt
 QByteArray schlussmarke(const QByteArray &letzteSumme)
 {
     return QByteArray(Schlusskennung, KennungLaenge) + letzteSumme;
+}
+
+std::int64_t schreibkopfStelle(std::int64_t stelle)
+{
+    const std::int64_t imSektor = stelle % SektorLaenge;
+    return imSektor + SchreibkopfLaenge <= SektorLaenge ? stelle : stelle - imSektor + SektorLaenge;
+}
+
+QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl)
+{
+    QByteArray k(SchreibkopfLaenge, '\0');
+    std::memcpy(k.data(), Schreibkennung, KennungLaenge);
+    qToLittleEndian<quint32>(quint32(anzahl), k.data() + SchreibAnzahlStelle);
+    qToLittleEndian<quint64>(quint64(eintraege.size()), k.data() + SchreibBytesStelle);
+    const QByteArray summe = Kettenglied().summe(QByteArrayView(k).first(SchreibSummeStelle), eintraege);
+    std::memcpy(k.data() + SchreibSummeStelle, summe.constData(), EintragSummeLaenge);
+    return k;
 }
 
 bool protokollKennung(QByteArrayView anfang)

@@ -48,34 +48,57 @@
 // where an entry would begin and nothing but zeros follows, the log ends.
 //
 // Closing mark, 40 bytes, after the last entry where a program closed the
-// ledger with the log's state on the device (the next write goes in its
-// place):
+// ledger with the log's state on the device; the next write goes after it,
+// so that a write that fails or is cut short never takes the mark away:
 //        0   8  "SLVENDE1"
 //        8  32  the last entry's hash (the header's where there is none)
-// Only a log without it can end in a store whose ledger write a crash cut
-// short: a ledger that differs from the state of a closed log was changed
-// by another program (a backup put in its place), never by a store.
-// Anything else in its place breaks the chain, except its start followed
-// by nothing but zeros (the mark torn: the log counts as not closed).
+// Only a log whose last entry no mark follows can end in a store whose
+// ledger write a crash cut short: a ledger that differs from the state of
+// a closed log was changed by another program (a backup put in its place),
+// never by a store. A mark that a crash tore (each of its bytes the mark's
+// or zero, not all zero) still counts: its write began only after the
+// ledger held the log's state. Anything else in a mark's place is read as
+// an entry.
+//
+// Writes of several entries (the starting state, changes found outside)
+// begin with a write header, 64 bytes, which lies within one 512-byte
+// sector: where the log's bytes end, or at the next multiple of 512 where
+// the rest of that sector is too short, zeros between:
+//        0   8  "VORGANG1"
+//        8   4  number of entries
+//       12   4  zero
+//       16   8  bytes of the entries that follow
+//       24   8  zero
+//       32  32  SHA-256 of bytes 0 … 31 and the entries' bytes
+// The header reaches the device on its own (a sector is written whole or
+// not at all) before the entries are written. A header whose entries do not
+// match its hash, with nothing but zeros after the bytes it names, is that
+// write cut short, wherever the device left its sectors; so is the start of
+// a header followed by nothing but zeros (its mark begins with another byte
+// than the closing mark's, so that the start of either tells which it is).
+// These writes never go ahead of the ledger, so nothing of them needs the
+// ledger to be judged.
 //
 // One write appends one or more entries (a store: one; the starting state
 // or changes found outside: one per record, "entries that follow" counting
 // down to zero) and is synced before anything else is written. What a crash
 // can leave behind a whole write is therefore only the start of one write:
 //   - a header cut short (or followed by nothing but zeros): a log that
-//     never began.
-//   - an entry cut short (fewer bytes than its length, or fewer than its
-//     header), and whole entries before it whose write did not end (their
-//     "entries that follow" not yet zero): protokollLesen drops them
-//     (Ende::Abgerissen). Nothing of them reached the ledger: a store writes
-//     the ledger only after its entry is on the device, and the other
-//     writes do not change the ledger at all.
-//   - a last entry that fails, with nothing but zeros after the most that
-//     one store's write holds (a device that kept the length but not all
-//     the bytes, or a write into the zeros put there ahead): within a write
-//     of several entries that write cut short (Ende::Abgerissen), otherwise
-//     Ende::Gebrochen with vielleichtAbgerissen: a torn write only when the
+//     never began; so is a log of the header alone, which holds no entry.
+//   - a write of several entries cut short, as above; logs of earlier
+//     versions hold such writes without a write header: there an entry cut
+//     short (fewer bytes than its length, or fewer than its header), and
+//     whole entries before it whose write did not end (their "entries that
+//     follow" not yet zero), are that write cut short. protokollLesen drops
+//     them (Ende::Abgerissen). Nothing of them reached the ledger: a store
+//     writes the ledger only after its entry is on the device, and the
+//     other writes do not change the ledger at all.
+//   - a store's entry that fails, with nothing but zeros after the most
+//     that one store's write holds (a device that kept the length but not
+//     all the bytes, or a write into the zeros put there ahead):
+//     Ende::Gebrochen with vielleichtAbgerissen, a torn write only when the
 //     ledger still equals the state before it, which the caller checks.
+//   - a closing mark torn, as above.
 // Anything else that fails is a broken chain.
 //
 // The first write of a log holds the header and, for a ledger that already
@@ -114,6 +137,9 @@ constexpr int ProtokollKopfLaenge = 64;
 constexpr int SchlussmarkeLaenge = 40;
 constexpr int EintragKopfLaenge = 48;
 constexpr int EintragSummeLaenge = 32;
+constexpr int SchreibkopfLaenge = 64;
+// What a device writes whole or not at all.
+constexpr int SektorLaenge = 512;
 // The largest entry a store appends: a whole record old and new.
 constexpr int GroessterSpeicherEintrag = EintragKopfLaenge + 2 * SatzLaenge + EintragSummeLaenge;
 
@@ -142,6 +168,12 @@ QByteArray schlussmarke(const QByteArray &letzteSumme);
 // The entry's bytes, chained to vorigeSumme; its own hash goes to summe.
 QByteArray eintragKodieren(const Eintrag &eintrag, const QByteArray &vorigeSumme, QByteArray &summe);
 
+// Where the write header of a write of several entries goes that follows
+// the log's bytes up to stelle.
+std::int64_t schreibkopfStelle(std::int64_t stelle);
+// The write header of the entries' bytes, anzahl entries.
+QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl);
+
 // Whether a file's first bytes can be a log's: the whole mark, or the
 // start of it (a log cut short while its header was written), or nothing.
 bool protokollKennung(QByteArrayView anfang);
@@ -156,10 +188,11 @@ struct Protokollinhalt {
     Ende ende = Ende::Ganz;
     // Gebrochen at a whole-length last entry that may be a torn write.
     bool vielleichtAbgerissen = false;
-    // The closing mark follows the last entry (Ganz only).
+    // A closing mark, whole or torn, follows the last entry.
     bool abgeschlossen = false;
     std::int64_t fehlerNr = 0;
-    // Bytes of the header and the entries kept; where the next write begins.
+    // Bytes of the header, the entries and marks kept; where the next write
+    // begins.
     std::int64_t gueltigeLaenge = 0;
     std::int64_t naechsteNr = 1;
     QByteArray letzteSumme;               // the chain's end: the hash to chain to

@@ -1,5 +1,6 @@
 #include "store/change_log_file.h"
 
+#include "store/change_log_verdict.h"
 #include "store/own_file.h"
 
 #include <algorithm>
@@ -24,39 +25,6 @@ constexpr qsizetype Vorrat = 256 * 1024;
 using Art = Protokoll::Fund::Art;
 
 } // namespace
-
-bool protokollBegonnen(const Protokollinhalt &inhalt)
-{
-    switch (inhalt.ende) {
-    case Protokollinhalt::Ende::Ganz: return inhalt.gueltigeLaenge > 0;
-    case Protokollinhalt::Ende::Abgerissen: return inhalt.letzter.has_value();
-    case Protokollinhalt::Ende::Gebrochen: return true;
-    }
-    return true;
-}
-
-std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView kassenbuch)
-{
-    // A closed log holds no store cut short.
-    if (inhalt.abgeschlossen || !inhalt.letzter
-        || (inhalt.letzter->art != Aenderungsart::Angefuegt && inhalt.letzter->art != Aenderungsart::Geaendert))
-        return std::nullopt;
-    const Eintrag &e = *inhalt.letzter;
-    const Vorzustand v{e.ab(), inhalt.laengeVorLetztem, e.alt, e.neu};
-    const std::int64_t laenge = kassenbuch.size();
-    const std::int64_t satzEnde = v.ab + SatzLaenge;
-    const QByteArrayView satz = kassenbuch.sliced(std::min(laenge, v.ab))
-                                    .first(qsizetype(std::clamp<std::int64_t>(laenge - v.ab, 0, SatzLaenge)));
-    if (!journalPasst(v, laenge, satz))
-        return std::nullopt;
-    const QByteArrayView stand(inhalt.stand);
-    const qsizetype vorSatz = qsizetype(std::min(laenge, v.ab));
-    if (kassenbuch.first(vorSatz) != stand.first(vorSatz))
-        return std::nullopt; // the gap before the record too: zeros in the state
-    if (laenge > satzEnde && kassenbuch.sliced(satzEnde) != stand.sliced(std::min<qsizetype>(satzEnde, stand.size())))
-        return std::nullopt;
-    return v;
-}
 
 bool protokollUnmoeglich(int errnoWert)
 {
@@ -173,33 +141,13 @@ int Protokoll::kuerzenAuf(std::int64_t laenge)
     if (system_.kuerzen(fd_, off_t(laenge)) != 0)
         return errno;
     dateiLaenge_ = laenge;
-    abgeschlossen_ = false;
     return sichern(system_, fd_);
 }
 
-int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
+QByteArray Protokoll::kodieren(std::vector<Eintrag> &eintraege, std::int64_t zeitMs, Ende &neu,
+                               LetzterSchreibvorgang &vorgang)
 {
-    Q_ASSERT(fd_ >= 0);
-    if (ueberhang_) {
-        if (const int fehler = kuerzenAuf(ende_.laenge))
-            return fehler;
-        ueberhang_ = false;
-    }
-    // A write of several entries goes at the file's end, where a crash can
-    // only cut it short: a torn entry in the zeros would not say whether
-    // it belongs to such a write, which never goes ahead of the ledger.
-    const bool speicherung = eintraege.size() == 1 && begonnen();
-    if (!speicherung && dateiLaenge_ > ende_.laenge) {
-        if (const int fehler = kuerzenAuf(ende_.laenge))
-            return fehler;
-    }
-    LetzterSchreibvorgang vorgang{ende_, {}};
-    Ende neu = ende_;
     QByteArray bytes;
-    if (!begonnen()) {
-        bytes = protokollKopf();
-        neu.summe = kopfSumme();
-    }
     for (Eintrag &e : eintraege) {
         e.nr = neu.naechsteNr++;
         e.zeitMs = zeitMs;
@@ -211,11 +159,11 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
             stand_.resize(qsizetype(ab), '\0');
         stand_.replace(qsizetype(ab), e.alt.size(), e.neu);
     }
-    neu.laenge += bytes.size();
+    return bytes;
+}
 
-    int fehler = ganzSchreiben(system_, fd_, bytes.constData(), std::size_t(bytes.size()), off_t(ende_.laenge));
-    if (fehler == 0 && speicherung && neu.laenge > dateiLaenge_)
-        vorratAnlegen(neu.laenge);
+int Protokoll::beenden(int fehler, Ende neu, LetzterSchreibvorgang vorgang)
+{
     if (fehler == 0)
         fehler = sichern(system_, fd_);
     // Once per log made: its entry in the folder must survive a crash too.
@@ -230,10 +178,67 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
         return 0;
     }
     zuruecksetzen(vorgang.wege);
-    // What did reach the file goes again; where that fails too, before the
-    // next write.
+    // What did reach the file goes again, up to the end before (and the
+    // closing mark there); where that fails too, before the next write.
     ueberhang_ = kuerzenAuf(ende_.laenge) != 0;
     return fehler;
+}
+
+int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
+{
+    Q_ASSERT(fd_ >= 0);
+    if (begonnen() && eintraege.empty())
+        return 0;
+    // At the file's end: nothing but the write may follow its header.
+    if (ueberhang_ || dateiLaenge_ > ende_.laenge) {
+        if (const int fehler = kuerzenAuf(ende_.laenge))
+            return fehler;
+        ueberhang_ = false;
+    }
+    LetzterSchreibvorgang vorgang{ende_, {}};
+    Ende neu = ende_;
+    QByteArray zuerst;
+    if (!begonnen()) {
+        zuerst = protokollKopf();
+        neu.summe = kopfSumme();
+        neu.laenge = zuerst.size();
+    }
+    const auto anzahl = std::int32_t(eintraege.size());
+    const QByteArray eintragBytes = kodieren(eintraege, zeitMs, neu, vorgang);
+    if (anzahl > 0) {
+        const std::int64_t kopf = schreibkopfStelle(neu.laenge);
+        zuerst += QByteArray(qsizetype(kopf - neu.laenge), '\0') + schreibkopf(eintragBytes, anzahl);
+        neu.laenge = kopf + SchreibkopfLaenge + eintragBytes.size();
+    }
+    // The header on the device before any of its entries: a device that
+    // writes the entries' sectors in any order leaves it whole or nothing.
+    int fehler = ganzSchreiben(system_, fd_, zuerst.constData(), std::size_t(zuerst.size()), off_t(ende_.laenge));
+    if (fehler == 0 && anzahl > 0) {
+        fehler = sichern(system_, fd_);
+        if (fehler == 0)
+            fehler = ganzSchreiben(system_, fd_, eintragBytes.constData(), std::size_t(eintragBytes.size()),
+                                   off_t(neu.laenge - eintragBytes.size()));
+    }
+    return beenden(fehler, std::move(neu), std::move(vorgang));
+}
+
+int Protokoll::speicherungSchreiben(Eintrag eintrag, std::int64_t zeitMs)
+{
+    Q_ASSERT(fd_ >= 0 && begonnen());
+    if (ueberhang_) {
+        if (const int fehler = kuerzenAuf(ende_.laenge))
+            return fehler;
+        ueberhang_ = false;
+    }
+    LetzterSchreibvorgang vorgang{ende_, {}};
+    Ende neu = ende_;
+    std::vector<Eintrag> eintraege{std::move(eintrag)};
+    const QByteArray bytes = kodieren(eintraege, zeitMs, neu, vorgang);
+    neu.laenge += bytes.size();
+    const int fehler = ganzSchreiben(system_, fd_, bytes.constData(), std::size_t(bytes.size()), off_t(ende_.laenge));
+    if (fehler == 0 && neu.laenge > dateiLaenge_)
+        vorratAnlegen(neu.laenge);
+    return beenden(fehler, std::move(neu), std::move(vorgang));
 }
 
 void Protokoll::abschliessen()
@@ -245,7 +250,11 @@ void Protokoll::abschliessen()
     if (ganzSchreiben(system_, fd_, marke.constData(), std::size_t(marke.size()), off_t(ende_.laenge)) == 0
         && sichern(system_, fd_) == 0) {
         abgeschlossen_ = true;
-        dateiLaenge_ = std::max<std::int64_t>(dateiLaenge_, ende_.laenge + marke.size());
+        ende_.laenge += marke.size();
+        vorLetztem_.reset();
+        dateiLaenge_ = std::max(dateiLaenge_, ende_.laenge);
+    } else {
+        ueberhang_ = true;
     }
 }
 

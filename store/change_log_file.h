@@ -17,7 +17,6 @@
 
 #include "store/change_log.h"
 #include "store/file_system.h"
-#include "store/journal.h"
 
 #include <QByteArray>
 #include <QString>
@@ -71,12 +70,16 @@ public:
     const QByteArray &stand() const { return stand_; }
     std::int64_t naechsteNr() const { return ende_.naechsteNr; }
 
-    // One write of entries, numbered on from the last and of the time
-    // zeitMs, after the header where the log has not begun: on the device
-    // (and for a log made in this session its entry in the folder) when it
-    // returns 0; otherwise the errno, and the file is cut back to where it
-    // ended before.
+    // One write of several entries (or none), numbered on from the last and
+    // of the time zeitMs, after the header where the log has not begun: its
+    // write header reaches the device first, on its own, then the entries.
+    // On the device (and for a log made in this session its entry in the
+    // folder) when it returns 0; otherwise the errno, and the file is cut
+    // back to where it ended before, a closing mark kept.
     int schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs);
+    // The entry of a store, in a log that has begun, into the zeros kept
+    // ahead; the same otherwise.
+    int speicherungSchreiben(Eintrag eintrag, std::int64_t zeitMs);
     // Takes back the last write of this session (a store whose ledger write
     // failed), on the device: 0 or the errno; the take-back is tried again
     // at the next call.
@@ -85,7 +88,8 @@ public:
     // on the device: 0 or the errno.
     int aufGueltigeLaengeKuerzen();
     // Puts the closing mark after the last entry, when the ledger is closed
-    // holding the log's state: its last store was no store cut short.
+    // holding the log's state: its last store was no store cut short. The
+    // next write goes after it.
     void abschliessen();
 
 private:
@@ -109,6 +113,12 @@ private:
     Fund finden(bool zumSchreiben, uid_t auchVon);
     bool nochAmPfad() const;
     int kuerzenAuf(std::int64_t laenge);
+    // The entries numbered on from neu, chained and applied to the state as
+    // the reader applies them; their bytes.
+    QByteArray kodieren(std::vector<Eintrag> &eintraege, std::int64_t zeitMs, Ende &neu,
+                        LetzterSchreibvorgang &vorgang);
+    // The end of a write that reached the file or failed with fehler.
+    int beenden(int fehler, Ende neu, LetzterSchreibvorgang vorgang);
     // Zeros from ab on, room for the next stores' entries.
     void vorratAnlegen(std::int64_t ab);
     // The state as it was before these entries were applied.
@@ -120,7 +130,7 @@ private:
     bool verzeichnisGesichert_ = true;
     // The file's length: the entries kept and the zeros ahead of the next.
     std::int64_t dateiLaenge_ = 0;
-    // The closing mark follows the last entry.
+    // A closing mark follows the last entry.
     bool abgeschlossen_ = false;
     // Bytes past the end that a failed write left and a failed cut kept.
     bool ueberhang_ = false;
@@ -128,16 +138,6 @@ private:
     QByteArray stand_;
     std::optional<LetzterSchreibvorgang> vorLetztem_;
 };
-
-// Whether a log holds a state to compare the ledger with: one whose very
-// first write was cut short holds none and begins anew.
-bool protokollBegonnen(const Protokollinhalt &inhalt);
-
-// The store that the log's last entry holds, where the ledger is in a state
-// that store could have left on its way (journalPasst) and as the log
-// leaves it everywhere outside the record: what rolls it forward, with the
-// ledger's length before the store and the record's old and new bytes.
-std::optional<Vorzustand> unvollendeteSpeicherung(const Protokollinhalt &inhalt, QByteArrayView kassenbuch);
 
 // Errors of making or opening the log after which a store still goes ahead
 // without one: the folder or the log cannot be written, its name cannot be

@@ -3,6 +3,7 @@
 // logged, a broken log), what a read-only ledger shows of it, and the
 // entry that goes ahead of each store.
 
+#include "store/change_log_verdict.h"
 #include "store/file_operations.h"
 #include "store/ledger_file.h"
 
@@ -16,15 +17,7 @@ using namespace dateivorgang;
 
 namespace {
 
-using Ende = Protokollinhalt::Ende;
-
-// A write at the log's end that a crash tore: nothing of it reached the
-// ledger, and the open cuts it off.
-bool abgerissen(const Protokollinhalt &inhalt, const QByteArray &kassenbuch)
-{
-    return inhalt.ende == Ende::Abgerissen
-        || (inhalt.ende == Ende::Gebrochen && inhalt.vielleichtAbgerissen && kassenbuch == inhalt.stand);
-}
+using Befund = Protokollbefund::Art;
 
 } // namespace
 
@@ -43,7 +36,7 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
     using Art = Protokoll::Fund::Art;
     Protokoll &protokoll = *d.protokoll;
     const QString protokollName = dateiname(protokoll.pfad());
-    const Protokoll::Fund fund = protokoll.zumBearbeitenFinden();
+    Protokoll::Fund fund = protokoll.zumBearbeitenFinden();
     switch (fund.art) {
     case Art::Keins: return;
     case Art::Fremd:
@@ -62,50 +55,56 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
         d.schutz = Schreibschutz::OhneSchreibrecht;
         return;
     }
-    const Protokollinhalt &inhalt = fund.inhalt;
     const auto nichtGesichert = [&](int fehler) {
         return DateiFehler(d.name, geoeffnet, protokollNichtGesichert(protokollName, fehler));
     };
-    if (!protokollBegonnen(inhalt)) {
+    // A ledger too long to be edited is refused when its records are
+    // counted; its log stays as it is.
+    if (protokollBegonnen(fund.inhalt) && dateiLaenge(d, geoeffnet) > GroessteKassenbuchLaenge) {
+        protokoll.loslassen();
+        return;
+    }
+    QByteArray datei;
+    const Protokollbefund befund = protokollBefund(std::move(fund.inhalt), [&] {
+        datei = ganzeDatei(d, geoeffnet);
+        return std::optional<QByteArray>(datei);
+    });
+    switch (befund.art) {
+    case Befund::Leer:
         // Cut off in its first write: it begins anew at the next store.
         if (!fund.bytes.isEmpty())
             if (const int fehler = protokoll.aufGueltigeLaengeKuerzen())
                 throw nichtGesichert(fehler);
         return;
-    }
-    // A ledger too long to be edited is refused when its records are
-    // counted; its log stays as it is.
-    if (dateiLaenge(d, geoeffnet) > GroessteKassenbuchLaenge) {
-        protokoll.loslassen();
-        return;
-    }
-    const QByteArray datei = ganzeDatei(d, geoeffnet);
-    const bool zerrissen = abgerissen(inhalt, datei);
-    if (inhalt.ende == Ende::Gebrochen && !zerrissen) {
+    case Befund::Gebrochen:
         protokoll.loslassen();
         d.schutz = Schreibschutz::ProtokollGebrochen;
-        hinweise_.append(protokollGebrochenHinweis(d.name, protokollName, inhalt.fehlerNr));
+        hinweise_.append(protokollGebrochenHinweis(d.name, protokollName, befund.inhalt.fehlerNr));
         return;
+    case Befund::Gleich:
+    case Befund::Vollenden:
+    case Befund::Ausserhalb:
+    case Befund::OhneKassenbuch: break;
     }
-    if (zerrissen)
+    if (befund.abgerissen)
         if (const int fehler = protokoll.aufGueltigeLaengeKuerzen())
             throw nichtGesichert(fehler);
-    if (datei == protokoll.stand())
-        return;
-    if (const std::optional<Vorzustand> v = unvollendeteSpeicherung(inhalt, datei)) {
+    if (befund.art == Befund::Vollenden) {
         // Its entry reached the device before the ledger was written: the
         // new bytes complete it (4).
-        int fehler = ganzSchreiben(system_, d.fd, v->neu.constData(), std::size_t(v->neu.size()), off_t(v->ab));
+        const Vorzustand &v = *befund.vollenden;
+        int fehler = ganzSchreiben(system_, d.fd, v.neu.constData(), std::size_t(v.neu.size()), off_t(v.ab));
         if (fehler == 0)
             fehler = sichern(system_, d.fd);
         if (fehler != 0)
             throw DateiFehler(d.name, geoeffnet, unterbrocheneNichtVollendbar(fehler));
-        hinweise_.append(abgeschlossenHinweis(d.name, v->ab / SatzLaenge + 1));
+        hinweise_.append(abgeschlossenHinweis(d.name, v.ab / SatzLaenge + 1));
         return;
     }
     // Changed by another program (a backup put in its place, records added
     // or cut off): the changes are logged, the ledger stays as it is.
-    ausserhalbFesthalten(d, datei, geoeffnet);
+    if (befund.art == Befund::Ausserhalb)
+        ausserhalbFesthalten(d, datei, geoeffnet);
 }
 
 void Dateien::ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, const QString &vorgang)
@@ -152,7 +151,7 @@ bool Dateien::protokollFesthalten(OffeneDatei &d, const Vorzustand &vorher, cons
                           vorher.bytes,
                           vorher.neu};
     if (fehler == 0)
-        fehler = protokoll.schreiben({eintrag}, jetzt);
+        fehler = protokoll.speicherungSchreiben(eintrag, jetzt);
     if (fehler != 0)
         throw DateiFehler(d.name, geschrieben, protokollNichtGesichert(protokollName, fehler));
     return true;
@@ -214,21 +213,21 @@ void Dateien::ausstehendesAuffrischen(const OffeneDatei &d) const
     }
     if (!neu.protokoll.vorhanden || neu.kassenbuch.groesse > GroessteKassenbuchLaenge)
         return;
-    const Protokoll::Fund fund = d.protokoll->ansehen(besitzer);
-    if (fund.art != Protokoll::Fund::Art::Eigen || !protokollBegonnen(fund.inhalt))
+    Protokoll::Fund fund = d.protokoll->ansehen(besitzer);
+    if (fund.art != Protokoll::Fund::Art::Eigen)
         return;
-    const QByteArray datei = ganzeDatei(d, gelesen);
-    if (fund.inhalt.ende == Ende::Gebrochen) {
-        if (!abgerissen(fund.inhalt, datei))
-            d.protokollFehler = fund.inhalt.fehlerNr;
-        return;
-    }
-    if (datei == fund.inhalt.stand)
-        return;
+    QByteArray datei;
+    const Protokollbefund befund = protokollBefund(std::move(fund.inhalt), [&] {
+        datei = ganzeDatei(d, gelesen);
+        return std::optional<QByteArray>(datei);
+    });
+    if (befund.art == Befund::Gebrochen)
+        d.protokollFehler = befund.inhalt.fehlerNr;
     // The file as the roll-forward leaves it: the log's state, of which it
     // holds all but the record.
-    if (const std::optional<Vorzustand> v = unvollendeteSpeicherung(fund.inhalt, datei)) {
-        d.ueberlagerung = Vorzustand{v->ab, fund.inhalt.stand.size(), v->neu, v->neu};
+    if (befund.art == Befund::Vollenden) {
+        d.ueberlagerung = Vorzustand{befund.vollenden->ab, befund.inhalt.stand.size(), befund.vollenden->neu,
+                                     befund.vollenden->neu};
         d.ausstehend = Ausstehend::Abschluss;
     }
 }

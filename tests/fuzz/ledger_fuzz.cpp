@@ -147,29 +147,36 @@ qsizetype eintraegeLang(const std::vector<Eintrag> &eintraege, std::size_t n)
 }
 
 // A change log: what the reader keeps is the whole of what it read but the
-// closing mark and the zeros put ahead, numbered from 1 on, read again alone it is the same and
-// whole; the state at the
-// moment of an entry is that of the log up to the write before the first
-// later one; and the entries that make the state into any file, written on,
-// read back as that file.
+// zeros put ahead, numbered from 1 on, read again alone it is the same and
+// whole; the state at the moment of an entry is that of the log up to the
+// write before the first later one; and the entries that make the state
+// into any file, written on, read back as that file.
 void protokoll(QByteArrayView log, QByteArrayView datei)
 {
     const Gelesen g = lesen(log);
     const Protokollinhalt &p = g.inhalt;
-    pruefen(p.gueltigeLaenge >= 0 && p.gueltigeLaenge <= log.size(), "kept bytes beyond the log");
-    // After the kept entries of a whole log: its closing mark, or a start of
-    // it, and then nothing but zeros.
-    const QByteArray marke = schlussmarke(p.letzteSumme);
-    qsizetype markiert = 0;
-    if (p.gueltigeLaenge >= ProtokollKopfLaenge)
-        while (markiert < marke.size() && p.gueltigeLaenge + markiert < log.size()
-               && log[p.gueltigeLaenge + markiert] == marke[markiert])
-            ++markiert;
+    // Only a closing mark torn at the file's end reaches beyond it: the next
+    // write goes after the place of the whole mark.
+    pruefen(p.gueltigeLaenge >= 0 && (p.gueltigeLaenge <= log.size() || p.abgeschlossen), "kept bytes beyond the log");
+    // A whole log ends where the reader stops keeping: nothing but zeros
+    // follow. A closed one ends in its closing mark, whole or torn: each of
+    // its bytes the mark's or zero, not all zero.
     pruefen(p.ende != Protokollinhalt::Ende::Ganz
-                || std::all_of(log.begin() + p.gueltigeLaenge + markiert, log.end(), [](char c) { return c == '\0'; }),
+                || std::all_of(log.begin() + std::min<qsizetype>(p.gueltigeLaenge, log.size()), log.end(),
+                               [](char c) { return c == '\0'; }),
             "a whole log not kept whole");
-    pruefen(p.abgeschlossen == (p.ende == Protokollinhalt::Ende::Ganz && markiert == marke.size()),
-            "closed without its whole mark");
+    if (p.abgeschlossen) {
+        const QByteArray marke = schlussmarke(p.letzteSumme);
+        const qsizetype ab = qsizetype(p.gueltigeLaenge) - marke.size();
+        bool etwas = false;
+        bool passt = ab >= ProtokollKopfLaenge;
+        for (qsizetype i = 0; passt && i < marke.size(); ++i) {
+            const char c = ab + i < log.size() ? log[ab + i] : '\0';
+            passt = c == '\0' || c == marke[i];
+            etwas = etwas || c != '\0';
+        }
+        pruefen(passt && etwas, "closed without its mark");
+    }
     pruefen(!p.vielleichtAbgerissen || p.ende == Protokollinhalt::Ende::Gebrochen, "torn without a break");
     pruefen(p.naechsteNr == std::int64_t(g.besucht.size()) + 1, "entries kept and next number disagree");
     for (std::size_t i = 0; i < g.besucht.size(); ++i)
@@ -178,9 +185,9 @@ void protokoll(QByteArrayView log, QByteArrayView datei)
     pruefen(!p.letzter || p.letzter->laengeNachher == p.stand.size(), "the state has not the last entry's length");
     if (p.gueltigeLaenge < ProtokollKopfLaenge)
         return;
-    pruefen(eintraegeLang(g.besucht, g.besucht.size()) == p.gueltigeLaenge, "kept bytes are not the entries'");
+    pruefen(eintraegeLang(g.besucht, g.besucht.size()) <= p.gueltigeLaenge, "kept bytes are fewer than the entries'");
 
-    const Gelesen wieder = lesen(log.first(qsizetype(p.gueltigeLaenge)));
+    const Gelesen wieder = lesen(log.first(std::min<qsizetype>(log.size(), qsizetype(p.gueltigeLaenge))));
     pruefen(wieder.inhalt.ende == Protokollinhalt::Ende::Ganz && wieder.inhalt.stand == p.stand
                 && wieder.inhalt.letzteSumme == p.letzteSumme && wieder.besucht == g.besucht,
             "the kept part does not read the same alone");
@@ -195,12 +202,18 @@ void protokoll(QByteArrayView log, QByteArrayView datei)
         pruefen(std::equal(damals.besucht.begin(), damals.besucht.end(), g.besucht.begin())
                     && (n == g.besucht.size() || g.besucht[n].zeitMs > bisMs),
                 "the entries up to the moment are not the log's up to its first later write");
-        pruefen(lesen(log.first(eintraegeLang(g.besucht, n))).inhalt.stand == damals.inhalt.stand,
+        // Where nothing but entries lie before the end, the moment's entries
+        // end where their bytes do.
+        const bool nurEintraege = eintraegeLang(g.besucht, g.besucht.size())
+                                    + (p.abgeschlossen ? SchlussmarkeLaenge : 0)
+                               == p.gueltigeLaenge;
+        pruefen(!nurEintraege || lesen(log.first(eintraegeLang(g.besucht, n))).inhalt.stand == damals.inhalt.stand,
                 "the state at the moment is not the log's up to it");
     }
 
     std::vector<Eintrag> eintraege = unterschiede(p.stand, datei);
-    QByteArray weiter = log.first(qsizetype(p.gueltigeLaenge)).toByteArray();
+    QByteArray weiter = log.first(std::min<qsizetype>(log.size(), qsizetype(p.gueltigeLaenge))).toByteArray();
+    weiter.resize(qsizetype(p.gueltigeLaenge), '\0');
     QByteArray summe = p.letzteSumme;
     std::int64_t nr = p.naechsteNr;
     for (Eintrag &e : eintraege) {

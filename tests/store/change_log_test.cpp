@@ -6,18 +6,23 @@
 // that bring a state to a file's bytes.
 
 #include "store/change_log.h"
+#include "store/change_log_verdict.h"
 #include "tests/support/records.h"
 
 #include <QCryptographicHash>
 #include <QTest>
 #include <QtEndian>
 
+#include <cstring>
 #include <limits>
 
 using namespace selvar;
 using Ende = Protokollinhalt::Ende;
 
+using Befund = Protokollbefund::Art;
+
 Q_DECLARE_METATYPE(Ende)
+Q_DECLARE_METATYPE(Befund)
 
 namespace selvar {
 
@@ -29,6 +34,12 @@ char *toString(Ende ende)
     case Ende::Gebrochen: return qstrdup("Gebrochen");
     }
     return qstrdup("?");
+}
+
+char *toString(Befund art)
+{
+    static const char *const namen[] = {"Leer", "Gleich", "Vollenden", "Ausserhalb", "Gebrochen", "OhneKassenbuch"};
+    return qstrdup(namen[int(art)]);
 }
 
 char *toString(const Eintrag &e)
@@ -59,31 +70,18 @@ QByteArray testSatz(int i, char fassung)
 // reader, by the layout's rule, so that the reader is checked against it.
 class Protokollbau {
 public:
-    Protokollbau() : bytes_(protokollKopf()), grenzen_{bytes_.size()}, staende_{QByteArray()}, summen_{kopfSumme()} {}
+    // schreibkoepfe: writes of several entries begin with their write
+    // header, as the program writes them; without, as earlier versions did.
+    explicit Protokollbau(bool schreibkoepfe = false)
+        : schreibkoepfe_(schreibkoepfe),
+          bytes_(protokollKopf()), grenzen_{bytes_.size()}, staende_{QByteArray()}, summen_{kopfSumme()}
+    {
+    }
 
     // One write; its entries get their numbers and the time here.
     Protokollbau &schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
     {
-        QByteArray stand = staende_.back();
-        QByteArray summe = summen_.back();
-        for (Eintrag &e : eintraege) {
-            e.nr = std::int64_t(eintraege_.size()) + 1;
-            e.zeitMs = zeitMs;
-            stellen_.push_back(bytes_.size());
-            QByteArray eigene;
-            bytes_ += eintragKodieren(e, summe, eigene);
-            summe = eigene;
-            const qsizetype ab = qsizetype(e.ab());
-            if (ab > stand.size())
-                stand.resize(ab, '\0');
-            stand.replace(ab, std::min(e.alt.size(), stand.size() - ab), e.neu);
-            eintraege_.push_back(e);
-        }
-        grenzen_.push_back(bytes_.size());
-        staende_.push_back(stand);
-        summen_.push_back(summe);
-        eintragAnzahl_.push_back(eintraege_.size());
-        return *this;
+        return anhaengen(std::move(eintraege), zeitMs, schreibkoepfe_);
     }
 
     // A store of record satz, as the ledger writes one.
@@ -96,7 +94,19 @@ public:
         e.art = e.alt.size() == SatzLaenge ? Aenderungsart::Geaendert : Aenderungsart::Angefuegt;
         e.neu = neu;
         e.laengeNachher = std::max<std::int64_t>(stand.size(), e.ab() + SatzLaenge);
-        return schreiben({e}, zeitMs);
+        return anhaengen({e}, zeitMs, false);
+    }
+
+    // The closing mark, as a write of its own.
+    Protokollbau &schliessen()
+    {
+        bytes_ += schlussmarke(summen_.back());
+        koepfe_.push_back(-1);
+        grenzen_.push_back(bytes_.size());
+        staende_.push_back(staende_.back());
+        summen_.push_back(summen_.back());
+        eintragAnzahl_.push_back(eintraege_.size());
+        return *this;
     }
 
     const QByteArray &bytes() const { return bytes_; }
@@ -106,6 +116,8 @@ public:
     const QByteArray &stand(int n) const { return staende_[std::size_t(n)]; }
     const QByteArray &stand() const { return staende_.back(); }
     const QByteArray &summe(int n) const { return summen_[std::size_t(n)]; }
+    // Where write n's write header begins; -1 where it has none.
+    qsizetype kopf(int n) const { return koepfe_[std::size_t(n - 1)]; }
     std::vector<Eintrag> eintraegeBis(int n) const
     {
         return {eintraege_.begin(), eintraege_.begin() + std::ptrdiff_t(n ? eintragAnzahl_[std::size_t(n - 1)] : 0)};
@@ -120,7 +132,40 @@ public:
     }
 
 private:
+    Protokollbau &anhaengen(std::vector<Eintrag> eintraege, std::int64_t zeitMs, bool mitKopf)
+    {
+        QByteArray stand = staende_.back();
+        QByteArray summe = summen_.back();
+        const qsizetype kopfAb = mitKopf && !eintraege.empty() ? qsizetype(schreibkopfStelle(bytes_.size())) : -1;
+        const qsizetype anfang = kopfAb >= 0 ? kopfAb + SchreibkopfLaenge : bytes_.size();
+        QByteArray koerper;
+        for (Eintrag &e : eintraege) {
+            e.nr = std::int64_t(eintraege_.size()) + 1;
+            e.zeitMs = zeitMs;
+            stellen_.push_back(anfang + koerper.size());
+            QByteArray eigene;
+            koerper += eintragKodieren(e, summe, eigene);
+            summe = eigene;
+            const qsizetype ab = qsizetype(e.ab());
+            if (ab > stand.size())
+                stand.resize(ab, '\0');
+            stand.replace(ab, std::min(e.alt.size(), stand.size() - ab), e.neu);
+            eintraege_.push_back(e);
+        }
+        if (kopfAb >= 0)
+            bytes_ += QByteArray(kopfAb - bytes_.size(), '\0') + schreibkopf(koerper, std::int32_t(eintraege.size()));
+        bytes_ += koerper;
+        koepfe_.push_back(kopfAb);
+        grenzen_.push_back(bytes_.size());
+        staende_.push_back(stand);
+        summen_.push_back(summe);
+        eintragAnzahl_.push_back(eintraege_.size());
+        return *this;
+    }
+
+    bool schreibkoepfe_;
     QByteArray bytes_;
+    std::vector<qsizetype> koepfe_;
     std::vector<qsizetype> grenzen_;
     std::vector<QByteArray> staende_;
     std::vector<QByteArray> summen_;
@@ -159,6 +204,52 @@ const Protokollbau &beispiel()
 {
     static const Protokollbau p = beispielBauen();
     return p;
+}
+
+// A log as the program writes it: the starting state of three records, a
+// store, the closing mark, two changes found outside at the next open (a
+// backup put in the ledger's place), a store, the closing mark.
+QByteArray sicherung()
+{
+    return testSatz(1, 'a') + testSatz(2, 'c') + testSatz(3, 'a') + testSatz(4, 'c');
+}
+
+Protokollbau neuesBeispielBauen()
+{
+    Protokollbau p(true);
+    p.schreiben(ausgangsstand(testSatz(1, 'a') + testSatz(2, 'a') + testSatz(3, 'a')), 1000);
+    p.speichern(2, testSatz(2, 'b'), 2000).schliessen();
+    p.schreiben(unterschiede(p.stand(), sicherung()), 3000);
+    p.speichern(3, testSatz(3, 'b'), 4000).schliessen();
+    return p;
+}
+
+const Protokollbau &neuesBeispiel()
+{
+    static const Protokollbau p = neuesBeispielBauen();
+    return p;
+}
+
+// The bytes from von to bis as a device may leave a write there: the
+// sectors in behalten (bit i: the i-th sector the write touches) written,
+// the others as they were before, zeros.
+QByteArray sektorenBehalten(const QByteArray &bytes, qsizetype von, qsizetype bis, quint32 behalten)
+{
+    QByteArray geraet = bytes.left(bis);
+    std::memset(geraet.data() + von, 0, std::size_t(bis - von));
+    for (qsizetype sektor = von / SektorLaenge, i = 0; sektor * SektorLaenge < bis; ++sektor, ++i) {
+        if (!(behalten & (1u << i)))
+            continue;
+        const qsizetype a = std::max(von, sektor * SektorLaenge);
+        const qsizetype b = std::min(bis, (sektor + 1) * SektorLaenge);
+        std::memcpy(geraet.data() + a, bytes.constData() + a, std::size_t(b - a));
+    }
+    return geraet;
+}
+
+int sektorAnzahl(qsizetype von, qsizetype bis)
+{
+    return int((bis - 1) / SektorLaenge - von / SektorLaenge + 1);
 }
 
 struct Gelesen {
@@ -262,6 +353,17 @@ private slots:
     void verfaelscht();
     void abgerissen_data();
     void abgerissen();
+    void schreibkopfLage_data();
+    void schreibkopfLage();
+    void schreibkopfLayout();
+    void mitSchreibkoepfen_data();
+    void mitSchreibkoepfen();
+    void sektorenZerrissen_data();
+    void sektorenZerrissen();
+    void schreibkopfVerfaelscht_data();
+    void schreibkopfVerfaelscht();
+    void befund_data();
+    void befund();
     void langesProtokoll_data();
     void langesProtokoll();
     void geschlossen_data();
@@ -534,6 +636,238 @@ void ChangeLogTest::abgerissen()
     }
 }
 
+void ChangeLogTest::schreibkopfLage_data()
+{
+    QTest::addColumn<qint64>("stelle");
+    QTest::addColumn<qint64>("kopf");
+    QTest::newRow("at a sector's start") << qint64(0) << qint64(0);
+    QTest::newRow("after the log's header") << qint64(ProtokollKopfLaenge) << qint64(ProtokollKopfLaenge);
+    QTest::newRow("just room left") << qint64(448) << qint64(448);
+    QTest::newRow("a byte too little") << qint64(449) << qint64(512);
+    QTest::newRow("the sector's last byte") << qint64(1023) << qint64(1024);
+    QTest::newRow("the next sector's start") << qint64(1024) << qint64(1024);
+}
+
+// A write header never straddles two sectors.
+void ChangeLogTest::schreibkopfLage()
+{
+    QFETCH(qint64, stelle);
+    QFETCH(qint64, kopf);
+    QCOMPARE(schreibkopfStelle(stelle), kopf);
+}
+
+void ChangeLogTest::schreibkopfLayout()
+{
+    const QByteArray eintraege("zwei Einträge");
+    const QByteArray k = schreibkopf(eintraege, 2);
+    QCOMPARE(k.size(), SchreibkopfLaenge);
+    QCOMPARE(k.left(8), QByteArray("VORGANG1"));
+    QCOMPARE(qFromLittleEndian<quint32>(k.constData() + 8), 2u);
+    QCOMPARE(k.mid(12, 4), QByteArray(4, '\0'));
+    QCOMPARE(qFromLittleEndian<quint64>(k.constData() + 16), quint64(eintraege.size()));
+    QCOMPARE(k.mid(24, 8), QByteArray(8, '\0'));
+    QCOMPARE(k.mid(32), QCryptographicHash::hash(k.left(32) + eintraege, QCryptographicHash::Sha256));
+}
+
+void ChangeLogTest::mitSchreibkoepfen_data()
+{
+    QTest::addColumn<int>("schreibvorgaenge");
+    QTest::addColumn<bool>("abgeschlossen");
+    QTest::newRow("the starting state") << 1 << false;
+    QTest::newRow("a store") << 2 << false;
+    QTest::newRow("the closing mark") << 3 << true;
+    QTest::newRow("changes found outside after the mark") << 4 << false;
+    QTest::newRow("a store after them") << 5 << false;
+    QTest::newRow("closed again") << 6 << true;
+}
+
+// The log as the program writes it reads back write by write: write
+// headers, and closing marks with more after them.
+void ChangeLogTest::mitSchreibkoepfen()
+{
+    QFETCH(int, schreibvorgaenge);
+    QFETCH(bool, abgeschlossen);
+    const Protokollbau &p = neuesBeispiel();
+    for (const int nullen : {0, 4096}) {
+        const Gelesen g = lesen(p.bytes().left(p.grenze(schreibvorgaenge)) + QByteArray(nullen, '\0'));
+        QCOMPARE(g.inhalt.ende, Ende::Ganz);
+        QCOMPARE(g.inhalt.abgeschlossen, abgeschlossen);
+        behaltenPruefen(g, p, schreibvorgaenge);
+    }
+    if (schreibvorgaenge == p.schreibvorgaenge())
+        QCOMPARE(p.stand(), sicherung().left(2 * SatzLaenge) + testSatz(3, 'b') + testSatz(4, 'c'));
+}
+
+// What a power cut leaves of each kind of write: any byte prefix, and any
+// subset of its sectors (a write header reaches the device before its
+// entries). Every one is a write that never ended: the log is as before
+// it. A store's entry may also fail whole-length; whether that is a torn
+// write the ledger decides (protokollBefund).
+void ChangeLogTest::sektorenZerrissen_data()
+{
+    QTest::addColumn<int>("schreibvorgang");
+    QTest::newRow("header and starting state") << 1;
+    QTest::newRow("a store") << 2;
+    QTest::newRow("the closing mark") << 3;
+    QTest::newRow("changes found outside") << 4;
+    QTest::newRow("a store after them") << 5;
+}
+
+void ChangeLogTest::sektorenZerrissen()
+{
+    QFETCH(int, schreibvorgang);
+    const Protokollbau &p = neuesBeispiel();
+    const qsizetype von = p.grenze(schreibvorgang - 1);
+    const qsizetype bis = p.grenze(schreibvorgang);
+    const bool marke = p.stand(schreibvorgang) == p.stand(schreibvorgang - 1) && p.kopf(schreibvorgang) < 0
+                    && bis - von == SchlussmarkeLaenge;
+    const qsizetype kopfEnde = p.kopf(schreibvorgang) >= 0 ? p.kopf(schreibvorgang) + SchreibkopfLaenge : von;
+    const auto pruefen = [&](const QByteArray &bytes, const char *wie, qsizetype n) {
+        const Gelesen g = lesen(bytes + QByteArray(3 * SatzLaenge, '\0'));
+        const bool etwas = bytes.mid(von).count('\0') < bytes.size() - von;
+        if (!etwas) {
+            QCOMPARE(g.inhalt.ende, Ende::Ganz);
+        } else if (marke) {
+            // Any byte of the mark closes the log.
+            QCOMPARE(g.inhalt.ende, Ende::Ganz);
+            QVERIFY(g.inhalt.abgeschlossen);
+            QCOMPARE(g.inhalt.gueltigeLaenge, bis);
+        } else if (schreibvorgang == 1 && bytes.left(ProtokollKopfLaenge) != protokollKopf()) {
+            QCOMPARE(g.inhalt.ende, Ende::Abgerissen);
+            QCOMPARE(g.inhalt.gueltigeLaenge, 0);
+        } else {
+            const bool speicherung = p.kopf(schreibvorgang) < 0;
+            QVERIFY2(g.inhalt.ende == Ende::Abgerissen
+                         || (speicherung && g.inhalt.ende == Ende::Gebrochen && g.inhalt.vielleichtAbgerissen),
+                     qPrintable(QStringLiteral("%1 %2").arg(wie).arg(n)));
+        }
+        if (!marke || !etwas)
+            behaltenPruefen(g, p, schreibvorgang - 1);
+        if (QTest::currentTestFailed())
+            qWarning("%s %lld", wie, qlonglong(n));
+    };
+    // The first write of several entries: its header on its own.
+    for (qsizetype laenge = von; laenge < kopfEnde && !QTest::currentTestFailed(); ++laenge)
+        pruefen(p.bytes().left(laenge), "header cut after byte", laenge);
+    const qsizetype ab = std::max(von, kopfEnde);
+    for (qsizetype laenge = ab; laenge < bis && !QTest::currentTestFailed(); ++laenge)
+        pruefen(p.bytes().left(laenge), "cut after byte", laenge);
+    const int sektoren = sektorAnzahl(ab, bis);
+    QVERIFY(sektoren <= 12);
+    for (quint32 behalten = 0; behalten + 1 < (1u << sektoren) && !QTest::currentTestFailed(); ++behalten)
+        pruefen(sektorenBehalten(p.bytes().left(bis), ab, bis, behalten), "sectors kept", behalten);
+}
+
+void ChangeLogTest::schreibkopfVerfaelscht_data()
+{
+    QTest::addColumn<int>("stelle");    // in the write header of write 4
+    QTest::addColumn<bool>("dahinter"); // bytes after those it names
+    QTest::addColumn<Ende>("ende");
+    QTest::newRow("its mark") << 2 << false << Ende::Gebrochen;
+    QTest::newRow("its number of entries") << 8 << false << Ende::Abgerissen;
+    QTest::newRow("its length of bytes") << 16 << false << Ende::Abgerissen;
+    QTest::newRow("its hash") << 40 << false << Ende::Abgerissen;
+    QTest::newRow("its hash, more after the write") << 40 << true << Ende::Gebrochen;
+}
+
+// A write header that does not hold is a write cut short where nothing
+// follows the bytes it names, and breaks the chain where more follows.
+void ChangeLogTest::schreibkopfVerfaelscht()
+{
+    QFETCH(int, stelle);
+    QFETCH(bool, dahinter);
+    QFETCH(Ende, ende);
+    const Protokollbau &p = neuesBeispiel();
+    QByteArray bytes = umgedreht(p.bytes().left(p.grenze(4)), p.kopf(4) + stelle);
+    if (dahinter)
+        bytes += p.bytes().mid(p.grenze(4), p.grenze(5) - p.grenze(4));
+    const Gelesen g = lesen(bytes);
+    QCOMPARE(g.inhalt.ende, ende);
+    QCOMPARE(g.inhalt.vielleichtAbgerissen, false);
+    behaltenPruefen(g, p, 3);
+}
+
+// The one decision over a log and its ledger, as the open, the reads of a
+// ledger that is only read and the history take it.
+void ChangeLogTest::befund_data()
+{
+    QTest::addColumn<QByteArray>("protokoll");
+    QTest::addColumn<QByteArray>("kassenbuch");
+    QTest::addColumn<bool>("ohneKassenbuch");
+    QTest::addColumn<Befund>("art");
+    QTest::addColumn<bool>("abgerissen");
+    QTest::addColumn<qint64>("fehlerNr");
+    const Protokollbau &p = neuesBeispiel();
+    const QByteArray &b = p.bytes();
+    const auto bis = [&](int n) { return b.left(p.grenze(n)); };
+    const QByteArray nullen(3 * SatzLaenge, '\0');
+    const QByteArray vorDerSpeicherung = p.stand(1);
+    QByteArray halbGespeichert = vorDerSpeicherung;
+    halbGespeichert.replace(SatzLaenge, 20, p.stand(2).mid(SatzLaenge, 20));
+    const QByteArray woandersAnders = umgedreht(vorDerSpeicherung, 10);
+    // The store after the changes found outside, cut short in its entry.
+    const QByteArray speicherungAbgerissen = bis(4) + b.mid(p.grenze(4), 100) + nullen;
+    // The changes found outside, their header whole, an entry's sector lost.
+    const QByteArray ausserhalbAbgerissen = sektorenBehalten(bis(4), p.kopf(4) + SchreibkopfLaenge, p.grenze(4), 0b101);
+
+    QTest::newRow("no log") << QByteArray() << p.stand(1) << false << Befund::Leer << false << qint64(0);
+    QTest::newRow("the header alone") << protokollKopf() << p.stand(1) << false << Befund::Leer << false << qint64(0);
+    QTest::newRow("its first write cut short")
+        << b.left(p.grenze(1) - 10) << p.stand(1) << false << Befund::Leer << false << qint64(0);
+    QTest::newRow("the ledger holds the state")
+        << bis(2) << p.stand(2) << false << Befund::Gleich << false << qint64(0);
+    QTest::newRow("closed, the ledger holds the state")
+        << bis(3) << p.stand(3) << false << Befund::Gleich << false << qint64(0);
+    QTest::newRow("a store to complete") << bis(2) << vorDerSpeicherung << false << Befund::Vollenden << false
+                                         << qint64(0);
+    QTest::newRow("a store to complete, its record half written")
+        << bis(2) << halbGespeichert << false << Befund::Vollenden << false << qint64(0);
+    QTest::newRow("no store to complete where bytes outside its record differ")
+        << bis(2) << woandersAnders << false << Befund::Ausserhalb << false << qint64(0);
+    QTest::newRow("closed: a copy from before the last store is a change made outside")
+        << bis(3) << vorDerSpeicherung << false << Befund::Ausserhalb << false << qint64(0);
+    QTest::newRow("the closing mark torn: still no store to complete")
+        << bis(2) + b.mid(p.grenze(2), 12) + nullen << vorDerSpeicherung << false << Befund::Ausserhalb << false
+        << qint64(0);
+    QTest::newRow("a store's entry torn, the ledger as before")
+        << speicherungAbgerissen << p.stand(4) << false << Befund::Gleich << true << qint64(0);
+    QTest::newRow("a store's entry torn, the ledger as after: no crash does that")
+        << speicherungAbgerissen << p.stand(5) << false << Befund::Gebrochen << false << qint64(7);
+    QTest::newRow("changes found outside torn")
+        << ausserhalbAbgerissen << sicherung() << false << Befund::Ausserhalb << true << qint64(0);
+    QTest::newRow("changes found outside, their header torn")
+        << bis(3) + b.mid(p.grenze(3), p.kopf(4) - p.grenze(3) + 5) + nullen << sicherung() << false
+        << Befund::Ausserhalb << true << qint64(0);
+    QTest::newRow("changes found outside torn, and more after them")
+        << ausserhalbAbgerissen + b.mid(p.grenze(4), p.grenze(5) - p.grenze(4)) << p.stand(5) << false
+        << Befund::Gebrochen << false << qint64(5);
+    QTest::newRow("an entry changed") << umgedreht(bis(6), p.stelle(4) + EintragKopfLaenge + 3) << p.stand(6) << false
+                                      << Befund::Gebrochen << false << qint64(4);
+    QTest::newRow("no ledger to compare")
+        << bis(6) << QByteArray() << true << Befund::OhneKassenbuch << false << qint64(0);
+    QTest::newRow("no ledger to compare, a store's entry torn")
+        << speicherungAbgerissen << QByteArray() << true << Befund::Gebrochen << false << qint64(7);
+}
+
+void ChangeLogTest::befund()
+{
+    QFETCH(QByteArray, protokoll);
+    QFETCH(QByteArray, kassenbuch);
+    QFETCH(bool, ohneKassenbuch);
+    QFETCH(Befund, art);
+    QFETCH(bool, abgerissen);
+    QFETCH(qint64, fehlerNr);
+    const Protokollbefund b = protokollBefund(protokoll, ohneKassenbuch ? std::nullopt
+                                                                        : std::optional<QByteArrayView>(kassenbuch));
+    QCOMPARE(b.art, art);
+    QCOMPARE(b.abgerissen, abgerissen);
+    if (art == Befund::Gebrochen)
+        QCOMPARE(b.inhalt.fehlerNr, fehlerNr);
+    QCOMPARE(b.vollenden.has_value(), art == Befund::Vollenden);
+    if (b.vollenden)
+        QCOMPARE(b.vollenden->neu, testSatz(2, 'b'));
+}
+
 // A log long enough for its hashes to be checked by several threads at
 // once: a change anywhere in it is found at the entry it is in, at the
 // edges of the parts the threads take too (1200 entries in up to 8 parts).
@@ -579,9 +913,10 @@ void ChangeLogTest::langesProtokoll()
 }
 
 // What may follow the last entry: the closing mark of a program that
-// closed the ledger, whole or torn (then the log counts as not closed). The
-// mark of another entry, or a mark with more after it, does not close the
-// log: shorter than an entry's header, it is a write cut short.
+// closed the ledger, whole or torn by a crash (it still closes the log: its
+// write began only after the ledger held the log's state), and the next
+// write goes after it. The mark of another entry does not close the log:
+// shorter than an entry's header, it is a write cut short.
 void ChangeLogTest::geschlossen_data()
 {
     QTest::addColumn<int>("schreibvorgaenge");
@@ -595,10 +930,12 @@ void ChangeLogTest::geschlossen_data()
     QTest::newRow("closed") << n << marke << Ende::Ganz << true;
     QTest::newRow("closed, zeros after") << n << marke + nullen << Ende::Ganz << true;
     QTest::newRow("closed after the header alone") << 0 << selvar::schlussmarke(kopfSumme()) << Ende::Ganz << true;
-    QTest::newRow("the mark torn") << n << marke.left(20) + nullen << Ende::Ganz << false;
+    QTest::newRow("the mark torn") << n << marke.left(20) + nullen << Ende::Ganz << true;
+    QTest::newRow("the mark's start lost") << n << QByteArray(20, '\0') + marke.mid(20) << Ende::Ganz << true;
+    QTest::newRow("the mark's last byte alone") << n << QByteArray(39, '\0') + marke.right(1) << Ende::Ganz << true;
     QTest::newRow("the mark of the entry before")
         << n << selvar::schlussmarke(p.summe(n - 1)) << Ende::Abgerissen << false;
-    QTest::newRow("bytes after the mark") << n << marke + "x" << Ende::Abgerissen << false;
+    QTest::newRow("bytes after the mark") << n << marke + "x" << Ende::Abgerissen << true;
 }
 
 void ChangeLogTest::geschlossen()
@@ -611,7 +948,9 @@ void ChangeLogTest::geschlossen()
     const Gelesen g = lesen(p.bytes().left(p.grenze(schreibvorgaenge)) + dahinter);
     QCOMPARE(g.inhalt.ende, ende);
     QCOMPARE(g.inhalt.abgeschlossen, abgeschlossen);
-    behaltenPruefen(g, p, schreibvorgaenge);
+    Gelesen ohneMarke = g;
+    ohneMarke.inhalt.gueltigeLaenge -= abgeschlossen ? SchlussmarkeLaenge : 0;
+    behaltenPruefen(ohneMarke, p, schreibvorgaenge);
 }
 
 void ChangeLogTest::zumZeitpunkt_data()

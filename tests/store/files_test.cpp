@@ -1105,12 +1105,15 @@ void FilesTest::speicherungInSchritten_data()
         << true << 4096 << 4 << vorher.first(3) + amPfad + eintragUndSatz;
     QTest::newRow("the first store, which makes the log")
         << false << 0 << 2
-        << vorher + QStringList{"open P", "fstat K", "pread K", "pwrite P", "fdatasync P", "fsync folder"} + mitNullen;
+        << vorher + QStringList{"open P",      "fstat K",  "pread K",     "pwrite P",
+                                "fdatasync P", "pwrite P", "fdatasync P", "fsync folder"}
+               + mitNullen;
 }
 
 // Exactly these calls, in this order: the log's entry on the device before
-// the record is written, two syncs once the log has begun, nothing of the
-// journal of earlier versions.
+// the record is written, two syncs once the log has begun (the first write
+// of a log syncs its write header on its own), nothing of the journal of
+// earlier versions.
 void FilesTest::speicherungInSchritten()
 {
     QFETCH(bool, protokollDa);
@@ -1200,18 +1203,26 @@ void FilesTest::speicherungInSchritten()
 
 void FilesTest::sicherungVorDerLetztenSpeicherung_data()
 {
+    using Stoerung = StoerendesDateiSystem::Stoerung;
     QTest::addColumn<bool>("geschlossen");
-    QTest::newRow("after the ledger was closed") << true;
-    QTest::newRow("after a crash") << false;
+    QTest::addColumn<Stoerung>("stoerung"); // of the first open's write of the log
+    QTest::newRow("after the ledger was closed") << true << Stoerung::Keine;
+    QTest::newRow("closed, the disk full at the next open") << true << Stoerung::PlatzVoll;
+    QTest::newRow("closed, the disk full within the next open's write") << true << Stoerung::KurzDannVoll;
+    QTest::newRow("closed, the next open's sync failing") << true << Stoerung::SichernEA;
+    QTest::newRow("after a crash") << false << Stoerung::Keine;
 }
 
 // A copy of the ledger from just before its last store put in its place:
 // after a close that is a change made outside, and the copy stays byte for
-// byte; after a crash (the log not closed) the last store may have been cut
-// short, and the open completes it.
+// byte, also where the first open cannot log it (it is refused, and the log
+// keeps its closing mark); after a crash (the log not closed) the last
+// store may have been cut short, and the open completes it.
 void FilesTest::sicherungVorDerLetztenSpeicherung()
 {
+    using Stoerung = StoerendesDateiSystem::Stoerung;
     QFETCH(bool, geschlossen);
+    QFETCH(Stoerung, stoerung);
     const QString name = pfad(QStringLiteral("A.SLV"));
     const QByteArray sicherung = kassenbuchBytes({beispielSatz(1), beispielSatz(2)});
     const QByteArray gespeichert = kassenbuchBytes({beispielSatz(1), beispielSatz(9)});
@@ -1223,11 +1234,23 @@ void FilesTest::sicherungVorDerLetztenSpeicherung()
         dateien.datensatzSchreiben(1, 2, beispielSatz(9));
         offenesProtokoll = dateiInhalt(protokollPfad(name));
     }
-    QVERIFY(protokollLesen(dateiInhalt(protokollPfad(name))).abgeschlossen);
+    const QByteArray geschlossenesProtokoll = dateiInhalt(protokollPfad(name));
+    const Protokollinhalt zu = protokollLesen(geschlossenesProtokoll);
+    QVERIFY(zu.abgeschlossen);
     if (!geschlossen)
         QVERIFY(dateiSchreiben(protokollPfad(name), offenesProtokoll));
     QVERIFY(dateiSchreiben(name, sicherung));
 
+    if (stoerung != Stoerung::Keine) {
+        StoerendesDateiSystem system;
+        system.setzen(stoerung, StoerendesDateiSystem::Ziel::Protokoll);
+        Dateien dateien(system, ordner());
+        QVERIFY_THROWS_EXCEPTION(DateiFehler, dateien.oeffnen(name, 1, SatzLaenge));
+        const QByteArray danach = dateiInhalt(protokollPfad(name));
+        QCOMPARE(danach.left(qsizetype(zu.gueltigeLaenge)), geschlossenesProtokoll.left(qsizetype(zu.gueltigeLaenge)));
+        QVERIFY(protokollLesen(danach).abgeschlossen);
+        QCOMPARE(dateiInhalt(name), sicherung);
+    }
     Dateien dateien(posixDateiSystem(), ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     const QStringList hinweise = dateien.hinweiseAbholen();
