@@ -40,6 +40,7 @@ static_assert(NeuAnzahlStelle + 4 == EintragKopfLaenge);
 // Where the fields of a write header lie.
 constexpr int SchreibAnzahlStelle = 8;
 constexpr int SchreibBytesStelle = 16;
+constexpr int SchreibKennungStelle = 24;
 constexpr int SchreibSummeStelle = 32;
 static_assert(SchreibSummeStelle + EintragSummeLaenge == SchreibkopfLaenge);
 
@@ -388,7 +389,8 @@ private:
                                  : 0;
         const quint64 bytes = k.size() == SchreibkopfLaenge ? qFromLittleEndian<quint64>(k.data() + SchreibBytesStelle)
                                                             : 0;
-        const bool ganz = anzahl > 0 && anzahl <= quint32(LetzterSatz) && bytes <= quint64(verfuegbar)
+        const bool ganz = k.size() == SchreibkopfLaenge && anzahl <= quint32(LetzterSatz) && (anzahl > 0) == (bytes > 0)
+                       && bytes <= quint64(verfuegbar)
                        && glied_.summe(k.first(SchreibSummeStelle), inhalt_.sliced(anfang, qsizetype(bytes)))
                               == k.sliced(SchreibSummeStelle);
         if (!ganz) {
@@ -400,6 +402,13 @@ private:
             else
                 brechen(false);
             return -1;
+        }
+        const quint64 kennung = qFromLittleEndian<quint64>(k.data() + SchreibKennungStelle);
+        if (anzahl == 0) {
+            // The identity alone: the log stays as closed as it was.
+            ergebnis_.kennung = kennung ? std::optional<std::uint64_t>(kennung) : std::nullopt;
+            ergebnis_.gueltigeLaenge = anfang;
+            return anfang;
         }
         // The entries, checked as every other; they fill the write exactly.
         grenze_ = anfang + std::int64_t(bytes);
@@ -413,6 +422,8 @@ private:
             brechen(false);
             return -1;
         }
+        if (ende >= 0)
+            ergebnis_.kennung = kennung ? std::optional<std::uint64_t>(kennung) : std::nullopt;
         return ende;
     }
 
@@ -650,12 +661,13 @@ std::int64_t schreibkopfStelle(std::int64_t stelle)
     return imSektor + SchreibkopfLaenge <= SektorLaenge ? stelle : stelle - imSektor + SektorLaenge;
 }
 
-QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl)
+QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl, std::uint64_t kennung)
 {
     QByteArray k(SchreibkopfLaenge, '\0');
     std::memcpy(k.data(), Schreibkennung, KennungLaenge);
     qToLittleEndian<quint32>(quint32(anzahl), k.data() + SchreibAnzahlStelle);
     qToLittleEndian<quint64>(quint64(eintraege.size()), k.data() + SchreibBytesStelle);
+    qToLittleEndian<quint64>(kennung, k.data() + SchreibKennungStelle);
     const QByteArray summe = Kettenglied().summe(QByteArrayView(k).first(SchreibSummeStelle), eintraege);
     std::memcpy(k.data() + SchreibSummeStelle, summe.constData(), EintragSummeLaenge);
     return k;

@@ -68,8 +68,15 @@
 //        8   4  number of entries
 //       12   4  zero
 //       16   8  bytes of the entries that follow
-//       24   8  zero
+//       24   8  the ledger's file identity when it was written (its inode
+//               number), 0 where unknown
 //       32  32  SHA-256 of bytes 0 … 31 and the entries' bytes
+// A write header of no entries records the identity alone: the first write
+// of a log holds one where the ledger had no bytes, and an open writes one
+// where the ledger's file is another than the log last recorded (a copy
+// moved in its place) or the log recorded none. The identity lets a ledger
+// renamed or moved within its folder find its history, and a new ledger at
+// an old name tell that the log there is another's.
 // The header reaches the device on its own (a sector is written whole or
 // not at all) before the entries are written. A header whose entries do not
 // match its hash, with nothing but zeros after the bytes it names, is that
@@ -171,8 +178,9 @@ QByteArray eintragKodieren(const Eintrag &eintrag, const QByteArray &vorigeSumme
 // Where the write header of a write of several entries goes that follows
 // the log's bytes up to stelle.
 std::int64_t schreibkopfStelle(std::int64_t stelle);
-// The write header of the entries' bytes, anzahl entries.
-QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl);
+// The write header of the entries' bytes, anzahl entries, written for the
+// ledger's file of that identity.
+QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl, std::uint64_t kennung);
 
 // Whether a file's first bytes can be a log's: the whole mark, or the
 // start of it (a log cut short while its header was written), or nothing.
@@ -200,6 +208,8 @@ struct Protokollinhalt {
     std::optional<Eintrag> letzter;       // the last entry kept
     std::int64_t laengeVorLetztem = 0;    // the state's length before it
     std::optional<std::int64_t> beginnMs; // the first entry's time
+    // The ledger's file identity as the last write header kept recorded it.
+    std::optional<std::uint64_t> kennung;
 };
 
 // Reads a log's bytes. besuchen sees every entry kept, in order, once its

@@ -57,6 +57,7 @@ void Protokoll::loslassen()
     abgeschlossen_ = false;
     ende_ = {};
     stand_.clear();
+    kennung_.reset();
     vorLetztem_.reset();
     ueberhang_ = false;
     verzeichnisGesichert_ = true;
@@ -105,6 +106,7 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
     if (protokollBegonnen(fund.inhalt)) {
         ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};
         stand_ = fund.inhalt.stand;
+        kennung_ = fund.inhalt.kennung;
     } else {
         verzeichnisGesichert_ = false; // made by a session whose first write failed
     }
@@ -178,6 +180,7 @@ int Protokoll::beenden(int fehler, Ende neu, LetzterSchreibvorgang vorgang)
         return 0;
     }
     zuruecksetzen(vorgang.wege);
+    kennung_ = vorgang.kennungVorher;
     // What did reach the file goes again, up to the end before (and the
     // closing mark there); where that fails too, before the next write.
     ueberhang_ = kuerzenAuf(ende_.laenge) != 0;
@@ -189,13 +192,26 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
     Q_ASSERT(fd_ >= 0);
     if (begonnen() && eintraege.empty())
         return 0;
+    return schreibvorgang(std::move(eintraege), zeitMs);
+}
+
+int Protokoll::kennungFesthalten()
+{
+    Q_ASSERT(fd_ >= 0 && begonnen());
+    if (kennung_ == dateiKennung_)
+        return 0;
+    return schreibvorgang({}, 0);
+}
+
+int Protokoll::schreibvorgang(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
+{
     // At the file's end: nothing but the write may follow its header.
     if (ueberhang_ || dateiLaenge_ > ende_.laenge) {
         if (const int fehler = kuerzenAuf(ende_.laenge))
             return fehler;
         ueberhang_ = false;
     }
-    LetzterSchreibvorgang vorgang{ende_, {}};
+    LetzterSchreibvorgang vorgang{ende_, {}, kennung_};
     Ende neu = ende_;
     QByteArray zuerst;
     if (!begonnen()) {
@@ -205,11 +221,10 @@ int Protokoll::schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs)
     }
     const auto anzahl = std::int32_t(eintraege.size());
     const QByteArray eintragBytes = kodieren(eintraege, zeitMs, neu, vorgang);
-    if (anzahl > 0) {
-        const std::int64_t kopf = schreibkopfStelle(neu.laenge);
-        zuerst += QByteArray(qsizetype(kopf - neu.laenge), '\0') + schreibkopf(eintragBytes, anzahl);
-        neu.laenge = kopf + SchreibkopfLaenge + eintragBytes.size();
-    }
+    const std::int64_t kopf = schreibkopfStelle(neu.laenge);
+    zuerst += QByteArray(qsizetype(kopf - neu.laenge), '\0') + schreibkopf(eintragBytes, anzahl, dateiKennung_);
+    neu.laenge = kopf + SchreibkopfLaenge + eintragBytes.size();
+    kennung_ = dateiKennung_;
     // The header on the device before any of its entries: a device that
     // writes the entries' sectors in any order leaves it whole or nothing.
     int fehler = ganzSchreiben(system_, fd_, zuerst.constData(), std::size_t(zuerst.size()), off_t(ende_.laenge));
@@ -230,7 +245,7 @@ int Protokoll::speicherungSchreiben(Eintrag eintrag, std::int64_t zeitMs)
             return fehler;
         ueberhang_ = false;
     }
-    LetzterSchreibvorgang vorgang{ende_, {}};
+    LetzterSchreibvorgang vorgang{ende_, {}, kennung_};
     Ende neu = ende_;
     std::vector<Eintrag> eintraege{std::move(eintrag)};
     const QByteArray bytes = kodieren(eintraege, zeitMs, neu, vorgang);
@@ -282,6 +297,7 @@ int Protokoll::letztenZuruecknehmen()
     if (const int fehler = kuerzenAuf(vorLetztem_->vorher.laenge))
         return fehler;
     zuruecksetzen(vorLetztem_->wege);
+    kennung_ = vorLetztem_->kennungVorher;
     ende_ = std::move(vorLetztem_->vorher);
     vorLetztem_.reset();
     return 0;

@@ -70,9 +70,19 @@ public:
     const QByteArray &stand() const { return stand_; }
     std::int64_t naechsteNr() const { return ende_.naechsteNr; }
 
+    // The identity of the ledger's file (its inode number), which every
+    // write header records from now on.
+    void dateiKennungSetzen(std::uint64_t kennung) { dateiKennung_ = kennung; }
+    // The identity the log recorded last, where it recorded one.
+    const std::optional<std::uint64_t> &kennung() const { return kennung_; }
+    // Records the file's identity where the log's last record is another or
+    // none, as a write of no entries: 0 or the errno, as schreiben.
+    int kennungFesthalten();
+
     // One write of several entries (or none), numbered on from the last and
-    // of the time zeitMs, after the header where the log has not begun: its
-    // write header reaches the device first, on its own, then the entries.
+    // of the time zeitMs, after the header where the log has not begun (with
+    // a write header then, also of no entries): its write header reaches the
+    // device first, on its own, then the entries.
     // On the device (and for a log made in this session its entry in the
     // folder) when it returns 0; otherwise the errno, and the file is cut
     // back to where it ended before, a closing mark kept.
@@ -108,6 +118,7 @@ private:
     struct LetzterSchreibvorgang {
         Ende vorher;
         std::vector<Rueckweg> wege;
+        std::optional<std::uint64_t> kennungVorher;
     };
 
     Fund finden(bool zumSchreiben, uid_t auchVon);
@@ -119,6 +130,7 @@ private:
                         LetzterSchreibvorgang &vorgang);
     // The end of a write that reached the file or failed with fehler.
     int beenden(int fehler, Ende neu, LetzterSchreibvorgang vorgang);
+    int schreibvorgang(std::vector<Eintrag> eintraege, std::int64_t zeitMs);
     // Zeros from ab on, room for the next stores' entries.
     void vorratAnlegen(std::int64_t ab);
     // The state as it was before these entries were applied.
@@ -136,6 +148,8 @@ private:
     bool ueberhang_ = false;
     Ende ende_;
     QByteArray stand_;
+    std::uint64_t dateiKennung_ = 0;
+    std::optional<std::uint64_t> kennung_;
     std::optional<LetzterSchreibvorgang> vorLetztem_;
 };
 

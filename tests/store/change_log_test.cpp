@@ -97,6 +97,26 @@ public:
         return anhaengen({e}, zeitMs, false);
     }
 
+    // The identity of the ledger's file that the write headers from now on
+    // record; kennungSchreiben also as a write of no entries.
+    Protokollbau &kennungSetzen(quint64 kennung)
+    {
+        kennung_ = kennung;
+        return *this;
+    }
+    Protokollbau &kennungSchreiben(quint64 kennung)
+    {
+        kennung_ = kennung;
+        const qsizetype kopfAb = qsizetype(schreibkopfStelle(bytes_.size()));
+        bytes_ += QByteArray(kopfAb - bytes_.size(), '\0') + schreibkopf({}, 0, kennung_);
+        koepfe_.push_back(kopfAb);
+        grenzen_.push_back(bytes_.size());
+        staende_.push_back(staende_.back());
+        summen_.push_back(summen_.back());
+        eintragAnzahl_.push_back(eintraege_.size());
+        return *this;
+    }
+
     // The closing mark, as a write of its own.
     Protokollbau &schliessen()
     {
@@ -153,7 +173,8 @@ private:
             eintraege_.push_back(e);
         }
         if (kopfAb >= 0)
-            bytes_ += QByteArray(kopfAb - bytes_.size(), '\0') + schreibkopf(koerper, std::int32_t(eintraege.size()));
+            bytes_ += QByteArray(kopfAb - bytes_.size(), '\0')
+                    + schreibkopf(koerper, std::int32_t(eintraege.size()), kennung_);
         bytes_ += koerper;
         koepfe_.push_back(kopfAb);
         grenzen_.push_back(bytes_.size());
@@ -164,6 +185,7 @@ private:
     }
 
     bool schreibkoepfe_;
+    quint64 kennung_ = 0;
     QByteArray bytes_;
     std::vector<qsizetype> koepfe_;
     std::vector<qsizetype> grenzen_;
@@ -208,7 +230,8 @@ const Protokollbau &beispiel()
 
 // A log as the program writes it: the starting state of three records, a
 // store, the closing mark, two changes found outside at the next open (a
-// backup put in the ledger's place), a store, the closing mark.
+// backup copied over the ledger), a store, the closing mark, and at the
+// next open the identity of another file (the backup moved in its place).
 QByteArray sicherung()
 {
     return testSatz(1, 'a') + testSatz(2, 'c') + testSatz(3, 'a') + testSatz(4, 'c');
@@ -217,10 +240,11 @@ QByteArray sicherung()
 Protokollbau neuesBeispielBauen()
 {
     Protokollbau p(true);
-    p.schreiben(ausgangsstand(testSatz(1, 'a') + testSatz(2, 'a') + testSatz(3, 'a')), 1000);
+    p.kennungSetzen(41).schreiben(ausgangsstand(testSatz(1, 'a') + testSatz(2, 'a') + testSatz(3, 'a')), 1000);
     p.speichern(2, testSatz(2, 'b'), 2000).schliessen();
     p.schreiben(unterschiede(p.stand(), sicherung()), 3000);
     p.speichern(3, testSatz(3, 'b'), 4000).schliessen();
+    p.kennungSchreiben(42);
     return p;
 }
 
@@ -659,13 +683,13 @@ void ChangeLogTest::schreibkopfLage()
 void ChangeLogTest::schreibkopfLayout()
 {
     const QByteArray eintraege("zwei Einträge");
-    const QByteArray k = schreibkopf(eintraege, 2);
+    const QByteArray k = schreibkopf(eintraege, 2, 0x0102030405060708);
     QCOMPARE(k.size(), SchreibkopfLaenge);
     QCOMPARE(k.left(8), QByteArray("VORGANG1"));
     QCOMPARE(qFromLittleEndian<quint32>(k.constData() + 8), 2u);
     QCOMPARE(k.mid(12, 4), QByteArray(4, '\0'));
     QCOMPARE(qFromLittleEndian<quint64>(k.constData() + 16), quint64(eintraege.size()));
-    QCOMPARE(k.mid(24, 8), QByteArray(8, '\0'));
+    QCOMPARE(qFromLittleEndian<quint64>(k.constData() + 24), quint64(0x0102030405060708));
     QCOMPARE(k.mid(32), QCryptographicHash::hash(k.left(32) + eintraege, QCryptographicHash::Sha256));
 }
 
@@ -679,6 +703,7 @@ void ChangeLogTest::mitSchreibkoepfen_data()
     QTest::newRow("changes found outside after the mark") << 4 << false;
     QTest::newRow("a store after them") << 5 << false;
     QTest::newRow("closed again") << 6 << true;
+    QTest::newRow("another file's identity after the mark") << 7 << true;
 }
 
 // The log as the program writes it reads back write by write: write
@@ -694,6 +719,8 @@ void ChangeLogTest::mitSchreibkoepfen()
         QCOMPARE(g.inhalt.abgeschlossen, abgeschlossen);
         behaltenPruefen(g, p, schreibvorgaenge);
     }
+    const Gelesen g = lesen(p.bytes().left(p.grenze(schreibvorgaenge)));
+    QCOMPARE(g.inhalt.kennung, std::optional<std::uint64_t>(schreibvorgaenge < 7 ? 41 : 42));
     if (schreibvorgaenge == p.schreibvorgaenge())
         QCOMPARE(p.stand(), sicherung().left(2 * SatzLaenge) + testSatz(3, 'b') + testSatz(4, 'c'));
 }
@@ -711,6 +738,7 @@ void ChangeLogTest::sektorenZerrissen_data()
     QTest::newRow("the closing mark") << 3;
     QTest::newRow("changes found outside") << 4;
     QTest::newRow("a store after them") << 5;
+    QTest::newRow("a file's identity alone") << 7;
 }
 
 void ChangeLogTest::sektorenZerrissen()
@@ -752,7 +780,7 @@ void ChangeLogTest::sektorenZerrissen()
     const qsizetype ab = std::max(von, kopfEnde);
     for (qsizetype laenge = ab; laenge < bis && !QTest::currentTestFailed(); ++laenge)
         pruefen(p.bytes().left(laenge), "cut after byte", laenge);
-    const int sektoren = sektorAnzahl(ab, bis);
+    const int sektoren = ab < bis ? sektorAnzahl(ab, bis) : 0;
     QVERIFY(sektoren <= 12);
     for (quint32 behalten = 0; behalten + 1 < (1u << sektoren) && !QTest::currentTestFailed(); ++behalten)
         pruefen(sektorenBehalten(p.bytes().left(bis), ab, bis, behalten), "sectors kept", behalten);
