@@ -1,6 +1,9 @@
 #include "export/history.h"
 
+#include "store/change_log_owner.h"
 #include "store/change_log_verdict.h"
+
+#include <QFileInfo>
 
 #include <QDateTime>
 #include <QDir>
@@ -62,13 +65,47 @@ QString zweiStellen(int zahl)
 Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const QString &kassenbuch)
     : system_(system), ordner_(ordner), kassenbuch_(kassenbuch), name_(protokollName(system, ordner, kassenbuch))
 {
+    const QString neben = QFileInfo(absoluterPfad(ordner_, name_)).path();
+    struct stat kasse;
+    const bool kassenbuchDa = system_.pfadStatus(absoluterPfad(ordner_, kassenbuch_), &kasse) == 0;
     struct stat st;
-    if (system_.pfadStatus(absoluterPfad(ordner_, name_), &st) != 0 && errno == ENOENT)
-        throw Fehler(QStringLiteral("Zu „%1“ gibt es kein Änderungsprotokoll: „%2“ fehlt.").arg(kassenbuch_, name_));
+    if (system_.pfadStatus(absoluterPfad(ordner_, name_), &st) != 0 && errno == ENOENT) {
+        // A ledger renamed in its folder whose log still has its old name.
+        const QString alt = kassenbuchDa
+                              ? verlassenesProtokoll(system_, neben, std::uint64_t(kasse.st_ino), kasse.st_uid)
+                              : QString();
+        if (alt.isEmpty())
+            throw Fehler(
+                QStringLiteral("Zu „%1“ gibt es kein Änderungsprotokoll: „%2“ fehlt.").arg(kassenbuch_, name_));
+        const QString erwartet = name_;
+        name_ = QDir::isRelativePath(kassenbuch_) ? QDir(ordner_).relativeFilePath(alt) : alt;
+        hinweis_ = QStringLiteral("Das Änderungsprotokoll von „%1“ steht noch unter ihrem früheren Namen als „%2“; "
+                                  "beim nächsten Öffnen zum Bearbeiten bekommt es den Namen „%3“.")
+                       .arg(kassenbuch_, name_, erwartet);
+    }
     // Read by single bytes: the log has no records.
     bytes_ = dateiLesen(system_, ordner_, name_, 1);
     if (!protokollKennung(bytes_))
         throw Fehler(QStringLiteral("„%1“ ist kein Änderungsprotokoll von Selvar.").arg(name_));
+    if (kassenbuchDa && hinweis_.isEmpty())
+        eigenesPruefen(neben, kasse);
+}
+
+void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kasse) const
+{
+    // A quick look first, so that a log that follows the ledger is read
+    // only once.
+    const std::optional<std::uint64_t> vermutet = letzteKennungVermutet(bytes_);
+    if (!vermutet || *vermutet == std::uint64_t(kasse.st_ino))
+        return;
+    const std::optional<std::uint64_t> kennung = protokollLesen(bytes_).kennung;
+    if (!kennung || *kennung == std::uint64_t(kasse.st_ino))
+        return;
+    const QString andere = dateiMitKennung(system_, neben, *kennung, kasse.st_dev);
+    if (!andere.isEmpty())
+        throw Fehler(QStringLiteral("„%1“ hat noch kein eigenes Änderungsprotokoll: „%2“ hält die Geschichte der "
+                                    "Datei, die jetzt „%3“ heißt.")
+                         .arg(kassenbuch_, name_, QFileInfo(andere).fileName()));
 }
 
 Protokollinhalt Protokolldatei::lesen(const std::function<void(const Eintrag &)> &besuchen,

@@ -10,12 +10,15 @@
 
 #include <QTimeZone>
 #include <optional>
+#include <sys/stat.h>
 
 namespace selvar {
 
 // The change log of a ledger, read whole at construction. It lies beside
 // the ledger (beside the file itself where the ledger's name is a symbolic
-// link). Throws Fehler where there is none, DateiFehler where it is no
+// link), or, for a ledger renamed in its folder, still under its former
+// name (store/change_log_owner.h). Throws Fehler where there is none or the
+// one at the ledger's name follows another file, DateiFehler where it is no
 // regular file (a FIFO is refused without waiting for a writer) or cannot
 // be read, and Fehler where the file is not a change log of Selvar.
 class Protokolldatei {
@@ -24,6 +27,9 @@ public:
 
     // The log's name as messages give it.
     const QString &name() const { return name_; }
+    // Where the log was found elsewhere than beside the ledger (under the
+    // ledger's former name), the German note that says so; empty otherwise.
+    const QString &hinweis() const { return hinweis_; }
 
     // protokollLesen over the log's bytes, judged as the next open of the
     // ledger judges it (protokollBefund): a store's entry torn by a crash
@@ -37,11 +43,15 @@ public:
 
 private:
     std::optional<QByteArray> kassenbuchBytes() const;
+    // Throws Fehler where the log follows another file of the folder: the
+    // ledger was renamed, and the file at its name is a new one.
+    void eigenesPruefen(const QString &neben, const struct stat &kasse) const;
 
     DateiSystem &system_;
     QString ordner_;
     QString kassenbuch_;
     QString name_;
+    QString hinweis_;
     QByteArray bytes_;
 };
 

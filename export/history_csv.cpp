@@ -74,6 +74,8 @@ void verlaufSchreiben(DateiSystem &system, const QString &ordner, const QString 
                       const Ausgabe &ausgabe, const Hinweise &hinweise)
 {
     const Protokolldatei protokoll(system, ordner, kassenbuch);
+    if (!protokoll.hinweis().isEmpty() && hinweise)
+        hinweise(protokoll.hinweis());
     ausgabe(VerlaufKopf.toUtf8() + CsvZeilenende);
     const Protokollinhalt inhalt = protokoll.lesen(
         [&](const Eintrag &eintrag) { ausgabe(verlaufZeile(eintrag, zone).toUtf8() + CsvZeilenende); });

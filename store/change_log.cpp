@@ -673,6 +673,14 @@ QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl, std::uint6
     return k;
 }
 
+std::optional<std::uint64_t> letzteKennungVermutet(QByteArrayView inhalt)
+{
+    const qsizetype kopf = inhalt.lastIndexOf(QByteArrayView(Schreibkennung, KennungLaenge));
+    if (kopf < 0 || kopf + SchreibkopfLaenge > inhalt.size())
+        return std::nullopt;
+    return qFromLittleEndian<quint64>(inhalt.data() + kopf + SchreibKennungStelle);
+}
+
 bool protokollKennung(QByteArrayView anfang)
 {
     const QByteArrayView kennung(Kennung, KennungLaenge);

@@ -182,6 +182,11 @@ std::int64_t schreibkopfStelle(std::int64_t stelle);
 // ledger's file of that identity.
 QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl, std::uint64_t kennung);
 
+// A quick look at the identity a log recorded last: the field of the last
+// bytes that begin like a write header, unchecked (protokollLesen tells it
+// for sure); nullopt where none begins so.
+std::optional<std::uint64_t> letzteKennungVermutet(QByteArrayView inhalt);
+
 // Whether a file's first bytes can be a log's: the whole mark, or the
 // start of it (a log cut short while its header was written), or nothing.
 bool protokollKennung(QByteArrayView anfang);

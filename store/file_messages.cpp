@@ -300,4 +300,36 @@ QString protokollAusstehendLeserHinweis(const QString &datei, const QString &pro
         .arg(protokoll, datei);
 }
 
+QString protokollNachgezogenHinweis(const QString &datei, const QString &alt, const QString &neu)
+{
+    return QStringLiteral("Das Änderungsprotokoll der Datei „%1“ stand noch unter ihrem früheren Namen als „%2“; es "
+                          "heißt jetzt „%3“.")
+        .arg(datei, alt, neu);
+}
+
+QString protokollEinesAnderenHinweis(const QString &datei, const QString &protokoll, const QString &andere,
+                                     const QString &neu)
+{
+    return QStringLiteral(
+               "„%1“ ist eine andere Datei als die, deren Geschichte das Änderungsprotokoll „%2“ hält: diese "
+               "heißt jetzt „%3“, und ihr Protokoll jetzt „%4“. Die Geschichte von „%1“ beginnt mit ihrer "
+               "ersten Speicherung neu.")
+        .arg(datei, protokoll, andere, neu);
+}
+
+QString protokollEinesAnderenBleibtHinweis(const QString &datei, const QString &protokoll, const QString &andere)
+{
+    return QStringLiteral(
+               "„%1“ ist eine andere Datei als die, deren Geschichte das Änderungsprotokoll „%2“ hält: diese "
+               "heißt jetzt „%3“ und hat schon ein Protokoll. „%1“ wird daher nur zum Lesen geöffnet; zum "
+               "Bearbeiten „%2“ an einen anderen Ort verschieben.")
+        .arg(datei, protokoll, andere);
+}
+
+QString protokollNichtUmbenannt(const QString &protokoll, const QString &neu, int errnoWert)
+{
+    return QStringLiteral("das Änderungsprotokoll „%1“ kann nicht in „%2“ umbenannt werden: %3")
+        .arg(protokoll, neu, systemGrund(errnoWert));
+}
+
 } // namespace selvar::dateitexte

@@ -73,6 +73,17 @@ QString ausserhalbHinweis(const QString &datei, const QString &protokoll, const 
 QString protokollGebrochenHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr);
 QString protokollGebrochenLeserHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr);
 QString protokollAusstehendLeserHinweis(const QString &datei, const QString &protokoll);
+// A ledger renamed in its folder whose log still had its old name: the log
+// now has the ledger's.
+QString protokollNachgezogenHinweis(const QString &datei, const QString &alt, const QString &neu);
+// A new file at the name of a ledger that was renamed to andere: the log
+// at the name is andere's and now has its name; or, where andere has a
+// log already, stays where it is and the file is only read.
+QString protokollEinesAnderenHinweis(const QString &datei, const QString &protokoll, const QString &andere,
+                                     const QString &neu);
+QString protokollEinesAnderenBleibtHinweis(const QString &datei, const QString &protokoll, const QString &andere);
+// Why a log could not be given its ledger's name.
+QString protokollNichtUmbenannt(const QString &protokoll, const QString &neu, int errnoWert);
 
 } // namespace dateitexte
 } // namespace selvar

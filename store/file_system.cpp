@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -105,6 +107,36 @@ QString DateiSystem::echterPfad(const QString &pfad)
     const QString ergebnis = QFile::decodeName(echt);
     ::free(echt);
     return ergebnis;
+}
+
+QStringList DateiSystem::ordnerNamen(const QString &ordner)
+{
+    QStringList namen;
+    DIR *d = ::opendir(QFile::encodeName(ordner).constData());
+    if (d == nullptr)
+        return namen;
+    while (const dirent *e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != u"." && name != u"..")
+            namen.append(name);
+    }
+    ::closedir(d);
+    return namen;
+}
+
+int DateiSystem::umbenennen(const QString &von, const QString &nach)
+{
+    const QByteArray a = QFile::encodeName(von);
+    const QByteArray b = QFile::encodeName(nach);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -1;
+    // A file system that cannot refuse the place by itself: a new link
+    // (which never replaces a file), then the old name goes.
+    if (::link(a.constData(), b.constData()) != 0)
+        return -1;
+    return ::unlink(a.constData());
 }
 
 DateiSystem &posixDateiSystem()

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -34,6 +35,12 @@ public:
     virtual int dateisystemArt(int fd, std::int64_t *art);
     // The path with every symbolic link resolved (realpath); empty on failure.
     virtual QString echterPfad(const QString &pfad);
+    // The names in a folder (readdir, without "." and ".."); empty where it
+    // cannot be read.
+    virtual QStringList ordnerNamen(const QString &ordner);
+    // Gives a file another name in its folder, never in place of another
+    // file (renameat2 with RENAME_NOREPLACE): EEXIST where one lies there.
+    virtual int umbenennen(const QString &von, const QString &nach);
 };
 
 // The real system calls.

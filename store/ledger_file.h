@@ -245,6 +245,10 @@ private:
     int dateiOeffnen(const QString &name, const QString &pfad, Schreibschutz &schutz, bool &neu);
     void journalBeimOeffnen(OffeneDatei &d);
     void protokollBeimOeffnen(OffeneDatei &d);
+    // Whether the log found at the ledger's name (or none there) is the
+    // ledger's own, after a log left under a renamed ledger's old name is
+    // given its name: false where the ledger is to go on without it.
+    bool protokollZuordnen(OffeneDatei &d, Protokoll::Fund &fund, const struct stat &st);
     void fuerLeser(OffeneDatei &d);
     void nurLesendNeuOeffnen(OffeneDatei &d);
     bool passt(const OffeneDatei &d, const Vorzustand &v) const;

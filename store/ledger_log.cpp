@@ -3,9 +3,12 @@
 // logged, a broken log), what a read-only ledger shows of it, and the
 // entry that goes ahead of each store.
 
+#include "store/change_log_owner.h"
 #include "store/change_log_verdict.h"
 #include "store/file_operations.h"
 #include "store/ledger_file.h"
+
+#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -36,7 +39,19 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
     using Art = Protokoll::Fund::Art;
     Protokoll &protokoll = *d.protokoll;
     const QString protokollName = dateiname(protokoll.pfad());
+    const auto nichtGesichert = [&](int fehler) {
+        return DateiFehler(d.name, geoeffnet, protokollNichtGesichert(protokollName, fehler));
+    };
+    struct stat st;
+    if (system_.status(d.fd, &st) != 0)
+        throw DateiFehler(d.name, geoeffnet, systemGrund(errno));
+    protokoll.dateiKennungSetzen(std::uint64_t(st.st_ino));
     Protokoll::Fund fund = protokoll.zumBearbeitenFinden();
+    if (fund.art == Art::Keins
+        || (fund.art == Art::Eigen && fund.inhalt.kennung && *fund.inhalt.kennung != st.st_ino)) {
+        if (!protokollZuordnen(d, fund, st))
+            return;
+    }
     switch (fund.art) {
     case Art::Keins: return;
     case Art::Fremd:
@@ -55,9 +70,6 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
         d.schutz = Schreibschutz::OhneSchreibrecht;
         return;
     }
-    const auto nichtGesichert = [&](int fehler) {
-        return DateiFehler(d.name, geoeffnet, protokollNichtGesichert(protokollName, fehler));
-    };
     // A ledger too long to be edited is refused when its records are
     // counted; its log stays as it is.
     if (protokollBegonnen(fund.inhalt) && dateiLaenge(d, geoeffnet) > GroessteKassenbuchLaenge) {
@@ -99,12 +111,54 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
         if (fehler != 0)
             throw DateiFehler(d.name, geoeffnet, unterbrocheneNichtVollendbar(fehler));
         hinweise_.append(abgeschlossenHinweis(d.name, v.ab / SatzLaenge + 1));
-        return;
     }
     // Changed by another program (a backup put in its place, records added
     // or cut off): the changes are logged, the ledger stays as it is.
     if (befund.art == Befund::Ausserhalb)
         ausserhalbFesthalten(d, datei, geoeffnet);
+    // Another file in the ledger's place (a copy moved there): the log
+    // records which file it follows from now on.
+    if (protokoll.kennung())
+        if (const int fehler = protokoll.kennungFesthalten())
+            throw nichtGesichert(fehler);
+}
+
+bool Dateien::protokollZuordnen(OffeneDatei &d, Protokoll::Fund &fund, const struct stat &st)
+{
+    Protokoll &protokoll = *d.protokoll;
+    const QString ordner = QFileInfo(protokoll.pfad()).path();
+    if (fund.art == Protokoll::Fund::Art::Keins) {
+        // A ledger renamed in its folder left its log under its old name.
+        const QString alt = verlassenesProtokoll(system_, ordner, st.st_ino, ::geteuid());
+        if (alt.isEmpty())
+            return true;
+        if (const int fehler = protokollUmbenennen(system_, alt, protokoll.pfad()))
+            throw DateiFehler(d.name, geoeffnet,
+                              protokollNichtUmbenannt(dateiname(alt), dateiname(protokoll.pfad()), fehler));
+        hinweise_.append(protokollNachgezogenHinweis(d.name, dateiname(alt), dateiname(protokoll.pfad())));
+        fund = protokoll.zumBearbeitenFinden();
+        return true;
+    }
+    // The log follows another file. Where that file is still in the folder
+    // under another name, the ledger was renamed and this is a new file;
+    // otherwise this file took its place (a copy moved there), a change
+    // made outside.
+    const QString andere = dateiMitKennung(system_, ordner, *fund.inhalt.kennung, st.st_dev);
+    if (andere.isEmpty())
+        return true;
+    protokoll.loslassen();
+    const QString protokollName = dateiname(protokoll.pfad());
+    const QString ziel = protokollPfad(andere);
+    const int fehler = protokollUmbenennen(system_, protokoll.pfad(), ziel);
+    if (fehler == EEXIST) {
+        d.schutz = Schreibschutz::OhneSchreibrecht;
+        hinweise_.append(protokollEinesAnderenBleibtHinweis(d.name, protokollName, dateiname(andere)));
+        return false;
+    }
+    if (fehler != 0)
+        throw DateiFehler(d.name, geoeffnet, protokollNichtUmbenannt(protokollName, dateiname(ziel), fehler));
+    hinweise_.append(protokollEinesAnderenHinweis(d.name, protokollName, dateiname(andere), dateiname(ziel)));
+    return false;
 }
 
 void Dateien::ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, const QString &vorgang)
@@ -135,6 +189,9 @@ bool Dateien::protokollFesthalten(OffeneDatei &d, const Vorzustand &vorher, cons
         // The ledger as it stands before its first logged store, on the
         // device on its own.
         fehler = protokoll.schreiben(ausgangsstand(ganzeDatei(d, geschrieben)), jetzt);
+    } else if (const int kennungFehler = protokoll.kennungFesthalten()) {
+        // A log of an earlier version records the file it follows first.
+        fehler = kennungFehler;
     } else if (st.st_size != protokoll.stand().size()
                || protokoll.stand().mid(qsizetype(vorher.ab), vorher.bytes.size()) != vorher.bytes) {
         // Another program changed the file while it is open: that change
@@ -215,6 +272,14 @@ void Dateien::ausstehendesAuffrischen(const OffeneDatei &d) const
         return;
     Protokoll::Fund fund = d.protokoll->ansehen(besitzer);
     if (fund.art != Protokoll::Fund::Art::Eigen)
+        return;
+    // A log that follows another file still in the folder is not this
+    // ledger's (it was renamed, and this file is a new one).
+    struct stat kassenbuch;
+    if (fund.inhalt.kennung && system_.status(d.fd, &kassenbuch) == 0
+        && *fund.inhalt.kennung != std::uint64_t(kassenbuch.st_ino)
+        && !dateiMitKennung(system_, QFileInfo(d.protokoll->pfad()).path(), *fund.inhalt.kennung, kassenbuch.st_dev)
+                .isEmpty())
         return;
     QByteArray datei;
     const Protokollbefund befund = protokollBefund(std::move(fund.inhalt), [&] {

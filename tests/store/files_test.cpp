@@ -1192,7 +1192,8 @@ void FilesTest::speicherungInSchritten()
     const QByteArray drei = kassenbuchBytes({beispielSatz(1), beispielSatz(2), beispielSatz(3)});
     QVERIFY(dateiSchreiben(name, drei));
     if (protokollDa)
-        QVERIFY(dateiSchreiben(protokollPfad(name), protokollFuer(drei) + QByteArray(nullen, '\0')));
+        QVERIFY(
+            dateiSchreiben(protokollPfad(name), protokollFuer(drei, 0, dateiKennung(name)) + QByteArray(nullen, '\0')));
     Dateien dateien(system, ordner());
     dateien.oeffnen(name, 1, SatzLaenge);
     system.an = true;

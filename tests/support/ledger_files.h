@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <optional>
+#include <sys/stat.h>
 
 namespace selvar {
 
@@ -64,18 +66,31 @@ inline bool satzSchreibenAn(const QString &pfad, int nummer, const Datensatz &sa
 }
 
 // The change log of a ledger of these bytes as its first store begins it:
-// the header and the starting state, of the time zeitMs.
-inline QByteArray protokollFuer(const QByteArray &kassenbuch, std::int64_t zeitMs = 0)
+// the header and the starting state, of the time zeitMs; with kennung, as
+// this version writes it for the ledger's file of that identity (a write
+// header before the entries), otherwise as earlier versions did.
+inline QByteArray protokollFuer(const QByteArray &kassenbuch, std::int64_t zeitMs = 0,
+                                std::optional<std::uint64_t> kennung = std::nullopt)
 {
-    QByteArray bytes = protokollKopf();
+    QByteArray eintraege;
     QByteArray summe = kopfSumme();
     std::int64_t nr = 1;
-    for (Eintrag e : ausgangsstand(kassenbuch)) {
+    const std::vector<Eintrag> ausgang = ausgangsstand(kassenbuch);
+    for (Eintrag e : ausgang) {
         e.nr = nr++;
         e.zeitMs = zeitMs;
-        bytes += eintragKodieren(e, summe, summe);
+        eintraege += eintragKodieren(e, summe, summe);
     }
-    return bytes;
+    if (!kennung)
+        return protokollKopf() + eintraege;
+    return protokollKopf() + schreibkopf(eintraege, std::int32_t(ausgang.size()), *kennung) + eintraege;
+}
+
+// The identity of a file as the change log records it; 0 where there is none.
+inline std::uint64_t dateiKennung(const QString &pfad)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(pfad).constData(), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
 }
 
 // A ledger's log, where it has begun, ends with a whole write and leaves
