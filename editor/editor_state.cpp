@@ -3,6 +3,8 @@
 #include "editor/announcement.h"
 #include "ledger/windows1252.h"
 
+#include <QScopeGuard>
+
 #include <utility>
 
 namespace selvar {
@@ -186,6 +188,9 @@ void Editor::start(const QString &kassenbuch)
 
 void Editor::herunterfahren()
 {
+    // What the close logged of changes made outside goes unsaid: the
+    // program ends, and a box would hold up the end a logout asks for.
+    const auto ungesagt = qScopeGuard([this] { dateien_.hinweiseAbholen(); });
     dateien_.alleSchliessen();
 }
 

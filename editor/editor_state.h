@@ -98,7 +98,8 @@ public:
     // the one named on the command line) on its last record, creating it
     // when it is missing.
     void start(const QString &kassenbuch = StandardKassenbuch);
-    // Unload of the main window and the exit command: closes all files.
+    // Unload of the main window and the exit command: closes all files,
+    // and says nothing of what their close found.
     void herunterfahren();
     // The OK of the open-ledger dialog: blanks the editor, closes all files
     // and opens Dateiname (the default name when it is empty) on its last

@@ -1,10 +1,10 @@
 #pragma once
 
 // The change log of a ledger, "<ledger>.protokoll": every store that changes
-// a record's bytes, and every change another program made that an open
-// found, as one entry with the record's old and new bytes, chained by
-// SHA-256 so that an entry changed, removed or put in another place is
-// found. The log is the ledger's history and its crash protection at once:
+// a record's bytes, and every change another program made that the program
+// found (at an open, before a store or the close), as one entry with the
+// record's old and new bytes, chained by SHA-256 so that an entry changed,
+// removed or put in another place is found. The log is the ledger's history and its crash protection at once:
 // a store's entry reaches the device before the store is written to the
 // ledger, so an open that finds the ledger short of the last entry writes
 // that entry's new bytes (it rolls the store forward).
@@ -129,9 +129,11 @@ namespace selvar {
 
 enum class Aenderungsart : std::uint8_t {
     Ausgangsstand = 0,
-    Angefuegt = 1,           // a store of a record that was not whole before
-    Geaendert = 2,           // a store over a whole record
-    AusserhalbAngefuegt = 3, // found at an open: records another program added
+    Angefuegt = 1, // a store of a record that was not whole before
+    Geaendert = 2, // a store over a whole record
+    // Found at an open, a store or the close: records another program
+    // added, changed or removed.
+    AusserhalbAngefuegt = 3,
     AusserhalbGeaendert = 4,
     AusserhalbEntfernt = 5, // no new bytes
 };

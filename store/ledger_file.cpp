@@ -52,12 +52,30 @@ Dateien::Speicherstand Dateien::stand(const OffeneDatei &d)
     return d.ueberlagerung ? Speicherstand::Rueckstand : Speicherstand::Bereit;
 }
 
-std::int64_t Dateien::dateiLaenge(const OffeneDatei &d, const QString &vorgang) const
+struct stat Dateien::dateiStatus(const OffeneDatei &d, const QString &vorgang) const
 {
     struct stat st;
     if (system_.status(d.fd, &st) != 0)
         throw DateiFehler(d.name, vorgang, systemGrund(errno));
-    return st.st_size;
+    return st;
+}
+
+std::int64_t Dateien::dateiLaenge(const OffeneDatei &d, const QString &vorgang) const
+{
+    return dateiStatus(d, vorgang).st_size;
+}
+
+Dateien::DateiStempel Dateien::stempelVon(const struct stat &st)
+{
+    const auto ns = [](const timespec &t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return DateiStempel{true, st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+void Dateien::stempelNehmen(OffeneDatei &d)
+{
+    // Where the file cannot be looked at, the next look compares it whole.
+    struct stat st;
+    d.eigenerStempel = system_.status(d.fd, &st) == 0 ? stempelVon(st) : DateiStempel{};
 }
 
 bool Dateien::passt(const OffeneDatei &d, const Vorzustand &v) const
@@ -155,8 +173,8 @@ void Dateien::abschliessen(OffeneDatei &d)
     if (stand(d) == Speicherstand::Rueckstand)
         rueckstandAufholen(d);
     // The ledger holds the log's state: the next open takes a difference
-    // for a change made outside, not for a store cut short.
-    if (stand(d) == Speicherstand::Bereit && d.protokoll)
+    // for a change made outside, not for a store cut short (9).
+    if (stand(d) == Speicherstand::Bereit && d.protokoll && ausserhalbVorDemAbschluss(d))
         d.protokoll->abschliessen();
     d.protokoll.reset();
     d.journal.reset();

@@ -59,7 +59,9 @@ enum class Ausstehend {
 // entry reaches the device before the record is written, so that the open
 // after a crash completes a store the ledger does not hold whole (it rolls
 // it forward). The open also cuts off a write of the log torn by a crash,
-// and logs the changes another program made since. Only the holder of the
+// and logs the changes another program made since; what one makes while
+// the ledger is open is logged before the next store and before the close
+// (see below). Only the holder of the
 // lock writes the log: a ledger opened for reading only leaves it alone and
 // reads the records as the roll-forward would leave them. A log that is not
 // the program's own stays untouched and the stores go ahead unlogged; a
@@ -75,6 +77,16 @@ enum class Ausstehend {
 // file holds now with that length: where another program has added or cut
 // off records, nothing is written and SatzAnzahlGeaendertFehler says how
 // many records the file holds; from then on that count is the known one.
+//
+// It also remembers the ledger's identity, size and times after each of
+// its own syncs (the open, its stores, a failed store's way back). Before
+// a store, and before the closing mark, a stamp that differs means that
+// another program wrote the file: it is read whole and what differs from
+// the log's state is logged, as at the open, and said once. That goes
+// ahead of the count check, so that a store refused for records added or
+// cut off still leaves them in the log. An unchanged stamp costs a store
+// no further read. A change within the same tick of a file system's clock
+// as the program's own write shows in no stamp; the next open logs it.
 //
 // NOTES ON THE DESIGN
 //
@@ -94,7 +106,8 @@ enum class Ausstehend {
 //
 // The close of a ledger in Bereit puts the closing mark after the log's
 // last entry (store/change_log.h): only a log without it can end in a
-// store to complete.
+// store to complete. Changes made outside since the last own sync are
+// logged first; where that fails, the log stays without the mark.
 //
 // Transitions: the open gives NurLesen or Bereit (an old journal that fits
 // rolled back, the log's torn write cut off, its last store completed or
@@ -110,8 +123,11 @@ enum class Ausstehend {
 //   1. In NurLesen the ledger is held by a read-only descriptor (or was
 //      asked for only to be read), and neither it nor the journal's or the
 //      log's file is written, made, removed or truncated.
-//   2. In Bereit the log's state equals the ledger, except between a
-//      store's entry reaching the device and its ledger write being synced.
+//   2. In Bereit the log's state equals the ledger as this program last
+//      synced or read it (eigenerStempel), except between a store's entry
+//      reaching the device and its ledger write being synced; what another
+//      program changed since goes into the log before the next store's
+//      entry (and before the closing mark, 9).
 //   3. In Rueckstand the ledger's old bytes reach the device before the
 //      log is cut back, so that a crash leaves a log whose last entry the
 //      ledger fits.
@@ -119,14 +135,19 @@ enum class Ausstehend {
 //      when it is the program's own and the ledger fits it (journalPasst,
 //      and every byte outside the record as the log leaves it); neither
 //      ever cuts off more than its store added.
-//   5. A store writes only while the whole records of the file equal those
-//      of bekannteLaenge, the length after the open or the last own store.
+//   5. A store writes the ledger, and its own entry to the log, only while
+//      the whole records of the file equal those of bekannteLaenge, the
+//      length after the open or the last own store; the changes made
+//      outside that it finds are logged before that check.
 //   6. zuletzt holds the bytes of its record as the file held them when
 //      this program last read or wrote them; a store of the same bytes that
 //      the file holds whole writes nothing.
 //   7. Files of another record length than the ledger's have no log, no
 //      lock and no count check.
 //   8. A log's entries are never rewritten, and a log is never removed.
+//   9. The closing mark follows only a state that equals the ledger as
+//      the close finds it: read whole and logged first where the stamp
+//      changed, no mark where that fails.
 class Dateien {
 public:
     // ordner: the folder, as an absolute path, in which a relative name
@@ -197,15 +218,21 @@ public:
     QStringList hinweiseAbholen();
 
 private:
-    // A file's identity and contents as a read-only ledger last looked at
-    // them, to notice when another program changes it.
+    // A file's identity, size and times as the program last looked at it,
+    // to notice when another program changes it: every write sets the
+    // status change time (ctime), which no program can set back; the
+    // modification time stands beside it for file systems that keep no
+    // true ctime.
     struct DateiStempel {
         bool vorhanden = false;
+        dev_t geraet = 0;
         ino_t inode = 0;
         off_t groesse = 0;
-        std::int64_t geaendertNs = 0;
+        std::int64_t inhaltNs = 0; // st_mtim
+        std::int64_t statusNs = 0; // st_ctim
         bool operator==(const DateiStempel &) const = default;
     };
+    static DateiStempel stempelVon(const struct stat &st);
     struct Stempel {
         DateiStempel journal;
         DateiStempel protokoll;
@@ -235,6 +262,9 @@ private:
         mutable std::optional<std::pair<std::int32_t, SatzBytes>> zuletzt = {};
         // The length as this program last saw or made it.
         std::int64_t bekannteLaenge = 0;
+        // An editable ledger's stamp when its log's state last equalled it
+        // (the open, the last own sync); none: unknown.
+        DateiStempel eigenerStempel = {};
     };
 
     enum class Speicherstand { NurLesen, Bereit, Rueckstand };
@@ -252,14 +282,19 @@ private:
     void fuerLeser(OffeneDatei &d);
     void nurLesendNeuOeffnen(OffeneDatei &d);
     bool passt(const OffeneDatei &d, const Vorzustand &v) const;
+    struct stat dateiStatus(const OffeneDatei &d, const QString &vorgang) const;
     std::int64_t dateiLaenge(const OffeneDatei &d, const QString &vorgang) const;
+    void stempelNehmen(OffeneDatei &d);
     QByteArray ganzeDatei(const OffeneDatei &d, const QString &vorgang) const;
     void satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge);
     void ausstehendesAuffrischen(const OffeneDatei &d) const;
     void schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab);
     void identitaetPruefen(const OffeneDatei &d);
+    bool protokollBereit(OffeneDatei &d, const struct stat &st);
     bool protokollFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, const struct stat &st);
     void ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, const QString &vorgang);
+    bool ausserhalbNachholen(OffeneDatei &d, const struct stat &st, const QString &vorgang);
+    bool ausserhalbVorDemAbschluss(OffeneDatei &d);
     int zuruecknehmen(const OffeneDatei &d, const Vorzustand &vorzustand);
     int rueckstandAufholen(OffeneDatei &d);
     void abschliessen(OffeneDatei &d);

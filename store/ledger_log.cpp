@@ -42,14 +42,12 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
     const auto nichtGesichert = [&](int fehler) {
         return DateiFehler(d.name, geoeffnet, protokollNichtGesichert(protokollName, fehler));
     };
-    struct stat st;
-    if (system_.status(d.fd, &st) != 0)
-        throw DateiFehler(d.name, geoeffnet, systemGrund(errno));
-    protokoll.dateiKennungSetzen(std::uint64_t(st.st_ino));
+    const struct stat identitaet = dateiStatus(d, geoeffnet);
+    protokoll.dateiKennungSetzen(std::uint64_t(identitaet.st_ino));
     Protokoll::Fund fund = protokoll.zumBearbeitenFinden();
     if (fund.art == Art::Keins
-        || (fund.art == Art::Eigen && fund.inhalt.kennung && *fund.inhalt.kennung != st.st_ino)) {
-        if (!protokollZuordnen(d, fund, st))
+        || (fund.art == Art::Eigen && fund.inhalt.kennung && *fund.inhalt.kennung != identitaet.st_ino)) {
+        if (!protokollZuordnen(d, fund, identitaet))
             return;
     }
     switch (fund.art) {
@@ -72,10 +70,13 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
     }
     // A ledger too long to be edited is refused when its records are
     // counted; its log stays as it is.
-    if (protokollBegonnen(fund.inhalt) && dateiLaenge(d, geoeffnet) > GroessteKassenbuchLaenge) {
+    const struct stat st = dateiStatus(d, geoeffnet);
+    if (protokollBegonnen(fund.inhalt) && st.st_size > GroessteKassenbuchLaenge) {
         protokoll.loslassen();
         return;
     }
+    // Taken before the read: a change after it shows at the next look.
+    d.eigenerStempel = stempelVon(st);
     QByteArray datei;
     const Protokollbefund befund = protokollBefund(std::move(fund.inhalt), [&] {
         datei = ganzeDatei(d, geoeffnet);
@@ -110,6 +111,7 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
             fehler = sichern(system_, d.fd);
         if (fehler != 0)
             throw DateiFehler(d.name, geoeffnet, unterbrocheneNichtVollendbar(fehler));
+        stempelNehmen(d);
         hinweise_.append(abgeschlossenHinweis(d.name, v.ab / SatzLaenge + 1));
     }
     // Changed by another program (a backup put in its place, records added
@@ -161,6 +163,32 @@ bool Dateien::protokollZuordnen(OffeneDatei &d, Protokoll::Fund &fund, const str
     return false;
 }
 
+bool Dateien::ausserhalbNachholen(OffeneDatei &d, const struct stat &st, const QString &vorgang)
+{
+    // Where the stamp did not change, nothing is read.
+    Protokoll &protokoll = *d.protokoll;
+    if (!protokoll.begonnen() || stempelVon(st) == d.eigenerStempel)
+        return true;
+    if (st.st_size > GroessteKassenbuchLaenge)
+        return false; // refused when its records are counted, and not logged
+    const QByteArray datei = ganzeDatei(d, vorgang);
+    if (datei != protokoll.stand())
+        ausserhalbFesthalten(d, datei, vorgang);
+    // The stamp of before the read: a change during it shows next time.
+    d.eigenerStempel = stempelVon(st);
+    return true;
+}
+
+bool Dateien::ausserhalbVorDemAbschluss(OffeneDatei &d)
+{
+    try {
+        return ausserhalbNachholen(d, dateiStatus(d, geschlossen), geschlossen);
+    } catch (const DateiFehler &) {
+        // Without the mark: the next open finds the difference.
+        return false;
+    }
+}
+
 void Dateien::ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, const QString &vorgang)
 {
     Protokoll &protokoll = *d.protokoll;
@@ -170,19 +198,28 @@ void Dateien::ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, cons
     hinweise_.append(ausserhalbHinweis(d.name, dateiname(protokoll.pfad()), eintraege));
 }
 
-bool Dateien::protokollFesthalten(OffeneDatei &d, const Vorzustand &vorher, const struct stat &st)
+bool Dateien::protokollBereit(OffeneDatei &d, const struct stat &st)
 {
     Protokoll &protokoll = *d.protokoll;
     const QString protokollName = dateiname(protokoll.pfad());
-    if (const int fehler = protokoll.bereitmachen(st.st_mode & 0666)) {
-        if (!protokollUnmoeglich(fehler))
-            throw DateiFehler(d.name, geschrieben, protokollNichtGesichert(protokollName, fehler));
-        if (!d.ungeschuetztGemeldet)
-            hinweise_.append(ohneProtokollHinweis(d.name, protokollName,
-                                                  fehler == EEXIST ? fremdeDateiAmProtokoll() : systemGrund(fehler)));
-        d.ungeschuetztGemeldet = true;
+    const int fehler = protokoll.bereitmachen(st.st_mode & 0666);
+    if (fehler == 0)
+        return true;
+    if (!protokollUnmoeglich(fehler))
+        throw DateiFehler(d.name, geschrieben, protokollNichtGesichert(protokollName, fehler));
+    if (!d.ungeschuetztGemeldet)
+        hinweise_.append(ohneProtokollHinweis(d.name, protokollName,
+                                              fehler == EEXIST ? fremdeDateiAmProtokoll() : systemGrund(fehler)));
+    d.ungeschuetztGemeldet = true;
+    return false;
+}
+
+bool Dateien::protokollFesthalten(OffeneDatei &d, const Vorzustand &vorher, const struct stat &st)
+{
+    if (!protokollBereit(d, st))
         return false;
-    }
+    Protokoll &protokoll = *d.protokoll;
+    const QString protokollName = dateiname(protokoll.pfad());
     const std::int64_t jetzt = uhr_();
     int fehler = 0;
     if (!protokoll.begonnen()) {
@@ -194,8 +231,9 @@ bool Dateien::protokollFesthalten(OffeneDatei &d, const Vorzustand &vorher, cons
         fehler = kennungFehler;
     } else if (st.st_size != protokoll.stand().size()
                || protokoll.stand().mid(qsizetype(vorher.ab), vorher.bytes.size()) != vorher.bytes) {
-        // Another program changed the file while it is open: that change
-        // goes first, so that the store's entry follows on the log's state.
+        // A change of another program that no stamp showed (or that came
+        // after the look): it goes first, so that the store's entry follows
+        // on the log's state and the chain holds.
         ausserhalbFesthalten(d, ganzeDatei(d, geschrieben), geschrieben);
     }
     Q_ASSERT(vorher.neu.size() == SatzLaenge);
@@ -238,10 +276,6 @@ void Dateien::ausstehendesAuffrischen(const OffeneDatei &d) const
 {
     if (!d.journal || stand(d) != Speicherstand::NurLesen)
         return;
-    const auto stempelVon = [](const struct stat &st) {
-        return DateiStempel{true, st.st_ino, st.st_size,
-                            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-    };
     Stempel neu;
     struct stat st;
     if (system_.pfadStatus(d.journal->pfad(), &st) == 0)

@@ -96,6 +96,7 @@ int Dateien::rueckstandAufholen(OffeneDatei &d)
         d.eintragZurueckzunehmen = false;
     }
     d.ueberlagerung.reset();
+    stempelNehmen(d);
     return 0;
 }
 
@@ -115,11 +116,16 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
     }
     Q_ASSERT(stand(d) == Speicherstand::Bereit);
 
-    struct stat st;
-    if (system_.status(d.fd, &st) != 0)
-        throw DateiFehler(d.name, geschrieben, systemGrund(errno));
-    if (d.protokoll)
+    const struct stat st = dateiStatus(d, geschrieben);
+    if (d.protokoll) {
+        // What another program changed goes into the log when it is found,
+        // also where the count then refuses the store (5). The log is made
+        // ready for it only then: a store without a change outside does
+        // that after the count check, and only for its own entry.
+        if (d.protokoll->begonnen() && stempelVon(st) != d.eigenerStempel && protokollBereit(d, st))
+            ausserhalbNachholen(d, st, geschrieben);
         satzAnzahlPruefen(d, st.st_size);
+    }
     Q_ASSERT(!d.protokoll || st.st_size / SatzLaenge == d.bekannteLaenge / SatzLaenge); // (5)
     Vorzustand vorher{ab, st.st_size, {}, QByteArray(quelle, qsizetype(laenge))};
     if (ab < st.st_size) {
@@ -140,6 +146,8 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
     if (fehler == 0) {
         d.bekannteLaenge = std::max<std::int64_t>(st.st_size, ab + std::int64_t(laenge));
         Q_ASSERT(!protokolliert || d.protokoll->stand().size() == d.bekannteLaenge); // (2)
+        if (d.protokoll)
+            stempelNehmen(d);
         return;
     }
 

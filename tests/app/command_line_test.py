@@ -340,6 +340,46 @@ class Befehlszeile(unittest.TestCase):
                 with open(pfad, "rb") as f:
                     self.assertEqual(f.read(), gespeichert)
 
+    def test_ausserhalb_vor_dem_abschluss(self):
+        """Another program changes record 1 in place while the window has the ledger open: closing the window
+        logs the change before the closing mark, and the history shows it as its last entry."""
+        gespeichert = KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:]
+        pfad = self.kassenbuch(daten=gespeichert)
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        fenster = subprocess.Popen([PROGRAMM, "K.SLV"], cwd=self.ordner, stdin=subprocess.DEVNULL,
+                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        self.addCleanup(lambda: (fenster.kill(), fenster.wait(timeout=10)))
+        self.assertTrue(self.warten_bis_offen(fenster, pfad + ".protokoll"))
+        with open(pfad, "r+b") as f:
+            f.write(satz(b"05.01.2024", 10000, b"von au\xdferhalb"))
+        fenster.send_signal(signal.SIGTERM)
+        self.assertEqual(fenster.wait(timeout=10), 0)
+        with open(pfad + ".protokoll", "rb") as f:
+            log = f.read()
+        self.assertTrue(log.startswith(GESCHICHTE))
+        # The entries that follow, up to the closing mark with the last one's hash.
+        stelle, summe, neue = len(GESCHICHTE), GESCHICHTE[-32:], []
+        while log[stelle:stelle + 8] != b"SLVENDE1":
+            # A write of entries found outside begins with its write header, within one sector.
+            kopf = stelle if stelle % 512 + 64 <= 512 else stelle - stelle % 512 + 512
+            if log[kopf:kopf + 8] == b"VORGANG1":
+                stelle = kopf + 64
+                continue
+            laenge, = struct.unpack_from("<I", log, stelle)
+            self.assertGreater(laenge, 0, "kein Schlusszeichen nach den Einträgen")
+            neue.append(struct.unpack_from("<iB", log, stelle + 20))
+            summe = log[stelle + laenge - 32:stelle + laenge]
+            stelle += laenge
+        self.assertEqual(log[stelle + 8:stelle + 40], summe)
+        # One entry; two only where the open read the ledger in the middle of that write.
+        self.assertIn(len(neue), (1, 2))
+        self.assertEqual(set(neue), {(1, AUSSERHALB_GEAENDERT)})
+        ergebnis = ausfuehren("--protokoll", "K.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, ""))
+        letzte = ergebnis.stdout.decode().splitlines()[-1].split(";")
+        self.assertEqual(letzte[2:4] + letzte[5:6] + letzte[7:8] + letzte[9:],
+                         ["1", "außerhalb geändert", "05.01.2024", "1,00", "von außerhalb"])
+
     def test_journal_daneben(self):
         """A journal of an interrupted store beside the ledger: said on standard error, by the report too;
         the export shows the records as its rollback leaves them where it fits the ledger, and the file as

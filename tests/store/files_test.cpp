@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,45 @@ QByteArray musterBytes(qsizetype laenge)
     for (qsizetype i = 0; i < laenge; ++i)
         bytes[i] = static_cast<char>('A' + i % 23);
     return bytes;
+}
+
+// Until the clock that gives files their times has passed the file's last
+// change, so that a write now gets other times also where they come from
+// the clock's tick alone (kernels without fine-grained file times).
+bool uhrNachLetzterAenderung(const QString &pfad)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return false;
+    for (int versuch = 0; versuch < 1000; ++versuch) {
+        timespec jetzt;
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &jetzt);
+        if (jetzt.tv_sec > st.st_ctim.tv_sec
+            || (jetzt.tv_sec == st.st_ctim.tv_sec && jetzt.tv_nsec > st.st_ctim.tv_nsec))
+            return true;
+        const timespec weile{0, 1000000};
+        ::nanosleep(&weile, nullptr);
+    }
+    return false;
+}
+
+// What another program does to a ledger of three records while it is open:
+// record 1 changed in place (and then its modification time put back), a
+// record appended, or only its times set anew.
+bool ausserhalbAendern(const QString &pfad, const QString &aenderung)
+{
+    const QByteArray datei = QFile::encodeName(pfad);
+    struct stat vorher;
+    if (!uhrNachLetzterAenderung(pfad) || ::stat(datei.constData(), &vorher) != 0)
+        return false;
+    if (aenderung == u"touched")
+        return ::utimensat(AT_FDCWD, datei.constData(), nullptr, 0) == 0;
+    if (aenderung == u"record 4 appended")
+        return satzSchreibenAn(pfad, 4, beispielSatz(8));
+    if (!satzSchreibenAn(pfad, 1, beispielSatz(7)))
+        return false;
+    const timespec zeiten[2] = {vorher.st_atim, vorher.st_mtim};
+    return aenderung != u"record 1, mtime kept" || ::utimensat(AT_FDCWD, datei.constData(), zeiten, 0) == 0;
 }
 
 } // namespace
@@ -125,6 +165,8 @@ private slots:
     void unterbrocheneSpeicherungImProtokoll_data();
     void unterbrocheneSpeicherungImProtokoll();
     void ausserhalbWaehrendOffen();
+    void ausserhalbVorSpeicherungUndAbschluss_data();
+    void ausserhalbVorSpeicherungUndAbschluss();
 
 private:
     QString ordner() const { return verzeichnis_->path(); }
@@ -1090,11 +1132,11 @@ void FilesTest::speicherungInSchritten_data()
     QTest::addColumn<int>("satz");
     QTest::addColumn<QStringList>("aufrufe");
     // The checks that the ledger is still the file at its path, its length
-    // and the record's old bytes; the log's check that it is still the file
-    // at its path.
+    // and stamp and the record's old bytes; the log's check that it is
+    // still the file at its path; at the end the ledger's new stamp.
     const QStringList vorher{"fstat K", "stat K", "fstat K", "pread K"};
     const QStringList amPfad{"fstat P", "lstat P"};
-    const QStringList eintragUndSatz{"pwrite P", "fdatasync P", "pwrite K", "fdatasync K"};
+    const QStringList eintragUndSatz{"pwrite P", "fdatasync P", "pwrite K", "fdatasync K", "fstat K"};
     // Where the zeros ahead do not hold the entry, new ones follow it.
     QStringList mitNullen = eintragUndSatz;
     mitNullen.insert(1, "pwrite P");
@@ -1357,6 +1399,97 @@ void FilesTest::ausserhalbWaehrendOffen()
     dateien.oeffnen(name, 1, SatzLaenge);
     QVERIFY(dateien.hinweiseAbholen().isEmpty());
     QVERIFY(!dateien.nurLesend(1));
+}
+
+void FilesTest::ausserhalbVorSpeicherungUndAbschluss_data()
+{
+    QTest::addColumn<bool>("vorher");           // record 2 stored before the change
+    QTest::addColumn<QString>("aenderung");     // by another program (ausserhalbAendern); empty: none
+    QTest::addColumn<bool>("speichern");        // then record 3 stored; otherwise only the close
+    QTest::addColumn<bool>("protokollVoll");    // the log's writes fail from the change on
+    QTest::addColumn<QStringList>("eintraege"); // after the starting state
+    QTest::addColumn<bool>("ganzGelesen");      // the ledger read whole after the change
+    QTest::addColumn<bool>("abgeschlossen");
+
+    const QString r1 = QStringLiteral("record 1");
+    const QString behalten = QStringLiteral("record 1, mtime kept");
+    const QStringList aussen{"außerhalb geändert 1"};
+    QTest::newRow("nothing changed after an own store, a store")
+        << true << QString() << true << false << QStringList{"geändert 2", "geändert 3"} << false << true;
+    QTest::newRow("nothing changed, the close")
+        << false << QString() << false << false << QStringList() << false << true;
+    QTest::newRow("record 1 in place, a store")
+        << false << r1 << true << false << aussen + QStringList{"geändert 3"} << true << true;
+    QTest::newRow("record 1 in place, the close") << false << r1 << false << false << aussen << true << true;
+    QTest::newRow("record 1 after an own store, a store")
+        << true << r1 << true << false << QStringList{"geändert 2", "außerhalb geändert 1", "geändert 3"} << true
+        << true;
+    QTest::newRow("record 1 after an own store, the close")
+        << true << r1 << false << false << QStringList{"geändert 2", "außerhalb geändert 1"} << true << true;
+    QTest::newRow("size and mtime kept, a store")
+        << false << behalten << true << false << aussen + QStringList{"geändert 3"} << true << true;
+    QTest::newRow("size and mtime kept, the close") << false << behalten << false << false << aussen << true << true;
+    QTest::newRow("only touched, a store")
+        << false << QStringLiteral("touched") << true << false << QStringList{"geändert 3"} << true << true;
+    QTest::newRow("record 4 appended, the store refused")
+        << false << QStringLiteral("record 4 appended") << true << false << QStringList{"außerhalb angefügt 4"} << true
+        << true;
+    QTest::newRow("record 1 in place, the log full at the close")
+        << false << r1 << false << true << QStringList() << true << false;
+}
+
+// A change another program makes while the ledger is open goes into the
+// log before the next store's entry and before the closing mark, and is
+// said once; a mark follows only a state that equals the ledger. Where the
+// file's stamp did not change, neither a store nor the close reads it whole.
+void FilesTest::ausserhalbVorSpeicherungUndAbschluss()
+{
+    QFETCH(bool, vorher);
+    QFETCH(QString, aenderung);
+    QFETCH(bool, speichern);
+    QFETCH(bool, protokollVoll);
+    QFETCH(QStringList, eintraege);
+    QFETCH(bool, ganzGelesen);
+    QFETCH(bool, abgeschlossen);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray drei = kassenbuchBytes({beispielSatz(1), beispielSatz(2), beispielSatz(3)});
+    QVERIFY(dateiSchreiben(name, drei));
+    QVERIFY(dateiSchreiben(protokollPfad(name), protokollFuer(drei)));
+    StoerendesDateiSystem system;
+    Dateien dateien(system, ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    if (vorher)
+        dateien.datensatzSchreiben(1, 2, beispielSatz(5));
+    if (!aenderung.isEmpty())
+        QVERIFY(ausserhalbAendern(name, aenderung));
+    if (protokollVoll)
+        system.setzen(StoerendesDateiSystem::Stoerung::PlatzVoll, StoerendesDateiSystem::Ziel::Protokoll);
+    system.gelesenAb.clear();
+    if (speichern && aenderung == u"record 4 appended")
+        QVERIFY_THROWS_EXCEPTION(SatzAnzahlGeaendertFehler, dateien.datensatzSchreiben(1, 3, beispielSatz(6)));
+    else if (speichern)
+        dateien.datensatzSchreiben(1, 3, beispielSatz(6));
+    // Logged when found: a refused store too leaves the log in step.
+    if (speichern)
+        QCOMPARE(protokollLesen(dateiInhalt(protokollPfad(name))).stand, dateiInhalt(name));
+    dateien.alleSchliessen();
+    QCOMPARE(system.gelesenAb.contains(0), ganzGelesen);
+
+    QStringList gefunden;
+    const Protokollinhalt inhalt = protokollLesen(dateiInhalt(protokollPfad(name)), [&](const Eintrag &e) {
+        if (e.art != Aenderungsart::Ausgangsstand)
+            gefunden.append(aenderungsartText(e.art) + u' ' + QString::number(e.satz));
+    });
+    QCOMPARE(gefunden, eintraege);
+    QCOMPARE(inhalt.ende, Protokollinhalt::Ende::Ganz);
+    QCOMPARE(inhalt.abgeschlossen, abgeschlossen);
+    if (inhalt.abgeschlossen)
+        QCOMPARE(inhalt.stand, dateiInhalt(name));
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    const bool aussenProtokolliert = !eintraege.filter(QStringLiteral("außerhalb")).isEmpty();
+    QCOMPARE(hinweise.size(), aussenProtokolliert ? 1 : 0);
+    if (aussenProtokolliert)
+        QVERIFY2(hinweise.first().contains(u"außerhalb von Selvar verändert"), qPrintable(hinweise.first()));
 }
 
 QTEST_APPLESS_MAIN(FilesTest)
