@@ -67,29 +67,42 @@ void wiederOeffnen(AbsturzDateiSystem &system)
 }
 
 // After the machine came back: what a reader sees, what the next editing
-// program finds, and what is left once it closed the ledger again.
-void pruefen(AbsturzDateiSystem system, const QByteArray &alt, const QByteArray &neu, bool bestaetigt)
+// program finds, and what is left once it closed the ledger again; empty
+// where all is well, otherwise what deviates.
+QString pruefen(AbsturzDateiSystem system, const QByteArray &alt, const QByteArray &neu, bool bestaetigt)
 {
-    QByteArray ansicht;
-    if (system.existiert(Pfad)) {
-        Dateien leser(system, Ordner);
-        leser.oeffnen(Pfad, 1, SatzLaenge, Zugang::NurLesen);
-        ansicht = gesehen(leser);
+    try {
+        QByteArray ansicht;
+        if (system.existiert(Pfad)) {
+            Dateien leser(system, Ordner);
+            leser.oeffnen(Pfad, 1, SatzLaenge, Zugang::NurLesen);
+            ansicht = gesehen(leser);
+        }
+        Dateien dateien(system, Ordner);
+        dateien.oeffnen(Pfad, 1, SatzLaenge);
+        if (dateien.nurLesend(1))
+            return QStringLiteral("read-only: ")
+                 + dateien.hinweiseAbholen().join(u'|').section(QStringLiteral(". "), 0, 0);
+        const QByteArray danach = gesehen(dateien);
+        if (danach != system.inhalt(Pfad))
+            return QStringLiteral("a store still pending after the open");
+        dateien.alleSchliessen();
+        if (system.inhalt(Pfad) != danach)
+            return QStringLiteral("the close changed the ledger");
+        if (danach != alt && danach != neu)
+            return QStringLiteral("%1 bytes, neither old nor new").arg(danach.size());
+        if (bestaetigt && danach != neu)
+            return QStringLiteral("the confirmed store is lost");
+        if (ansicht != danach)
+            return QStringLiteral("a reader saw other bytes");
+        if (!protokollStimmt(system.inhalt(protokollPfad(Pfad)), danach))
+            return QStringLiteral("the log's state is not the ledger");
+        if (system.existiert(journalPfad(Pfad)))
+            return QStringLiteral("a journal is left");
+    } catch (const DateiFehler &fehler) {
+        return QStringLiteral("refused: ") + fehler.meldung().section(QStringLiteral(". "), 0, 0);
     }
-    Dateien dateien(system, Ordner);
-    dateien.oeffnen(Pfad, 1, SatzLaenge);
-    const QByteArray danach = gesehen(dateien);
-    QCOMPARE(danach, system.inhalt(Pfad)); // nothing pending after the rollback
-    dateien.alleSchliessen();
-
-    QCOMPARE(system.inhalt(Pfad), danach);
-    QVERIFY2(danach == alt || danach == neu,
-             qPrintable(QStringLiteral("%1 bytes, neither old nor new").arg(danach.size())));
-    if (bestaetigt)
-        QCOMPARE(danach, neu);
-    QCOMPARE(ansicht, danach);
-    QVERIFY(protokollStimmt(system.inhalt(protokollPfad(Pfad)), danach));
-    QVERIFY(!system.existiert(journalPfad(Pfad)));
+    return {};
 }
 
 QByteArray saetze(int von, int bis)
@@ -206,10 +219,10 @@ void AbsturzTest::absturzpunkte()
             // Confirmed: the store returned; the crash came later, if at all.
             const bool bestaetigt = bisZumAbsturz([&] { speichern(system, k); });
             system.neustart(nachlass);
-            pruefen(system, alt, neu, bestaetigt);
-            if (QTest::currentTestFailed()) {
+            const QString abweichung = pruefen(system, alt, neu, bestaetigt);
+            if (!abweichung.isEmpty()) {
                 qWarning("crash after %d calls, device state %d", k, int(nachlass));
-                return;
+                QFAIL(qPrintable(abweichung));
             }
 
             // A second crash in the middle of the open that completes the
@@ -223,11 +236,11 @@ void AbsturzTest::absturzpunkte()
                     nochmals.absturzNach(j);
                     bisZumAbsturz([&] { wiederOeffnen(nochmals); });
                     nochmals.neustart(zweiter);
-                    pruefen(nochmals, alt, neu, bestaetigt);
-                    if (QTest::currentTestFailed()) {
+                    const QString nachZweitem = pruefen(nochmals, alt, neu, bestaetigt);
+                    if (!nachZweitem.isEmpty()) {
                         qWarning("crash after %d calls, device state %d, then after %d in the open, %d", k,
                                  int(nachlass), j, int(zweiter));
-                        return;
+                        QFAIL(qPrintable(nachZweitem));
                     }
                     ++faelle;
                 }
