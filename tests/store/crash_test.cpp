@@ -10,7 +10,11 @@
 // changes another program made. A log changed after it was written leaves
 // the ledger read-only; a journal of an earlier version made up to harm the
 // ledger, and files of someone else's at the log's or the journal's name,
-// all stay as they are.
+// all stay as they are. All this holds as well where a power cut leaves
+// any of the sectors not synced on the device and drops the others, where
+// a write, a truncate or a sync of the session failed before (a full disk,
+// an I/O error), and for a backup put over the ledger after any of that:
+// the ledger opens for editing every time.
 
 #include "store/ledger_file.h"
 #include "tests/support/crash_file_system.h"
@@ -67,29 +71,44 @@ void wiederOeffnen(AbsturzDateiSystem &system)
 }
 
 // After the machine came back: what a reader sees, what the next editing
-// program finds, and what is left once it closed the ledger again.
-void pruefen(AbsturzDateiSystem system, const QByteArray &alt, const QByteArray &neu, bool bestaetigt)
+// program finds, and what is left once it closed the ledger again; empty
+// where all is well, otherwise what deviates.
+QString pruefen(AbsturzDateiSystem system, const QByteArray &alt, const QByteArray &neu, bool bestaetigt)
 {
-    QByteArray ansicht;
-    if (system.existiert(Pfad)) {
-        Dateien leser(system, Ordner);
-        leser.oeffnen(Pfad, 1, SatzLaenge, Zugang::NurLesen);
-        ansicht = gesehen(leser);
+    try {
+        QByteArray ansicht;
+        if (system.existiert(Pfad)) {
+            Dateien leser(system, Ordner);
+            leser.oeffnen(Pfad, 1, SatzLaenge, Zugang::NurLesen);
+            ansicht = gesehen(leser);
+        }
+        Dateien dateien(system, Ordner);
+        dateien.oeffnen(Pfad, 1, SatzLaenge);
+        if (dateien.nurLesend(1))
+            return QStringLiteral("read-only: ")
+                 + dateien.hinweiseAbholen().join(u'|').section(QStringLiteral(". "), 0, 0);
+        const QByteArray danach = gesehen(dateien);
+        if (danach != system.inhalt(Pfad))
+            return QStringLiteral("a store still pending after the open");
+        dateien.alleSchliessen();
+        if (system.inhalt(Pfad) != danach)
+            return QStringLiteral("the close changed the ledger");
+        if (danach != alt && danach != neu)
+            return alt == neu
+                     ? QStringLiteral("the ledger changed (%1 bytes, %2 before)").arg(danach.size()).arg(alt.size())
+                     : QStringLiteral("%1 bytes, neither old nor new").arg(danach.size());
+        if (bestaetigt && danach != neu)
+            return QStringLiteral("the confirmed store is lost");
+        if (ansicht != danach)
+            return QStringLiteral("a reader saw other bytes");
+        if (!protokollStimmt(system.inhalt(protokollPfad(Pfad)), danach))
+            return QStringLiteral("the log's state is not the ledger");
+        if (system.existiert(journalPfad(Pfad)))
+            return QStringLiteral("a journal is left");
+    } catch (const DateiFehler &fehler) {
+        return QStringLiteral("refused: ") + fehler.meldung().section(QStringLiteral(". "), 0, 0);
     }
-    Dateien dateien(system, Ordner);
-    dateien.oeffnen(Pfad, 1, SatzLaenge);
-    const QByteArray danach = gesehen(dateien);
-    QCOMPARE(danach, system.inhalt(Pfad)); // nothing pending after the rollback
-    dateien.alleSchliessen();
-
-    QCOMPARE(system.inhalt(Pfad), danach);
-    QVERIFY2(danach == alt || danach == neu,
-             qPrintable(QStringLiteral("%1 bytes, neither old nor new").arg(danach.size())));
-    if (bestaetigt)
-        QCOMPARE(danach, neu);
-    QCOMPARE(ansicht, danach);
-    QVERIFY(protokollStimmt(system.inhalt(protokollPfad(Pfad)), danach));
-    QVERIFY(!system.existiert(journalPfad(Pfad)));
+    return {};
 }
 
 QByteArray saetze(int von, int bis)
@@ -142,6 +161,10 @@ private slots:
     void gebrocheneProtokolle();
     void letzterEintragZerrissen_data();
     void letzterEintragZerrissen();
+    void stromausfaelle_data();
+    void stromausfaelle();
+    void fehlerDannAbsturz_data();
+    void fehlerDannAbsturz();
 };
 
 void AbsturzTest::absturzpunkte_data()
@@ -206,10 +229,10 @@ void AbsturzTest::absturzpunkte()
             // Confirmed: the store returned; the crash came later, if at all.
             const bool bestaetigt = bisZumAbsturz([&] { speichern(system, k); });
             system.neustart(nachlass);
-            pruefen(system, alt, neu, bestaetigt);
-            if (QTest::currentTestFailed()) {
+            const QString abweichung = pruefen(system, alt, neu, bestaetigt);
+            if (!abweichung.isEmpty()) {
                 qWarning("crash after %d calls, device state %d", k, int(nachlass));
-                return;
+                QFAIL(qPrintable(abweichung));
             }
 
             // A second crash in the middle of the open that completes the
@@ -223,11 +246,11 @@ void AbsturzTest::absturzpunkte()
                     nochmals.absturzNach(j);
                     bisZumAbsturz([&] { wiederOeffnen(nochmals); });
                     nochmals.neustart(zweiter);
-                    pruefen(nochmals, alt, neu, bestaetigt);
-                    if (QTest::currentTestFailed()) {
+                    const QString nachZweitem = pruefen(nochmals, alt, neu, bestaetigt);
+                    if (!nachZweitem.isEmpty()) {
                         qWarning("crash after %d calls, device state %d, then after %d in the open, %d", k,
                                  int(nachlass), j, int(zweiter));
-                        return;
+                        QFAIL(qPrintable(nachZweitem));
                     }
                     ++faelle;
                 }
@@ -641,6 +664,292 @@ void AbsturzTest::letzterEintragZerrissen()
     dateien.alleSchliessen();
     if (!kassenbuchDavor)
         QCOMPARE(system.inhalt(Pfad), kassenbuch);
+}
+
+namespace {
+
+// One session on the simulated machine: the open, the store and the close
+// a test cuts off. bestaetigt: the store returned. A DateiFehler ends the
+// step it stops, as the user reads it and goes on.
+using Sitzung = std::function<void(AbsturzDateiSystem &, bool &bestaetigt)>;
+
+// The machine before a session, and the ledger before and after it (the
+// same where it stores nothing).
+struct Szenario {
+    AbsturzDateiSystem vorher;
+    QByteArray alt;
+    QByteArray neu;
+    Sitzung sitzung;
+};
+
+// The open, a store of record satz (none for 0) and the close.
+Sitzung speicherung(int satz = 0, const Datensatz &daten = {})
+{
+    return [=](AbsturzDateiSystem &system, bool &bestaetigt) {
+        Dateien dateien(system, Ordner);
+        try {
+            dateien.oeffnen(Pfad, 1, SatzLaenge);
+        } catch (const DateiFehler &) {
+            return;
+        }
+        try {
+            if (satz > 0) {
+                dateien.datensatzSchreiben(1, satz, daten);
+                bestaetigt = true;
+            }
+        } catch (const DateiFehler &) {
+        }
+        try {
+            dateien.alleSchliessen();
+        } catch (const DateiFehler &) {
+        }
+    };
+}
+
+AbsturzDateiSystem nachSitzung(AbsturzDateiSystem system, const Sitzung &sitzung)
+{
+    bool bestaetigt = false;
+    sitzung(system, bestaetigt);
+    return system;
+}
+
+// What a backup put over the ledger holds: no state a store leaves.
+const QByteArray Sicherung = saetze(7, 8);
+
+// What deviates after a power cut (the same for the same fault), and
+// where in the steps after it.
+struct Abweichung {
+    QString was;
+    QString wann;
+};
+
+// Every outcome checked, and those that deviate by what deviates: how
+// many, and the first.
+struct Befund {
+    int faelle = 0;
+    int abweichungen = 0;
+    QMap<QString, std::pair<int, QString>> arten;
+
+    void zaehlen(const QString &fall, const std::optional<Abweichung> &abweichung)
+    {
+        ++faelle;
+        if (!abweichung)
+            return;
+        ++abweichungen;
+        auto &[anzahl, erster] = arten[abweichung->was];
+        if (anzahl++ == 0)
+            erster = fall + abweichung->wann;
+    }
+    QString bericht() const
+    {
+        QString text = QStringLiteral("%1 of %2 outcomes deviate").arg(abweichungen).arg(faelle);
+        for (auto it = arten.cbegin(); it != arten.cend(); ++it)
+            text += QStringLiteral("\n    %1x %2\n        first: %3").arg(it->first).arg(it.key(), it->second);
+        return text;
+    }
+};
+
+QString ausfallText(const AbsturzDateiSystem::Ausfall &ausfall)
+{
+    QString bits;
+    for (const bool erreicht : ausfall)
+        bits += erreicht ? u'1' : u'0';
+    return QStringLiteral("parts reached %1").arg(bits.isEmpty() ? QStringLiteral("-") : bits);
+}
+
+// After a power cut: the next open succeeds, editable, and leaves every
+// record old or new and the log's state the ledger; a backup put over the
+// ledger instead stays byte for byte; and with zweiterAbsturz the same
+// after a crash at any call of that open and its close, for every outcome,
+// and a third open.
+std::optional<Abweichung> nachNeustart(const AbsturzDateiSystem &system, const Szenario &szenario, bool bestaetigt,
+                                       bool zweiterAbsturz)
+{
+    if (const QString f = pruefen(system, szenario.alt, szenario.neu, bestaetigt); !f.isEmpty())
+        return Abweichung{f, {}};
+    AbsturzDateiSystem gesichert = system;
+    gesichert.anlegen(Pfad, Sicherung);
+    if (const QString f = pruefen(gesichert, Sicherung, Sicherung, false); !f.isEmpty())
+        return Abweichung{QStringLiteral("a backup put over the ledger: ") + f, {}};
+    if (!zweiterAbsturz)
+        return std::nullopt;
+    AbsturzDateiSystem probe = system;
+    probe.absturzNach(std::nullopt);
+    wiederOeffnen(probe);
+    for (int j = 0; j < probe.aufrufe(); ++j) {
+        AbsturzDateiSystem nochmals = system;
+        nochmals.absturzNach(j);
+        bisZumAbsturz([&] { wiederOeffnen(nochmals); });
+        for (const AbsturzDateiSystem::Ausfall &ausfall : nochmals.ausfaelle()) {
+            AbsturzDateiSystem danach = nochmals;
+            danach.neustart(ausfall);
+            if (const QString f = pruefen(danach, szenario.alt, szenario.neu, bestaetigt); !f.isEmpty())
+                return Abweichung{QStringLiteral("after a second crash in the next open: ") + f,
+                                  QStringLiteral(", then a crash after %1 calls of the next open, %2")
+                                      .arg(j)
+                                      .arg(ausfallText(ausfall))};
+        }
+    }
+    return std::nullopt;
+}
+
+// Every outcome of a power cut now, checked.
+void ausfaellePruefen(const AbsturzDateiSystem &system, const Szenario &szenario, bool bestaetigt, bool zweiterAbsturz,
+                      const QString &fall, Befund &befund)
+{
+    for (const AbsturzDateiSystem::Ausfall &ausfall : system.ausfaelle()) {
+        AbsturzDateiSystem danach = system;
+        danach.neustart(ausfall);
+        befund.zaehlen(fall + QStringLiteral(", ") + ausfallText(ausfall),
+                       nachNeustart(danach, szenario, bestaetigt, zweiterAbsturz));
+    }
+}
+
+QString aufrufText(AbsturzDateiSystem::Aufruf aufruf)
+{
+    using Aufruf = AbsturzDateiSystem::Aufruf;
+    switch (aufruf) {
+    case Aufruf::Anlegen: return QStringLiteral("a file made");
+    case Aufruf::Schreiben: return QStringLiteral("a write");
+    case Aufruf::Kuerzen: return QStringLiteral("a truncate");
+    case Aufruf::Sichern: return QStringLiteral("a sync");
+    case Aufruf::VerzeichnisSichern: return QStringLiteral("a folder sync");
+    case Aufruf::Loeschen: return QStringLiteral("a file deleted");
+    }
+    return {};
+}
+
+// A call of the session that fails: the calls before it, and its errno.
+struct Fehlschlag {
+    int nach;
+    int grund;
+};
+
+// The session cut off by a power cut at every call (after the one that
+// fails, where one does) and not cut off at all, every outcome checked.
+void ueberallAbstuerzen(const Szenario &szenario, std::optional<Fehlschlag> fehlschlag, bool zweiterAbsturz,
+                        Befund &befund)
+{
+    const auto ablauf = [&](std::optional<int> absturz, bool &bestaetigt) {
+        AbsturzDateiSystem system = szenario.vorher;
+        system.absturzNach(absturz);
+        if (fehlschlag)
+            system.scheitertNach(fehlschlag->nach, fehlschlag->grund);
+        bisZumAbsturz([&] { szenario.sitzung(system, bestaetigt); });
+        return system;
+    };
+    bool bestaetigt = false;
+    const AbsturzDateiSystem ganz = ablauf(std::nullopt, bestaetigt);
+    const int aufrufe = ganz.aufrufe();
+    QString wie;
+    if (fehlschlag)
+        wie = QStringLiteral("%1 at call %2 (%3), ")
+                  .arg(fehlschlag->grund == ENOSPC ? QStringLiteral("ENOSPC") : QStringLiteral("EIO"))
+                  .arg(fehlschlag->nach)
+                  .arg(aufrufText(ganz.aufrufArten()[fehlschlag->nach]));
+    for (int k = fehlschlag ? fehlschlag->nach + 1 : 0; k <= aufrufe; ++k) {
+        bestaetigt = false;
+        const AbsturzDateiSystem system = ablauf(k < aufrufe ? std::optional<int>(k) : std::nullopt, bestaetigt);
+        const QString fall = k < aufrufe ? QStringLiteral("crash after %1 calls").arg(k) : QStringLiteral("no crash");
+        ausfaellePruefen(system, szenario, bestaetigt, zweiterAbsturz, wie + fall, befund);
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Szenario)
+
+void AbsturzTest::stromausfaelle_data()
+{
+    QTest::addColumn<Szenario>("szenario");
+    const QByteArray drei = saetze(1, 3);
+    AbsturzDateiSystem ohneProtokoll;
+    ohneProtokoll.anlegen(Pfad, drei);
+    // A first session stored record 1 and closed the log.
+    const AbsturzDateiSystem geschlossen = nachSitzung(ohneProtokoll, speicherung(1, testSatz(21)));
+    const QByteArray nachEins = mitSatz(drei, 1, testSatz(21));
+    QTest::newRow("a store over record 2: its entry and its ledger write")
+        << Szenario{geschlossen, nachEins, mitSatz(nachEins, 2, testSatz(12)), speicherung(2, testSatz(12))};
+    QTest::newRow("a store that appends record 4")
+        << Szenario{geschlossen, nachEins, mitSatz(nachEins, 4, testSatz(14)), speicherung(4, testSatz(14))};
+    AbsturzDateiSystem zweiOhneProtokoll;
+    zweiOhneProtokoll.anlegen(Pfad, saetze(1, 2));
+    QTest::newRow("the first store of a ledger without a log: the header and the starting state in one write")
+        << Szenario{zweiOhneProtokoll, saetze(1, 2), mitSatz(saetze(1, 2), 1, testSatz(11)),
+                    speicherung(1, testSatz(11))};
+
+    // Record 4 appended and the log closed, then the older copy of two
+    // records put back: the open logs two entries "außerhalb entfernt" in
+    // one write.
+    AbsturzDateiSystem aelter = nachSitzung(ohneProtokoll, speicherung(4, testSatz(14)));
+    aelter.anlegen(Pfad, saetze(1, 2));
+    QTest::newRow("an open that logs a backup of older records put over the closed ledger")
+        << Szenario{aelter, saetze(1, 2), saetze(1, 2), speicherung()};
+
+    // Logs that a crash left without their closing mark: the ledger whole,
+    // short of the last store, or the last store's entry torn.
+    const DreiSpeicherungen offen;
+    const qsizetype letzter = offen.anfaenge[2];
+    const QByteArray vorDemLetzten = protokollLesen(offen.protokoll.left(letzter)).stand;
+    const auto nachAbsturz = [](const QByteArray &kassenbuch, const QByteArray &protokoll) {
+        AbsturzDateiSystem system;
+        system.anlegen(Pfad, kassenbuch);
+        system.anlegen(protokollPfad(Pfad), protokoll);
+        return system;
+    };
+    QTest::newRow("the close's closing mark")
+        << Szenario{nachAbsturz(offen.kassenbuch, offen.protokoll), offen.kassenbuch, offen.kassenbuch, speicherung()};
+    QTest::newRow("an open that completes the last store")
+        << Szenario{nachAbsturz(vorDemLetzten, offen.protokoll), vorDemLetzten, offen.kassenbuch, speicherung()};
+    QTest::newRow("an open that cuts off the last store's torn entry") << Szenario{
+        nachAbsturz(vorDemLetzten, offen.protokoll.left(letzter + 1000)), vorDemLetzten, vorDemLetzten, speicherung()};
+    QTest::newRow("an open that makes the missing ledger, and its first store")
+        << Szenario{AbsturzDateiSystem(), QByteArray(), kassenbuchBytes({testSatz(11)}), speicherung(1, testSatz(11))};
+
+    // Record 2 stored and the log closed, then the copy from before that
+    // store put back: it fits the store, but the closed log says that no
+    // store was cut short, so the open logs it as changed outside.
+    AbsturzDateiSystem vorDerSpeicherung = nachSitzung(ohneProtokoll, speicherung(2, testSatz(12)));
+    vorDerSpeicherung.anlegen(Pfad, drei);
+    QTest::newRow("an open that logs the backup from before the closed log's last store")
+        << Szenario{vorDerSpeicherung, drei, drei, speicherung()};
+}
+
+// A power cut at every call of a session, each part of what was not
+// synced reaching the device or not (sector by sector), and a second one
+// at every call of the next open.
+void AbsturzTest::stromausfaelle()
+{
+    QFETCH(Szenario, szenario);
+    Befund befund;
+    ueberallAbstuerzen(szenario, std::nullopt, true, befund);
+    qInfo("%d outcomes checked", befund.faelle);
+    QVERIFY2(befund.abweichungen == 0, qPrintable(befund.bericht()));
+}
+
+void AbsturzTest::fehlerDannAbsturz_data()
+{
+    stromausfaelle_data();
+}
+
+// A full disk or an I/O error at every write, truncate and sync of the
+// session, then a power cut at every later call or none.
+void AbsturzTest::fehlerDannAbsturz()
+{
+    using Aufruf = AbsturzDateiSystem::Aufruf;
+    QFETCH(Szenario, szenario);
+    AbsturzDateiSystem durchlauf = szenario.vorher;
+    durchlauf.absturzNach(std::nullopt);
+    const QList<Aufruf> arten = nachSitzung(durchlauf, szenario.sitzung).aufrufArten();
+    Befund befund;
+    for (int f = 0; f < arten.size(); ++f) {
+        if (arten[f] == Aufruf::Anlegen || arten[f] == Aufruf::Loeschen)
+            continue;
+        for (const int grund : {ENOSPC, EIO})
+            ueberallAbstuerzen(szenario, Fehlschlag{f, grund}, false, befund);
+    }
+    qInfo("%d outcomes checked", befund.faelle);
+    QVERIFY2(befund.abweichungen == 0, qPrintable(befund.bericht()));
 }
 
 QTEST_APPLESS_MAIN(AbsturzTest)

@@ -1,62 +1,135 @@
 #pragma once
 
 // A file system in memory that keeps what has reached the device apart
-// from what only the cache holds, and crashes on request after the k-th
-// call that changes something. After the crash the device is left as a
-// power cut leaves it: the unsynced writes dropped, or the last one torn
-// (only its first half on the device), and with them the folder entries
-// (a file made or deleted) not yet made durable by verzeichnisSichern; or
-// as a killed process leaves it, with everything kept. One flat folder.
+// from what only the cache holds, crashes on request after the k-th call
+// that changes something, and can make one such call fail instead (a full
+// disk, an I/O error), which then changes nothing.
+//
+// After the crash the device is left as a power cut leaves it: each part
+// of what was not synced reached it or not, each on its own and in any
+// order. The parts are the sectors (512 bytes, counted from the file's
+// start) of every write not synced, every truncate not synced, and the
+// folder's entries (files made or deleted) not yet made durable by
+// verzeichnisSichern. A sector of a write that reached the device holds
+// what the cache held there right after that write; one that did not keeps
+// what the device held (zeros past its end), and the file on the device is
+// as long as it was, or as the kept writes made it. The last write of each
+// file may also be torn at its half, its sector there holding only the
+// bytes before. ausfaelle() lists these outcomes for a test to loop over;
+// neustart(Nachlass) gives the plain ones: everything dropped, everything
+// kept (a killed process, not a power cut), or the last write of each file
+// torn at its half and the folder's entries dropped. One flat folder.
 
 #include "store/file_system.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 class AbsturzDateiSystem : public selvar::DateiSystem {
 public:
     struct Absturz {}; // thrown by the call that crashes
 
     enum class Nachlass { Verwerfen, Behalten, Zerreissen };
+    // The calls that change something, as aufrufArten() lists them.
+    enum class Aufruf { Anlegen, Schreiben, Kuerzen, Sichern, VerzeichnisSichern, Loeschen };
+    // A power cut's outcome: for each part of what was not synced, in the
+    // order it was written, whether it reached the device.
+    using Ausfall = std::vector<bool>;
 
     // The call after `aufrufe` changing calls crashes; nullopt: none does.
+    // The count begins anew, and no call is set to fail.
     void absturzNach(std::optional<int> aufrufe)
     {
         grenze_ = aufrufe;
         aufrufe_ = 0;
+        arten_.clear();
+        stoerung_.reset();
     }
+    // The changing call after `aufrufe` of them, counted from the last
+    // absturzNach(), fails with errno grund where it is a write, a
+    // truncate or a sync, and changes nothing.
+    void scheitertNach(int aufrufe, int grund) { stoerung_ = Stoerung{aufrufe, grund}; }
     int aufrufe() const { return aufrufe_; }
+    // The kind of each changing call since the last absturzNach().
+    const QList<Aufruf> &aufrufArten() const { return arten_; }
+
+    // The outcomes a power cut can leave now, no two of which leave the
+    // device alike: every choice of parts while there are at most alleBis,
+    // otherwise the parts up to each one in the order they were written,
+    // each part lost alone, each part kept alone, and the plain outcomes
+    // (alleBis: at most 20). A torn sector's rest never reaches the device
+    // without its start.
+    QList<Ausfall> ausfaelle(qsizetype alleBis = 12) const
+    {
+        const QList<Teil> teile = teileListe();
+        const std::size_t n = std::size_t(teile.size());
+        std::vector<Ausfall> wahl;
+        if (teile.size() <= alleBis) {
+            for (std::uint64_t maske = 0; maske < (std::uint64_t(1) << n); ++maske) {
+                Ausfall a(n);
+                for (std::size_t i = 0; i < n; ++i)
+                    a[i] = (maske >> i) & 1;
+                wahl.push_back(a);
+            }
+        } else {
+            for (std::size_t bis = 0; bis <= n; ++bis) {
+                Ausfall a(n, false);
+                std::fill(a.begin(), a.begin() + std::ptrdiff_t(bis), true);
+                wahl.push_back(a);
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                Ausfall ohne(n, true);
+                ohne[i] = false;
+                wahl.push_back(ohne);
+                Ausfall nur(n, false);
+                nur[i] = true;
+                wahl.push_back(nur);
+            }
+            for (const Nachlass nachlass : {Nachlass::Verwerfen, Nachlass::Behalten, Nachlass::Zerreissen})
+                wahl.push_back(ausfallFuer(teile, nachlass));
+        }
+        QList<Ausfall> verschieden;
+        QSet<QByteArray> gesehen;
+        for (const Ausfall &a : wahl) {
+            if (!moeglich(teile, a))
+                continue;
+            const QByteArray stand = geraetNach(teile, a).schluessel();
+            if (!gesehen.contains(stand)) {
+                gesehen.insert(stand);
+                verschieden.append(a);
+            }
+        }
+        return verschieden;
+    }
 
     // The machine comes back: what the device holds is all there is, and
     // no file is open.
-    void neustart(Nachlass nachlass)
+    void neustart(const Ausfall &erreicht)
     {
-        for (Knoten &k : knoten_) {
-            QByteArray geraet = k.gesichert;
-            for (qsizetype i = 0; nachlass != Nachlass::Verwerfen && i < k.offen.size(); ++i) {
-                Aenderung a = k.offen[i];
-                if (nachlass == Nachlass::Zerreissen && i == k.offen.size() - 1 && !a.kuerzen)
-                    a.bytes.truncate(a.bytes.size() / 2);
-                anwenden(geraet, a);
-            }
-            k.daten = k.gesichert = geraet;
-            k.offen.clear();
+        const Geraet geraet = geraetNach(teileListe(), erreicht);
+        for (qsizetype i = 0; i < knoten_.size(); ++i) {
+            knoten_[i].daten = knoten_[i].gesichert = geraet.knoten[i];
+            knoten_[i].offen.clear();
         }
-        if (nachlass != Nachlass::Behalten)
-            eintraege_ = gesicherteEintraege_;
-        gesicherteEintraege_ = eintraege_;
+        eintraege_ = gesicherteEintraege_ = geraet.eintraege;
         offen_.clear();
         abgestuerzt_ = false;
         grenze_.reset();
+        stoerung_.reset();
     }
+    void neustart(Nachlass nachlass) { neustart(ausfallFuer(teileListe(), nachlass)); }
 
     // A file as it stands on the device; besitzer: the owner's user id,
     // this process's by default.
@@ -84,7 +157,7 @@ public:
         if (!eintraege_.contains(pfad)) {
             if (!(flags & O_CREAT))
                 return fehler(ENOENT);
-            aendern();
+            aendern(Aufruf::Anlegen);
             eintraege_[pfad] = int(knoten_.size());
             knoten_.append(Knoten{{}, {}, {}, ::geteuid()});
         } else if ((flags & O_CREAT) && (flags & O_EXCL)) {
@@ -109,9 +182,10 @@ public:
     {
         if (tot() || !offen_.contains(fd) || !offen_[fd].schreibend)
             return fehler(EBADF);
-        aendern();
+        if (aendern(Aufruf::Schreiben))
+            return fehler(stoerung_->grund);
         Knoten &k = knoten_[offen_[fd].knoten];
-        const Aenderung a{ab, QByteArray(static_cast<const char *>(quelle), qsizetype(laenge)), false};
+        const Aenderung a{ab, QByteArray(static_cast<const char *>(quelle), qsizetype(laenge)), false, folge_++};
         anwenden(k.daten, a);
         k.offen.append(a);
         return ssize_t(laenge);
@@ -120,7 +194,8 @@ public:
     {
         if (tot() || !offen_.contains(fd))
             return fehler(EBADF);
-        aendern();
+        if (aendern(Aufruf::Sichern))
+            return fehler(stoerung_->grund);
         Knoten &k = knoten_[offen_[fd].knoten];
         k.gesichert = k.daten;
         k.offen.clear();
@@ -130,9 +205,10 @@ public:
     {
         if (tot() || !offen_.contains(fd) || !offen_[fd].schreibend)
             return fehler(EBADF);
-        aendern();
+        if (aendern(Aufruf::Kuerzen))
+            return fehler(stoerung_->grund);
         Knoten &k = knoten_[offen_[fd].knoten];
-        const Aenderung a{laenge, {}, true};
+        const Aenderung a{laenge, {}, true, folge_++};
         anwenden(k.daten, a);
         k.offen.append(a);
         return 0;
@@ -154,7 +230,8 @@ public:
     {
         if (tot())
             return -1;
-        aendern();
+        if (aendern(Aufruf::VerzeichnisSichern))
+            return fehler(stoerung_->grund);
         gesicherteEintraege_ = eintraege_;
         return 0;
     }
@@ -164,7 +241,7 @@ public:
             return -1;
         if (!eintraege_.contains(pfad))
             return fehler(ENOENT);
-        aendern();
+        aendern(Aufruf::Loeschen);
         eintraege_.remove(pfad);
         return 0;
     }
@@ -185,10 +262,13 @@ public:
     QString echterPfad(const QString &pfad) override { return pfad; }
 
 private:
+    static constexpr qsizetype Sektor = 512;
+
     struct Aenderung {
         off_t ab; // offset of the bytes, or the new length
         QByteArray bytes;
         bool kuerzen;
+        qsizetype folge; // the order of the calls, over all files
     };
     struct Knoten {
         QByteArray daten;     // what reads see
@@ -200,6 +280,124 @@ private:
         int knoten;
         bool schreibend;
     };
+    struct Stoerung {
+        int nach;
+        int grund;
+    };
+    // A part of what was not synced: a sector of a write (the bytes the
+    // cache held there after it), a truncate, or the folder's entries.
+    struct Teil {
+        enum class Art { Sektor, Kuerzen, Eintraege } art;
+        int knoten;
+        qsizetype ab; // where the bytes go, or the new length
+        QByteArray bytes;
+        bool zweiteHaelfte; // of the last write of its file, from its half on
+        bool nurMitVorigem; // the rest of a sector torn at that half
+    };
+    struct Geraet {
+        QList<QByteArray> knoten;
+        QMap<QString, int> eintraege;
+        // The files at their names, for outcomes to be told apart.
+        QByteArray schluessel() const
+        {
+            QByteArray s;
+            for (auto it = eintraege.cbegin(); it != eintraege.cend(); ++it)
+                s += it.key().toUtf8() + '\0' + QByteArray::number(knoten[it.value()].size()) + '\0'
+                   + knoten[it.value()];
+            return s;
+        }
+    };
+
+    QList<Teil> teileListe() const
+    {
+        QList<Teil> teile;
+        if (eintraege_ != gesicherteEintraege_)
+            teile.append(Teil{Teil::Art::Eintraege, -1, 0, {}, false, false});
+        std::vector<std::pair<int, qsizetype>> aenderungen;
+        for (int k = 0; k < int(knoten_.size()); ++k)
+            for (qsizetype i = 0; i < knoten_[k].offen.size(); ++i)
+                aenderungen.emplace_back(k, i);
+        std::sort(aenderungen.begin(), aenderungen.end(), [&](const auto &a, const auto &b) {
+            return knoten_[a.first].offen[a.second].folge < knoten_[b.first].offen[b.second].folge;
+        });
+        // Each file as the cache held it after each change, and where what
+        // the device or a change of it holds ends: zeros past that change
+        // nothing but the file's length, and their sectors are one part.
+        QMap<int, QByteArray> cache;
+        QMap<int, qsizetype> leerAb;
+        for (const auto &[k, i] : aenderungen) {
+            const Aenderung &a = knoten_[k].offen[i];
+            if (!cache.contains(k)) {
+                cache[k] = knoten_[k].gesichert;
+                leerAb[k] = knoten_[k].gesichert.size();
+            }
+            QByteArray &stand = cache[k];
+            anwenden(stand, a);
+            if (a.kuerzen) {
+                teile.append(Teil{Teil::Art::Kuerzen, k, qsizetype(a.ab), {}, false, false});
+                continue;
+            }
+            const qsizetype ende = qsizetype(a.ab) + a.bytes.size();
+            const qsizetype haelfte = i == knoten_[k].offen.size() - 1 ? qsizetype(a.ab) + a.bytes.size() / 2 : -1;
+            bool vorigerLeer = false;
+            for (qsizetype sektor = qsizetype(a.ab) / Sektor * Sektor; sektor < ende; sektor += Sektor) {
+                std::vector<qsizetype> grenzen{sektor, std::min(sektor + Sektor, stand.size())};
+                const bool zerrissen = sektor < haelfte && haelfte < grenzen.back() && haelfte > qsizetype(a.ab);
+                if (zerrissen)
+                    grenzen.insert(grenzen.begin() + 1, haelfte);
+                for (std::size_t g = 0; g + 1 < grenzen.size(); ++g) {
+                    const qsizetype von = grenzen[g];
+                    const Teil teil{Teil::Art::Sektor,
+                                    k,
+                                    von,
+                                    stand.mid(von, grenzen[g + 1] - von),
+                                    haelfte >= 0 && von >= haelfte,
+                                    zerrissen && von == haelfte};
+                    const bool leer = von >= leerAb[k]
+                                   && std::all_of(teil.bytes.cbegin(), teil.bytes.cend(),
+                                                  [](char c) { return c == 0; });
+                    if (vorigerLeer && leer && !teil.nurMitVorigem && teile.last().zweiteHaelfte == teil.zweiteHaelfte)
+                        teile.last().bytes += teil.bytes;
+                    else
+                        teile.append(teil);
+                    vorigerLeer = leer;
+                }
+            }
+            leerAb[k] = std::max(leerAb[k], std::min(stand.size(), (ende + Sektor - 1) / Sektor * Sektor));
+        }
+        return teile;
+    }
+    static bool moeglich(const QList<Teil> &teile, const Ausfall &a)
+    {
+        for (qsizetype i = 1; i < teile.size(); ++i)
+            if (teile[i].nurMitVorigem && a[std::size_t(i)] && !a[std::size_t(i - 1)])
+                return false;
+        return true;
+    }
+    static Ausfall ausfallFuer(const QList<Teil> &teile, Nachlass nachlass)
+    {
+        Ausfall a(std::size_t(teile.size()), nachlass != Nachlass::Verwerfen);
+        for (qsizetype i = 0; nachlass == Nachlass::Zerreissen && i < teile.size(); ++i)
+            a[std::size_t(i)] = teile[i].art != Teil::Art::Eintraege && !teile[i].zweiteHaelfte;
+        return a;
+    }
+    Geraet geraetNach(const QList<Teil> &teile, const Ausfall &erreicht) const
+    {
+        Geraet g;
+        for (const Knoten &k : knoten_)
+            g.knoten.append(k.gesichert);
+        g.eintraege = gesicherteEintraege_;
+        for (qsizetype i = 0; i < teile.size(); ++i) {
+            const Teil &t = teile[i];
+            if (!erreicht[std::size_t(i)])
+                continue;
+            if (t.art == Teil::Art::Eintraege)
+                g.eintraege = eintraege_;
+            else
+                anwenden(g.knoten[t.knoten], Aenderung{off_t(t.ab), t.bytes, t.art == Teil::Art::Kuerzen, 0});
+        }
+        return g;
+    }
 
     static void anwenden(QByteArray &d, const Aenderung &a)
     {
@@ -226,14 +424,19 @@ private:
         ziel->st_nlink = nlink_t(std::count(eintraege_.cbegin(), eintraege_.cend(), nummer));
     }
     // Every call that changes something counts, and the one past the limit
-    // crashes; after the crash nothing reaches the files any more.
-    void aendern()
+    // crashes; after the crash nothing reaches the files any more. True
+    // where this call is the one set to fail.
+    bool aendern(Aufruf art)
     {
         if (grenze_ && aufrufe_ == *grenze_) {
             abgestuerzt_ = true;
             throw Absturz{};
         }
+        const bool scheitert = stoerung_ && stoerung_->nach == aufrufe_ && art != Aufruf::Anlegen
+                            && art != Aufruf::Loeschen;
         ++aufrufe_;
+        arten_.append(art);
+        return scheitert;
     }
     bool tot()
     {
@@ -254,5 +457,8 @@ private:
     int naechstesFd_ = 3;
     std::optional<int> grenze_;
     int aufrufe_ = 0;
+    QList<Aufruf> arten_;
+    std::optional<Stoerung> stoerung_;
+    qsizetype folge_ = 0;
     bool abgestuerzt_ = false;
 };
