@@ -441,7 +441,7 @@ private:
         // may be that write, torn. Not within a write whose header holds.
         const bool vielleichtAbgerissen = !ersteFolgen_ && nurNullenAb(stelle + GroessterSpeicherEintrag);
         if (laenge == 0) {
-            brechen(vielleichtAbgerissen);
+            speicherungBrechen(vielleichtAbgerissen, stelle, stelle + GroessterSpeicherEintrag);
             return -1;
         }
         const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
@@ -457,7 +457,7 @@ private:
         QByteArray summe = vorgeprueft ? QByteArray(d + summeAb, EintragSummeLaenge)
                                        : glied_.summe(summe_, QByteArrayView(d, summeAb));
         if (summe != QByteArrayView(d + summeAb, EintragSummeLaenge)) {
-            brechen(vielleichtAbgerissen);
+            speicherungBrechen(vielleichtAbgerissen, stelle, stelle + laenge);
             return -1;
         }
 
@@ -540,6 +540,24 @@ private:
         offeneVerwerfen();
         ergebnis_.ende = Protokollinhalt::Ende::Gebrochen;
         ergebnis_.vielleichtAbgerissen = vielleichtAbgerissen;
+    }
+
+    // A store's entry from von up to bis that fails, with nothing but zeros
+    // after what one store writes: where the device left a sector of it
+    // unwritten (nothing but zeros there), a write cut short; where every
+    // sector holds bytes, only the ledger can tell (vielleichtAbgerissen).
+    void speicherungBrechen(bool vielleichtAbgerissen, std::int64_t von, std::int64_t bis)
+    {
+        bis = std::min<std::int64_t>(bis, inhalt_.size());
+        if (vielleichtAbgerissen && offen_.empty()) {
+            for (std::int64_t sektor = von - von % SektorLaenge; sektor < bis; sektor += SektorLaenge) {
+                if (!etwasZwischen(std::max(von, sektor), std::min(bis, sektor + SektorLaenge))) {
+                    abreissen();
+                    return;
+                }
+            }
+        }
+        brechen(vielleichtAbgerissen);
     }
 
     bool nurNullenAb(std::int64_t stelle) const { return !etwasZwischen(stelle, inhalt_.size()); }

@@ -102,9 +102,12 @@
 //     other writes do not change the ledger at all.
 //   - a store's entry that fails, with nothing but zeros after the most
 //     that one store's write holds (a device that kept the length but not
-//     all the bytes, or a write into the zeros put there ahead):
+//     all the bytes, or a write into the zeros put there ahead): where a
+//     sector of it holds nothing but zeros (one the device never wrote),
+//     that write cut short; where every sector holds bytes,
 //     Ende::Gebrochen with vielleichtAbgerissen, a torn write only when the
-//     ledger still equals the state before it, which the caller checks.
+//     ledger still equals the state before it, which the caller checks
+//     (store/change_log_verdict.h).
 //   - a closing mark torn, as above.
 // Anything else that fails is a broken chain.
 //

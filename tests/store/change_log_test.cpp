@@ -574,12 +574,13 @@ void ChangeLogTest::verfaelscht_data()
     QTest::newRow("letzter Eintrag: Länge") << Ende::Gebrochen << umgedreht(b, p.stelle(12)) << 7 << 12ll << true;
     QTest::newRow("letzter Eintrag: Summe genullt")
         << Ende::Gebrochen << b.left(b.size() - 32) + QByteArray(32, '\0') << 7 << 12ll << true;
+    // Sectors the device never wrote: a write cut short, whatever the ledger.
     QTest::newRow("letzter Eintrag: ab der Mitte genullt")
-        << Ende::Gebrochen << b.left(p.stelle(12) + 600) + QByteArray(b.size() - p.stelle(12) - 600, '\0') << 7 << 12ll
-        << true;
+        << Ende::Abgerissen << b.left(p.stelle(12) + 600) + QByteArray(b.size() - p.stelle(12) - 600, '\0') << 7 << 0ll
+        << false;
     QTest::newRow("letzter Eintrag: bis aufs letzte Byte genullt")
-        << Ende::Gebrochen << b.left(p.stelle(12)) + QByteArray(b.size() - p.stelle(12) - 1, '\0') + b.right(1) << 7
-        << 12ll << true;
+        << Ende::Abgerissen << b.left(p.stelle(12)) + QByteArray(b.size() - p.stelle(12) - 1, '\0') + b.right(1) << 7
+        << 0ll << false;
     QTest::newRow("letzter Eintrag, Nullen dahinter")
         << Ende::Gebrochen << letzterVerfaelscht + nullen << 7 << 12ll << true;
     QTest::newRow("letzter Eintrag, hinter mehr als einem Speichern andere Bytes")
@@ -640,8 +641,17 @@ void ChangeLogTest::abgerissen()
          laenge += laenge == ProtokollKopfLaenge - 1 ? 2 : 1) {
         const QByteArray bytes = p.bytes().left(laenge) + QByteArray(nullenDahinter ? 3 * SatzLaenge : 0, '\0');
         const Gelesen g = lesen(bytes);
+        // Cut in the write's first entry, the zeros in its place: a write cut
+        // short where the entry reaches a sector the cut left all zeros
+        // (its length unread, as far as a store's entry may reach), and
+        // otherwise one that the ledger must tell from a changed entry.
+        const qsizetype eintrag = p.stelle(p.ersteNr(schreibvorgang));
+        const qsizetype reicht = laenge - eintrag < EintragKopfLaenge ? eintrag + GroessterSpeicherEintrag
+                                                                      : p.ersterEintragEnde(schreibvorgang);
+        const qsizetype naechsterSektor = (laenge + SektorLaenge - 1) / SektorLaenge * SektorLaenge;
         const bool ersterEintrag = nullenDahinter && laenge > ProtokollKopfLaenge
-                                && laenge < p.ersterEintragEnde(schreibvorgang);
+                                && laenge < p.ersterEintragEnde(schreibvorgang)
+                                && naechsterSektor >= std::min(reicht, bytes.size());
         QCOMPARE(g.inhalt.ende, ersterEintrag ? Ende::Gebrochen : Ende::Abgerissen);
         QCOMPARE(g.inhalt.vielleichtAbgerissen, ersterEintrag);
         QCOMPARE(g.inhalt.fehlerNr, ersterEintrag ? p.ersteNr(schreibvorgang) : 0);
@@ -833,8 +843,10 @@ void ChangeLogTest::befund_data()
     QByteArray halbGespeichert = vorDerSpeicherung;
     halbGespeichert.replace(SatzLaenge, 20, p.stand(2).mid(SatzLaenge, 20));
     const QByteArray woandersAnders = umgedreht(vorDerSpeicherung, 10);
-    // The store after the changes found outside, cut short in its entry.
+    // The store after the changes found outside, cut short in its entry;
+    // and whole-length, but with a byte changed in every sector's place.
     const QByteArray speicherungAbgerissen = bis(4) + b.mid(p.grenze(4), 100) + nullen;
+    const QByteArray speicherungVerfaelscht = umgedreht(bis(5), p.stelle(7) + EintragKopfLaenge + 500) + nullen;
     // The changes found outside, their header whole, an entry's sector lost.
     const QByteArray ausserhalbAbgerissen = sektorenBehalten(bis(4), p.kopf(4) + SchreibkopfLaenge, p.grenze(4), 0b101);
 
@@ -859,8 +871,12 @@ void ChangeLogTest::befund_data()
         << qint64(0);
     QTest::newRow("a store's entry torn, the ledger as before")
         << speicherungAbgerissen << p.stand(4) << false << Befund::Gleich << true << qint64(0);
-    QTest::newRow("a store's entry torn, the ledger as after: no crash does that")
-        << speicherungAbgerissen << p.stand(5) << false << Befund::Gebrochen << false << qint64(7);
+    QTest::newRow("a store's entry torn, a backup over the ledger")
+        << speicherungAbgerissen << vorDerSpeicherung << false << Befund::Ausserhalb << true << qint64(0);
+    QTest::newRow("a store's entry failing in whole sectors, the ledger as before")
+        << speicherungVerfaelscht << p.stand(4) << false << Befund::Gleich << true << qint64(0);
+    QTest::newRow("a store's entry failing in whole sectors, the ledger as after: no crash does that")
+        << speicherungVerfaelscht << p.stand(5) << false << Befund::Gebrochen << false << qint64(7);
     QTest::newRow("changes found outside torn")
         << ausserhalbAbgerissen << sicherung() << false << Befund::Ausserhalb << true << qint64(0);
     QTest::newRow("changes found outside, their header torn")
@@ -873,8 +889,8 @@ void ChangeLogTest::befund_data()
                                       << Befund::Gebrochen << false << qint64(4);
     QTest::newRow("no ledger to compare")
         << bis(6) << QByteArray() << true << Befund::OhneKassenbuch << false << qint64(0);
-    QTest::newRow("no ledger to compare, a store's entry torn")
-        << speicherungAbgerissen << QByteArray() << true << Befund::Gebrochen << false << qint64(7);
+    QTest::newRow("no ledger to compare, a store's entry failing in whole sectors")
+        << speicherungVerfaelscht << QByteArray() << true << Befund::Gebrochen << false << qint64(7);
 }
 
 void ChangeLogTest::befund()

@@ -15,10 +15,11 @@
 // what the device held (zeros past its end), and the file on the device is
 // as long as it was, or as the kept writes made it. The last write of each
 // file may also be torn at its half, its sector there holding only the
-// bytes before. ausfaelle() lists these outcomes for a test to loop over;
-// neustart(Nachlass) gives the plain ones: everything dropped, everything
-// kept (a killed process, not a power cut), or the last write of each file
-// torn at its half and the folder's entries dropped. One flat folder.
+// bytes before, and then nothing of the write after them. ausfaelle()
+// lists these outcomes for a test to loop over; neustart(Nachlass) gives
+// the plain ones: everything dropped, everything kept (a killed process,
+// not a power cut), or the last write of each file torn at its half and
+// the folder's entries dropped. One flat folder.
 
 #include "store/file_system.h"
 
@@ -367,11 +368,21 @@ private:
         }
         return teile;
     }
+    // A sector is written whole or not at all; only the tear at the last
+    // write's half splits one, and that tear is a prefix of the write:
+    // where it cut a sector, nothing of the write after it arrived.
     static bool moeglich(const QList<Teil> &teile, const Ausfall &a)
     {
-        for (qsizetype i = 1; i < teile.size(); ++i)
-            if (teile[i].nurMitVorigem && a[std::size_t(i)] && !a[std::size_t(i - 1)])
+        for (qsizetype i = 1; i < teile.size(); ++i) {
+            if (!teile[i].nurMitVorigem)
+                continue;
+            if (a[std::size_t(i)] && !a[std::size_t(i - 1)])
                 return false;
+            if (a[std::size_t(i - 1)] && !a[std::size_t(i)])
+                for (qsizetype j = i + 1; j < teile.size(); ++j)
+                    if (teile[j].knoten == teile[i].knoten && teile[j].zweiteHaelfte && a[std::size_t(j)])
+                        return false;
+        }
         return true;
     }
     static Ausfall ausfallFuer(const QList<Teil> &teile, Nachlass nachlass)
