@@ -178,7 +178,7 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
         QStringLiteral("stand"),
         QStringLiteral("Mit --csv oder --journal: gibt das Kassenbuch aus, wie es zu diesem Zeitpunkt war, nach "
                        "seinem Änderungsprotokoll (JJJJ-MM-TT für das Ende des Tages oder JJJJ-MM-TTTHH:MM[:SS], "
-                       "Ortszeit)."),
+                       "Ortszeit, auch mit dem Abstand zu UTC wie +01:00 oder Z)."),
         QStringLiteral("Zeitpunkt"));
     parser.addOption(stand);
     const QCommandLineOption protokoll(

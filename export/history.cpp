@@ -60,6 +60,29 @@ QString zweiStellen(int zahl)
     return QStringLiteral("%1").arg(zahl, 2, 10, QLatin1Char('0'));
 }
 
+int versatzUm(const QTimeZone &zone, std::int64_t ms)
+{
+    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
+}
+
+// The first moment at which the zone's clocks show datum and zeit, nullopt
+// where they skip it. A local time has the offset the zone has a day before
+// it or the one it has a day after: where both fit, the clocks showed it
+// twice.
+std::optional<std::int64_t> ersteOrtszeit(QDate datum, QTime zeit, const QTimeZone &zone)
+{
+    constexpr std::int64_t TagMs = 24 * 60 * 60 * 1000;
+    const std::int64_t wanduhr = QDateTime(datum, zeit, QTimeZone::utc()).toMSecsSinceEpoch();
+    std::optional<std::int64_t> erste;
+    for (const std::int64_t abstand : {-TagMs, TagMs}) {
+        const std::int64_t versatzMs = std::int64_t(versatzUm(zone, wanduhr + abstand)) * 1000;
+        const std::int64_t ms = wanduhr - versatzMs;
+        if (std::int64_t(versatzUm(zone, ms)) * 1000 == versatzMs && (!erste || ms < *erste))
+            erste = ms;
+    }
+    return erste;
+}
+
 } // namespace
 
 Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const QString &kassenbuch)
@@ -157,8 +180,9 @@ QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone)
 
 std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zone)
 {
-    static const QRegularExpression muster(
-        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:T([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?)?$"));
+    static const QRegularExpression muster(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+                                                          "(?:T([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?"
+                                                          "(Z|[+-][0-9]{2}:[0-9]{2})?)?$"));
     const QRegularExpressionMatch teile = muster.match(text.toString());
     if (!teile.hasMatch())
         return std::nullopt;
@@ -169,17 +193,24 @@ std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zo
     const QTime zeit(zahl(4, 23), zahl(5, 59), zahl(6, 59), 999);
     if (!datum.isValid() || !zeit.isValid())
         return std::nullopt;
-    const QDateTime zeitpunkt(datum, zeit, zone);
-    // A time the zone skips comes back as another one.
-    if (!zeitpunkt.isValid() || zeitpunkt.date() != datum || zeitpunkt.time() != zeit)
+    const QStringView versatz = teile.capturedView(7);
+    if (versatz.isEmpty())
+        return ersteOrtszeit(datum, zeit, zone);
+    if (versatz == u"Z")
+        return QDateTime(datum, zeit, QTimeZone::utc()).toMSecsSinceEpoch();
+    const int minuten = versatz.sliced(4, 2).toInt();
+    const QTimeZone fest((versatz.front() == u'-' ? -60 : 60) * (versatz.sliced(1, 2).toInt() * 60 + minuten));
+    // QTimeZone takes offsets of up to 14 hours.
+    if (minuten >= 60 || !fest.isValid())
         return std::nullopt;
-    return zeitpunkt.toMSecsSinceEpoch();
+    return QDateTime(datum, zeit, fest).toMSecsSinceEpoch();
 }
 
 QString keinZeitpunktMeldung(const QString &text)
 {
     return QStringLiteral("„%1“ ist kein Zeitpunkt: bitte JJJJ-MM-TT oder JJJJ-MM-TTTHH:MM[:SS] in der Ortszeit "
-                          "angeben, etwa 2026-12-24 oder 2026-12-24T18:30.")
+                          "angeben, etwa 2026-12-24 oder 2026-12-24T18:30, oder mit dem Abstand zu UTC, etwa "
+                          "2026-10-25T02:30+01:00 oder 2026-10-25T01:30Z.")
         .arg(text);
 }
 

@@ -64,8 +64,10 @@ QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone);
 // of that minute and ‹JJJJ-MM-TTTHH:MM:SS› the end of that second, so that
 // a change the history shows at a second belongs to the state at that
 // second. Of a time the clocks show twice (the hour they go back) the
-// later. nullopt for any other text and for a time that the zone skips
-// (the hour the clocks go forward).
+// first; the second is named with its offset. A time may carry its offset
+// from UTC (‹+01:00›, ‹-05:00›, ‹Z›) and is then read at that offset,
+// whatever the zone. nullopt for any other text and for a local time that
+// the zone skips (the hour the clocks go forward).
 std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zone);
 
 // The German text for a text that zeitpunktLesen does not take.

@@ -730,7 +730,8 @@ std::vector<Eintrag> unterschiede(QByteArrayView stand, QByteArrayView datei)
                                     {}});
     }
     for (std::int64_t satz = 1; satz <= inDatei; ++satz) {
-        const QByteArrayView vorher = satzIn(stand.first(laenge), satz);
+        // The entries so far touched only other records: this one is as the state holds it.
+        const QByteArrayView vorher = satzIn(stand, satz);
         const QByteArrayView nachher = satzIn(datei, satz);
         if (vorher == nachher)
             continue;

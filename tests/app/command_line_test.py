@@ -473,6 +473,36 @@ class Befehlszeile(unittest.TestCase):
         self.assertIn("2024-01-03 (2) Papier für Drucker, Toner\n    ; Datum: Januar\n", ergebnis.stdout.decode())
         self.assertIn("K.SLV“ hat 1 Datensatz kein gültiges Datum", ergebnis.stderr.decode())
 
+    def test_stand_doppelte_stunde(self):
+        """The hour the clocks go back: a local time is its first occurrence, an offset names either."""
+        # 2026-10-25 02:00 and 02:45 in Berlin, both still at +02:00.
+        beginn, geaendert = 1792886400000, 1792889100000
+        neu = satz(b"25.10.2026", 100000, b"Zeitumstellung")
+        self.kassenbuch(daten=b"")
+        self.kassenbuch("K.SLV.protokoll", protokoll([
+            (beginn, 1, AUSGANGSSTAND, 0, 1018, b"", KASSENBUCH[:1018]),
+            (geaendert, 1, GEAENDERT, 0, 1018, KASSENBUCH[:1018], neu),
+        ]))
+        ergebnis = ausfuehren("--protokoll", "K.SLV", cwd=self.ordner)
+        self.assertIn("\r\n2;2026-10-25T02:45:00+02:00;1;geändert;", ergebnis.stdout.decode())
+        kopf = "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n"
+        vorher, nachher = "1;03.01.2024;1234,50;;Honorar Januar\r\n", "1;25.10.2026;10,00;;Zeitumstellung\r\n"
+        faelle = [
+            ("2026-10-25T02:30:15", vorher),
+            ("2026-10-25T02:44:59", vorher),
+            ("2026-10-25T02:45", nachher),
+            ("2026-10-25T02:30:15+02:00", vorher),
+            ("2026-10-25T02:30:15+01:00", nachher),
+            ("2026-10-25T00:44:59Z", vorher),
+            ("2026-10-25T00:45:00Z", nachher),
+            ("2026-10-24T19:44:59-05:00", vorher),
+        ]
+        for zeitpunkt, saetze in faelle:
+            with self.subTest(zeitpunkt=zeitpunkt):
+                ergebnis = ausfuehren("--stand", zeitpunkt, "--csv", "K.SLV", cwd=self.ordner)
+                self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, ""))
+                self.assertEqual(ergebnis.stdout.decode(), kopf + saetze)
+
     def test_stand_nicht_herzustellen(self):
         """A German message, exit status 1 and nothing on standard output."""
         gebrochen = GESCHICHTE[:-1] + bytes([GESCHICHTE[-1] ^ 1]) + b"mehr"

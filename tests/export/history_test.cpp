@@ -421,14 +421,30 @@ void HistoryTest::zeitpunktLesen_data()
     QTest::newRow("stunde 24") << u"2026-12-24T24:00"_qs << keiner;
     QTest::newRow("sekunde 60") << u"2026-12-24T18:30:60"_qs << keiner;
     QTest::newRow("uebersprungene stunde") << u"2026-03-29T02:30"_qs << keiner;
-    // The end of the minute as the clocks showed it the second time.
-    QTest::newRow("doppelte stunde: die spaetere")
-        << u"2026-10-25T02:30"_qs << QDateTime(QDate(2026, 10, 25), QTime(1, 30, 59, 999), QTimeZone::utc());
+    // The clocks show 02:00 to 02:59 at +02:00, then again at +01:00.
+    const auto utc = [](int tag, QTime zeit) { return QDateTime(QDate(2026, 10, tag), zeit, QTimeZone::utc()); };
+    QTest::newRow("vor der doppelten stunde") << u"2026-10-25T01:59"_qs << utc(24, {23, 59, 59, 999});
+    QTest::newRow("doppelte stunde: die erste") << u"2026-10-25T02:30"_qs << utc(25, {0, 30, 59, 999});
+    QTest::newRow("doppelte stunde: sekunde") << u"2026-10-25T02:30:15"_qs << utc(25, {0, 30, 15, 999});
+    QTest::newRow("doppelte stunde: ihr ende") << u"2026-10-25T02:59:59"_qs << utc(25, {0, 59, 59, 999});
+    QTest::newRow("nach der doppelten stunde") << u"2026-10-25T03:00"_qs << utc(25, {2, 0, 59, 999});
+    QTest::newRow("versatz: die erste") << u"2026-10-25T02:30:15+02:00"_qs << utc(25, {0, 30, 15, 999});
+    QTest::newRow("versatz: die zweite") << u"2026-10-25T02:30:15+01:00"_qs << utc(25, {1, 30, 15, 999});
+    QTest::newRow("versatz westlich") << u"2026-10-24T19:30-05:00"_qs << utc(25, {0, 30, 59, 999});
+    QTest::newRow("versatz Z") << u"2026-10-25T00:30:15Z"_qs << utc(25, {0, 30, 15, 999});
+    QTest::newRow("versatz westlich, halbe stunde") << u"2026-10-24T22:00-02:30"_qs << utc(25, {0, 30, 59, 999});
+    QTest::newRow("versatz in der uebersprungenen stunde")
+        << u"2026-03-29T02:30+01:00"_qs << QDateTime(QDate(2026, 3, 29), QTime(1, 30, 59, 999), QTimeZone::utc());
+    QTest::newRow("versatz ohne minuten") << u"2026-10-25T02:30+01"_qs << keiner;
+    QTest::newRow("versatz ohne doppelpunkt") << u"2026-10-25T02:30+0100"_qs << keiner;
+    QTest::newRow("versatz minute 60") << u"2026-10-25T02:30+01:60"_qs << keiner;
+    QTest::newRow("versatz ueber 14 stunden") << u"2026-10-25T02:30+14:30"_qs << keiner;
+    QTest::newRow("versatz eines tages") << u"2026-10-25+01:00"_qs << keiner;
     QTest::newRow("deutsches datum") << u"24.12.2026"_qs << keiner;
     QTest::newRow("einstellig") << u"2026-1-2"_qs << keiner;
     QTest::newRow("ohne minuten") << u"2026-12-24T18"_qs << keiner;
     QTest::newRow("blank statt T") << u"2026-12-24 18:30"_qs << keiner;
-    QTest::newRow("mit zone") << u"2026-12-24T18:30Z"_qs << keiner;
+    QTest::newRow("mit zonenname") << u"2026-12-24T18:30 CET"_qs << keiner;
     QTest::newRow("mit millisekunden") << u"2026-12-24T18:30:15.5"_qs << keiner;
     QTest::newRow("andere ziffern") << u"\u0662026-12-24"_qs << keiner;
     QTest::newRow("leer") << QString() << keiner;
