@@ -67,6 +67,15 @@ def protokoll(eintraege):
     return daten
 
 
+def mit_kennung(log, kennung):
+    """The log with a write header of no entries after it that records the ledger file's identity, within one
+    sector as the program puts it."""
+    stelle = len(log)
+    kopf_ab = stelle if stelle % 512 + 64 <= 512 else stelle - stelle % 512 + 512
+    kopf = b"VORGANG1" + struct.pack("<IIQQ", 0, 0, 0, kennung)
+    return log + bytes(kopf_ab - stelle) + kopf + hashlib.sha256(kopf).digest()
+
+
 # 2026-12-01 09:00, 12-24 18:30:15 and 12-26 08:00 in Berlin.
 BEGINN, GESPEICHERT, AUSSERHALB = 1796112000000, 1798133415000, 1798268400000
 NEU_2 = satz(b"24.12.2026", -500000, b"Geschenk \"Buch\"")
@@ -426,6 +435,36 @@ class Befehlszeile(unittest.TestCase):
         self.assertEqual(sorted(inhalt(self.ordner) + ["K.SLV"]), vorher)
         with open(self.pfad("K.SLV.protokoll"), "rb") as f:
             self.assertEqual(f.read(), GESCHICHTE)
+
+    def test_umbenanntes_kassenbuch(self):
+        """The year's end: the ledger renamed. Its history goes with it, found under the old name before any
+        open and then given the new one; a new ledger at the old name has no history of its own, in the history
+        and in the real window."""
+        pfad = self.kassenbuch(daten=KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:])
+        self.kassenbuch("K.SLV.protokoll", mit_kennung(GESCHICHTE, os.stat(pfad).st_ino))
+        os.rename(pfad, self.pfad("2026.SLV"))
+        ergebnis = ausfuehren("--protokoll", "2026.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout), (0, GESCHICHTE_CSV))
+        self.assertIn("steht noch unter ihrem früheren Namen als „K.SLV.protokoll“", ergebnis.stderr.decode())
+        self.kassenbuch("K.SLV", b"")
+        ergebnis = ausfuehren("--protokoll", "K.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout), (1, b""))
+        self.assertIn("„K.SLV“ hat noch kein eigenes Änderungsprotokoll", ergebnis.stderr.decode())
+        self.assertIn("„2026.SLV“", ergebnis.stderr.decode())
+
+        fenster = subprocess.Popen([PROGRAMM, "K.SLV"], cwd=self.ordner, stdin=subprocess.DEVNULL,
+                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        self.addCleanup(lambda: (fenster.kill(), fenster.wait(timeout=10)))
+        self.assertTrue(self.warten_bis_offen(fenster, self.pfad("K.SLV")))
+        for _ in range(200):
+            if os.path.exists(self.pfad("2026.SLV.protokoll")):
+                break
+            time.sleep(0.05)
+        fenster.send_signal(signal.SIGTERM)
+        self.assertEqual(fenster.wait(timeout=10), 0)
+        self.assertEqual(inhalt(self.ordner), ["2026.SLV", "2026.SLV.protokoll", "K.SLV"])
+        ergebnis = ausfuehren("--protokoll", "2026.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout, ergebnis.stderr), (0, GESCHICHTE_CSV, b""))
 
     def test_protokoll_gebrochen(self):
         """The lines before the break, then the entry that fails on standard error."""
