@@ -63,6 +63,8 @@ public:
     // there: 0 or the errno; EEXIST when a file that is not the one kept
     // open lies at the path. modus: the permissions of a log to be made.
     int bereitmachen(mode_t modus);
+    // Whether the log is held open for writing.
+    bool gehalten() const { return fd_ >= 0; }
     // Whether its header has been written: a log that has not begun starts
     // with the header and the ledger's starting state.
     bool begonnen() const { return ende_.laenge > 0; }

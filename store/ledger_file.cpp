@@ -60,6 +60,30 @@ struct stat Dateien::dateiStatus(const OffeneDatei &d, const QString &vorgang) c
     return st;
 }
 
+bool Dateien::zustandStimmt(const OffeneDatei &d)
+{
+    const bool kassenbuch = d.satzlaenge == SatzLaenge;
+    Q_ASSERT(kassenbuch || (!d.journal && !d.protokoll && !d.ueberlagerung)); // (7)
+    switch (stand(d)) {
+    case Speicherstand::NurLesen:
+        Q_ASSERT(!d.protokoll || !d.protokoll->gehalten()); // (1)
+        Q_ASSERT(!d.eintragZurueckzunehmen);
+        break;
+    case Speicherstand::Bereit:
+        Q_ASSERT(!d.eintragZurueckzunehmen);
+        // (2): the log, where it is held and has begun, leaves the ledger
+        // at the length this program last saw or made.
+        Q_ASSERT(!d.protokoll || !d.protokoll->gehalten() || !d.protokoll->begonnen()
+                 || d.protokoll->stand().size() == d.bekannteLaenge);
+        break;
+    case Speicherstand::Rueckstand:
+        Q_ASSERT(kassenbuch && d.ueberlagerung); // (3): the way back is still to go
+        Q_ASSERT(!d.eintragZurueckzunehmen || (d.protokoll && d.protokoll->gehalten()));
+        break;
+    }
+    return true;
+}
+
 std::int64_t Dateien::dateiLaenge(const OffeneDatei &d, const QString &vorgang) const
 {
     return dateiStatus(d, vorgang).st_size;

@@ -117,8 +117,9 @@ enum class Ausstehend {
 // Bereit. A crash in Rueckstand leaves the store's entry in the log, and
 // the next open completes the store instead. NurLesen never changes.
 //
-// Invariants, checked by Q_ASSERT where a transition relies on them (the
-// sanitizer build forces the asserts on):
+// Invariants, checked by Q_ASSERT where a transition relies on them and, as
+// far as they can be seen from the entry alone, by zustandStimmt wherever
+// the transitions meet (the sanitizer build forces the asserts on):
 //
 //   1. In NurLesen the ledger is held by a read-only descriptor (or was
 //      asked for only to be read), and neither it nor the journal's or the
@@ -269,6 +270,10 @@ private:
 
     enum class Speicherstand { NurLesen, Bereit, Rueckstand };
     static Speicherstand stand(const OffeneDatei &d);
+    // Whether the invariants of its state hold, for Q_ASSERT where the
+    // transitions meet (the end of the open, before and after a store):
+    // true, or an assert that names the one that fails.
+    static bool zustandStimmt(const OffeneDatei &d);
 
     const OffeneDatei &datei(std::int16_t nummer) const;
     OffeneDatei &datei(std::int16_t nummer);

@@ -149,8 +149,8 @@ void Dateien::oeffnen(const QString &name, std::int16_t nummer, int satzlaenge, 
         // A file that takes no write is held by a read-only descriptor (1).
         if (zumSchreiben && stand(d) == Speicherstand::NurLesen)
             nurLesendNeuOeffnen(d);
-        Q_ASSERT(stand(d) != Speicherstand::Rueckstand);
         d.bekannteLaenge = dateiLaenge(d, geoeffnet);
+        Q_ASSERT(stand(d) != Speicherstand::Rueckstand && zustandStimmt(d));
     } catch (...) {
         system_.schliessen(d.fd);
         if (neu)

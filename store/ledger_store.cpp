@@ -114,7 +114,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         if (const int fehler = rueckstandAufholen(d))
             throw DateiFehler(d.name, geschrieben, fehlgeschlageneNichtZuruecknehmbar(fehler));
     }
-    Q_ASSERT(stand(d) == Speicherstand::Bereit);
+    Q_ASSERT(stand(d) == Speicherstand::Bereit && zustandStimmt(d));
 
     const struct stat st = dateiStatus(d, geschrieben);
     if (d.protokoll) {
@@ -148,6 +148,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         Q_ASSERT(!protokolliert || d.protokoll->stand().size() == d.bekannteLaenge); // (2)
         if (d.protokoll)
             stempelNehmen(d);
+        Q_ASSERT(zustandStimmt(d));
         return;
     }
 
@@ -157,6 +158,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
     d.ueberlagerung = vorher;
     d.eintragZurueckzunehmen = protokolliert;
     rueckstandAufholen(d);
+    Q_ASSERT(zustandStimmt(d));
     throw DateiFehler(d.name, vorgang, systemGrund(fehler));
 }
 
