@@ -481,11 +481,17 @@ class Befehlszeile(unittest.TestCase):
 
     def test_protokoll_abgerissen(self):
         """A write cut short at the end (a crash): no break, but a note."""
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        ganz = ausfuehren("--stand", "2026-12-31", "--csv", "K.SLV", cwd=self.ordner)
         self.kassenbuch("K.SLV.protokoll", GESCHICHTE + GESCHICHTE[64:64 + 30])
         ergebnis = ausfuehren("--protokoll", "K.SLV", cwd=self.ordner)
         self.assertEqual(ergebnis.returncode, 0)
         self.assertEqual(ergebnis.stdout, GESCHICHTE_CSV)
         self.assertIn("endet mit einem Schreibvorgang, der nicht fertig wurde", ergebnis.stderr.decode())
+        # The state at a moment, on the log as it was before the write.
+        ergebnis = ausfuehren("--stand", "2026-12-31", "--csv", "K.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout), (0, ganz.stdout))
+        self.assertIn("Notiz", ergebnis.stdout.decode())
 
     def test_stand(self):
         """The exports as the ledger stood, whatever the ledger holds now (here: nothing)."""
