@@ -121,6 +121,13 @@ class Befehlszeile(unittest.TestCase):
     def pfad(self, name):
         return os.path.join(self.ordner, name)
 
+    def fenster(self, name):
+        """The real window on the ledger of that name, on Qt's offscreen platform; ended at the test's end."""
+        fenster = subprocess.Popen([PROGRAMM, name], cwd=self.ordner, stdin=subprocess.DEVNULL,
+                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        self.addCleanup(lambda: (fenster.kill(), fenster.wait(timeout=10)))
+        return fenster
+
     def kassenbuch(self, name="K.SLV", daten=KASSENBUCH):
         with open(self.pfad(name), "wb") as f:
             f.write(daten)
@@ -338,9 +345,7 @@ class Befehlszeile(unittest.TestCase):
             with self.subTest(signal=signal_nummer):
                 pfad = self.kassenbuch(daten=gespeichert)
                 self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
-                fenster = subprocess.Popen([PROGRAMM, "K.SLV"], cwd=self.ordner, stdin=subprocess.DEVNULL,
-                                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-                self.addCleanup(lambda: (fenster.kill(), fenster.wait(timeout=10)))
+                fenster = self.fenster("K.SLV")
                 self.assertTrue(self.warten_bis_offen(fenster, pfad + ".protokoll"))
                 fenster.send_signal(signal_nummer)
                 self.assertEqual(fenster.wait(timeout=10), 0)
@@ -355,9 +360,7 @@ class Befehlszeile(unittest.TestCase):
         gespeichert = KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:]
         pfad = self.kassenbuch(daten=gespeichert)
         self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
-        fenster = subprocess.Popen([PROGRAMM, "K.SLV"], cwd=self.ordner, stdin=subprocess.DEVNULL,
-                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        self.addCleanup(lambda: (fenster.kill(), fenster.wait(timeout=10)))
+        fenster = self.fenster("K.SLV")
         self.assertTrue(self.warten_bis_offen(fenster, pfad + ".protokoll"))
         with open(pfad, "r+b") as f:
             f.write(satz(b"05.01.2024", 10000, b"von au\xdferhalb"))
@@ -452,9 +455,7 @@ class Befehlszeile(unittest.TestCase):
         self.assertIn("„K.SLV“ hat noch kein eigenes Änderungsprotokoll", ergebnis.stderr.decode())
         self.assertIn("„2026.SLV“", ergebnis.stderr.decode())
 
-        fenster = subprocess.Popen([PROGRAMM, "K.SLV"], cwd=self.ordner, stdin=subprocess.DEVNULL,
-                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        self.addCleanup(lambda: (fenster.kill(), fenster.wait(timeout=10)))
+        fenster = self.fenster("K.SLV")
         self.assertTrue(self.warten_bis_offen(fenster, self.pfad("K.SLV")))
         for _ in range(200):
             if os.path.exists(self.pfad("2026.SLV.protokoll")):
