@@ -1,0 +1,89 @@
+#include "store/change_log_source.h"
+
+#include "store/file_system.h"
+
+#include <algorithm>
+
+namespace selvar {
+
+namespace {
+
+// What nichtNullAb reads at a time past the block: a long run of zeros
+// costs reads, not memory.
+constexpr qsizetype NullpufferLaenge = 64 * 1024;
+
+const char *ersteNichtNull(const char *von, const char *bis)
+{
+    return std::find_if(von, bis, [](char c) { return c != '\0'; });
+}
+
+} // namespace
+
+QByteArrayView Protokollbytes::block(std::int64_t ab)
+{
+    ab = std::clamp<std::int64_t>(ab, 0, laenge_);
+    return bytes_.sliced(qsizetype(ab), qsizetype(std::min<std::int64_t>(ProtokollBlockLaenge, laenge_ - ab)));
+}
+
+std::int64_t Protokollbytes::nichtNullAb(std::int64_t ab)
+{
+    const char *d = bytes_.data();
+    return ab >= laenge_ ? laenge_ : ersteNichtNull(d + ab, d + laenge_) - d;
+}
+
+std::size_t Dateiquelle::einlesen(std::int64_t ab, QByteArray &ziel, qsizetype anzahl)
+{
+    const std::size_t gelesen = lesen(ab, ziel.data(), std::size_t(anzahl));
+    if (gelesen < std::size_t(anzahl))
+        laenge_ = ab + std::int64_t(gelesen);
+    return gelesen;
+}
+
+QByteArrayView Dateiquelle::block(std::int64_t ab)
+{
+    ab = std::clamp<std::int64_t>(ab, 0, laenge_);
+    const auto anzahl = qsizetype(std::min<std::int64_t>(ProtokollBlockLaenge, laenge_ - ab));
+    if (puffer_.size() < anzahl) {
+        // Once, as large as the log's blocks can be.
+        puffer_ = QByteArray(qsizetype(std::min<std::int64_t>(ProtokollBlockLaenge, laenge_)), Qt::Uninitialized);
+        grossePaginierung(puffer_);
+    }
+    blockAb_ = ab;
+    blockLaenge_ = anzahl > 0 ? qsizetype(einlesen(ab, puffer_, anzahl)) : 0;
+    return QByteArrayView(puffer_.constData(), blockLaenge_);
+}
+
+std::int64_t Dateiquelle::nichtNullAb(std::int64_t ab)
+{
+    if (ab >= nullenAb_ && ab <= nichtNull_)
+        return std::min(nichtNull_, laenge_);
+    std::int64_t stelle = std::max<std::int64_t>(ab, 0);
+    const std::int64_t blockEnde = blockAb_ + blockLaenge_;
+    while (stelle < laenge_) {
+        if (stelle >= blockAb_ && stelle < blockEnde) {
+            const char *d = puffer_.constData();
+            stelle = blockAb_ + (ersteNichtNull(d + (stelle - blockAb_), d + blockLaenge_) - d);
+            if (stelle < blockEnde)
+                break;
+            continue;
+        }
+        stelle = datenAb(stelle);
+        if (stelle >= laenge_)
+            break;
+        if (nullpuffer_.isEmpty())
+            nullpuffer_ = QByteArray(NullpufferLaenge, Qt::Uninitialized);
+        const auto n = qsizetype(
+            einlesen(stelle, nullpuffer_, std::min<std::int64_t>(NullpufferLaenge, laenge_ - stelle)));
+        const char *d = nullpuffer_.constData();
+        const qsizetype nullen = ersteNichtNull(d, d + n) - d;
+        stelle += nullen;
+        if (nullen < n)
+            break;
+    }
+    stelle = std::min(stelle, laenge_);
+    nullenAb_ = ab;
+    nichtNull_ = stelle;
+    return stelle;
+}
+
+} // namespace selvar
