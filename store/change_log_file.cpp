@@ -1,5 +1,6 @@
 #include "store/change_log_file.h"
 
+#include "store/change_log_source.h"
 #include "store/change_log_verdict.h"
 #include "store/own_file.h"
 
@@ -23,6 +24,41 @@ constexpr off_t GroessteLaenge = off_t(1) << 30;
 constexpr qsizetype Vorrat = 256 * 1024;
 
 using Art = Protokoll::Fund::Art;
+
+// A read of the log that failed, with its errno.
+struct Lesefehler {
+    int errnoWert;
+};
+
+// The log's file as the reader reads it, through the descriptor.
+class Deskriptorquelle : public Dateiquelle {
+public:
+    Deskriptorquelle(DateiSystem &system, int fd, std::int64_t laenge) : Dateiquelle(laenge), system_(system), fd_(fd)
+    {
+    }
+
+    // The first bytes, as many as the mark of a log has.
+    QByteArray anfang()
+    {
+        QByteArray bytes(8, '\0');
+        bytes.truncate(qsizetype(lesen(0, bytes.data(), std::size_t(bytes.size()))));
+        return bytes;
+    }
+
+protected:
+    std::size_t lesen(std::int64_t ab, char *ziel, std::size_t laenge) override
+    {
+        std::size_t gelesen = 0;
+        if (const int fehler = ganzLesen(system_, fd_, ziel, laenge, off_t(ab), gelesen))
+            throw Lesefehler{fehler};
+        return gelesen;
+    }
+    std::int64_t datenAb(std::int64_t ab) override { return selvar::datenAb(system_, fd_, off_t(ab), off_t(laenge())); }
+
+private:
+    DateiSystem &system_;
+    int fd_;
+};
 
 } // namespace
 
@@ -74,7 +110,7 @@ Protokoll::Fund Protokoll::zumBearbeitenFinden()
 
 Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
 {
-    EigeneDatei datei = eigeneDateiLesen(system_, pfad_, zumSchreiben, auchVon, GroessteLaenge);
+    EigeneDatei datei = eigeneDateiOeffnen(system_, pfad_, zumSchreiben, auchVon, GroessteLaenge);
     Fund fund;
     switch (datei.art) {
     case EigeneDatei::Art::Keins: return fund;
@@ -83,16 +119,24 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
         fund.art = Art::Unlesbar;
         fund.lesefehler = datei.lesefehler;
         return fund;
-    case EigeneDatei::Art::Gelesen: break;
+    case EigeneDatei::Art::Offen: break;
     }
-    if (!protokollKennung(QByteArrayView(datei.inhalt).first(std::min<qsizetype>(datei.inhalt.size(), 8)))) {
+    Deskriptorquelle quelle(system_, datei.fd, datei.st.st_size);
+    try {
+        if (!protokollKennung(quelle.anfang())) {
+            system_.schliessen(datei.fd);
+            fund.art = Art::Fremd;
+            return fund;
+        }
+        fund.inhalt = protokollLesen(quelle);
+    } catch (const Lesefehler &fehler) {
         system_.schliessen(datei.fd);
-        fund.art = Art::Fremd;
+        fund.art = Art::Unlesbar;
+        fund.lesefehler = fehler.errnoWert;
         return fund;
     }
     fund.art = Art::Eigen;
-    fund.bytes = std::move(datei.inhalt);
-    fund.inhalt = protokollLesen(fund.bytes);
+    fund.laenge = quelle.laenge();
     fund.schreibbar = datei.schreibbar && system_.flagsSetzen(datei.fd, 0) == 0;
     if (!fund.schreibbar) {
         system_.schliessen(datei.fd);
@@ -100,7 +144,7 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
     }
     loslassen();
     fd_ = datei.fd;
-    dateiLaenge_ = fund.bytes.size();
+    dateiLaenge_ = fund.laenge;
     abgeschlossen_ = fund.inhalt.abgeschlossen;
     if (protokollBegonnen(fund.inhalt)) {
         ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};

@@ -31,12 +31,10 @@ std::int64_t Protokollbytes::nichtNullAb(std::int64_t ab)
     return ab >= laenge_ ? laenge_ : ersteNichtNull(d + ab, d + laenge_) - d;
 }
 
-std::size_t Dateiquelle::einlesen(std::int64_t ab, QByteArray &ziel, qsizetype anzahl)
+void Dateiquelle::einlesen(std::int64_t ab, char *ziel, qsizetype anzahl)
 {
-    const std::size_t gelesen = lesen(ab, ziel.data(), std::size_t(anzahl));
-    if (gelesen < std::size_t(anzahl))
-        laenge_ = ab + std::int64_t(gelesen);
-    return gelesen;
+    const std::size_t gelesen = lesen(ab, ziel, std::size_t(anzahl));
+    std::fill(ziel + gelesen, ziel + anzahl, '\0');
 }
 
 QByteArrayView Dateiquelle::block(std::int64_t ab)
@@ -49,14 +47,15 @@ QByteArrayView Dateiquelle::block(std::int64_t ab)
         grossePaginierung(puffer_);
     }
     blockAb_ = ab;
-    blockLaenge_ = anzahl > 0 ? qsizetype(einlesen(ab, puffer_, anzahl)) : 0;
+    blockLaenge_ = anzahl;
+    einlesen(ab, puffer_.data(), anzahl);
     return QByteArrayView(puffer_.constData(), blockLaenge_);
 }
 
 std::int64_t Dateiquelle::nichtNullAb(std::int64_t ab)
 {
     if (ab >= nullenAb_ && ab <= nichtNull_)
-        return std::min(nichtNull_, laenge_);
+        return nichtNull_;
     std::int64_t stelle = std::max<std::int64_t>(ab, 0);
     const std::int64_t blockEnde = blockAb_ + blockLaenge_;
     while (stelle < laenge_) {
@@ -72,8 +71,8 @@ std::int64_t Dateiquelle::nichtNullAb(std::int64_t ab)
             break;
         if (nullpuffer_.isEmpty())
             nullpuffer_ = QByteArray(NullpufferLaenge, Qt::Uninitialized);
-        const auto n = qsizetype(
-            einlesen(stelle, nullpuffer_, std::min<std::int64_t>(NullpufferLaenge, laenge_ - stelle)));
+        const auto n = qsizetype(std::min<std::int64_t>(NullpufferLaenge, laenge_ - stelle));
+        einlesen(stelle, nullpuffer_.data(), n);
         const char *d = nullpuffer_.constData();
         const qsizetype nullen = ersteNichtNull(d, d + n) - d;
         stelle += nullen;

@@ -21,7 +21,7 @@ class Protokollquelle {
 public:
     virtual ~Protokollquelle() = default;
 
-    // The log's length: where its last byte ends, as far as its reads find.
+    // The log's length, as it was found before the first read.
     std::int64_t laenge() const { return laenge_; }
     // The bytes from ab on, ProtokollBlockLaenge of them where the log is
     // that long, fewer at its end; valid until the next call.
@@ -32,7 +32,7 @@ public:
 
 protected:
     explicit Protokollquelle(std::int64_t laenge) : laenge_(laenge) {}
-    std::int64_t laenge_;
+    const std::int64_t laenge_;
 };
 
 // A log's bytes in memory; its blocks are views of them.
@@ -48,8 +48,7 @@ private:
 
 // A log's file, read a block at a time into a buffer of one block; zeros
 // are looked for past the block in a small buffer of their own, and the
-// holes of a sparse file are passed over without being read. A read that
-// fails throws what lesen throws.
+// holes of a sparse file are passed over without being read.
 class Dateiquelle : public Protokollquelle {
 public:
     QByteArrayView block(std::int64_t ab) override;
@@ -57,16 +56,17 @@ public:
 
 protected:
     explicit Dateiquelle(std::int64_t laenge) : Protokollquelle(laenge) {}
-    // Up to laenge bytes from ab on into ziel, fewer only where the file ends.
+    // Up to laenge bytes from ab on into ziel, fewer only where the file
+    // ends; throws where the read fails.
     virtual std::size_t lesen(std::int64_t ab, char *ziel, std::size_t laenge) = 0;
     // Where the file's data go on from ab, past a hole (datenAb in
     // store/file_system.h).
     virtual std::int64_t datenAb(std::int64_t ab) = 0;
 
 private:
-    // Reads into ziel as lesen does; a shorter file than laenge() said
-    // (cut meanwhile) ends where the read finds its end.
-    std::size_t einlesen(std::int64_t ab, QByteArray &ziel, qsizetype anzahl);
+    // anzahl bytes into ziel; a file cut meanwhile reads as zeros past its
+    // new end, as a hole does.
+    void einlesen(std::int64_t ab, char *ziel, qsizetype anzahl);
 
     QByteArray puffer_;
     std::int64_t blockAb_ = 0;
