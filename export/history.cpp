@@ -1,5 +1,6 @@
 #include "export/history.h"
 
+#include "store/change_log_source.h"
 #include "store/change_log_verdict.h"
 
 #include <QDateTime>
@@ -52,6 +53,25 @@ QString protokollName(DateiSystem &system, const QString &ordner, const QString 
     return protokollPfad(kassenbuch);
 }
 
+// The log's handle in its table.
+constexpr std::int16_t ProtokollNummer = 1;
+
+// The log as the history reads it, through the table that opened it.
+class Tabellenquelle : public Dateiquelle {
+public:
+    explicit Tabellenquelle(const Dateien &dateien) : Dateiquelle(dateien.laenge(ProtokollNummer)), dateien_(dateien) {}
+
+protected:
+    std::size_t lesen(std::int64_t ab, char *ziel, std::size_t laenge) override
+    {
+        return dateien_.bytesLesen(ProtokollNummer, ab, ziel, laenge);
+    }
+    std::int64_t datenAb(std::int64_t ab) override { return dateien_.datenAb(ProtokollNummer, ab); }
+
+private:
+    const Dateien &dateien_;
+};
+
 QString zweiStellen(int zahl)
 {
     return QStringLiteral("%1").arg(zahl, 2, 10, QLatin1Char('0'));
@@ -60,24 +80,30 @@ QString zweiStellen(int zahl)
 } // namespace
 
 Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const QString &kassenbuch)
-    : system_(system), ordner_(ordner), kassenbuch_(kassenbuch), name_(protokollName(system, ordner, kassenbuch))
+    : system_(system), ordner_(ordner), kassenbuch_(kassenbuch), name_(protokollName(system, ordner, kassenbuch)),
+      datei_(system, ordner)
 {
     struct stat st;
     if (system_.pfadStatus(absoluterPfad(ordner_, name_), &st) != 0 && errno == ENOENT)
         throw Fehler(QStringLiteral("Zu „%1“ gibt es kein Änderungsprotokoll: „%2“ fehlt.").arg(kassenbuch_, name_));
     // Read by single bytes: the log has no records.
-    bytes_ = dateiLesen(system_, ordner_, name_, 1);
-    if (!protokollKennung(bytes_))
+    datei_.oeffnen(name_, ProtokollNummer, 1, Zugang::NurLesen);
+    char anfang[8];
+    if (!protokollKennung(QByteArrayView(anfang, qsizetype(datei_.bytesLesen(ProtokollNummer, 0, anfang, 8)))))
         throw Fehler(QStringLiteral("„%1“ ist kein Änderungsprotokoll von Selvar.").arg(name_));
 }
 
 Protokollinhalt Protokolldatei::lesen(const std::function<void(const Eintrag &)> &besuchen,
                                       std::optional<std::int64_t> bisMs) const
 {
+    const auto gelesen = [this](const std::function<void(const Eintrag &)> &wer, std::optional<std::int64_t> bis) {
+        Tabellenquelle quelle(datei_);
+        return protokollLesen(quelle, wer, bis);
+    };
     // Decided over the whole log, as the next open of the ledger decides.
-    Protokollbefund befund = protokollBefund(protokollLesen(bytes_, bisMs ? nullptr : besuchen),
+    Protokollbefund befund = protokollBefund(gelesen(bisMs ? nullptr : besuchen, std::nullopt),
                                              [this] { return kassenbuchBytes(); });
-    Protokollinhalt inhalt = bisMs ? protokollLesen(bytes_, besuchen, bisMs) : std::move(befund.inhalt);
+    Protokollinhalt inhalt = bisMs ? gelesen(besuchen, bisMs) : std::move(befund.inhalt);
     if (befund.art == Protokollbefund::Art::Gebrochen) {
         inhalt.ende = Protokollinhalt::Ende::Gebrochen;
         return inhalt;
