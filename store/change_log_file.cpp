@@ -25,41 +25,6 @@ constexpr qsizetype Vorrat = 256 * 1024;
 
 using Art = Protokoll::Fund::Art;
 
-// A read of the log that failed, with its errno.
-struct Lesefehler {
-    int errnoWert;
-};
-
-// The log's file as the reader reads it, through the descriptor.
-class Deskriptorquelle : public Dateiquelle {
-public:
-    Deskriptorquelle(DateiSystem &system, int fd, std::int64_t laenge) : Dateiquelle(laenge), system_(system), fd_(fd)
-    {
-    }
-
-    // The first bytes, as many as the mark of a log has.
-    QByteArray anfang()
-    {
-        QByteArray bytes(8, '\0');
-        bytes.truncate(qsizetype(lesen(0, bytes.data(), std::size_t(bytes.size()))));
-        return bytes;
-    }
-
-protected:
-    std::size_t lesen(std::int64_t ab, char *ziel, std::size_t laenge) override
-    {
-        std::size_t gelesen = 0;
-        if (const int fehler = ganzLesen(system_, fd_, ziel, laenge, off_t(ab), gelesen))
-            throw Lesefehler{fehler};
-        return gelesen;
-    }
-    std::int64_t datenAb(std::int64_t ab) override { return selvar::datenAb(system_, fd_, off_t(ab), off_t(laenge())); }
-
-private:
-    DateiSystem &system_;
-    int fd_;
-};
-
 } // namespace
 
 bool protokollUnmoeglich(int errnoWert)
@@ -121,19 +86,26 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
         return fund;
     case EigeneDatei::Art::Offen: break;
     }
-    Deskriptorquelle quelle(system_, datei.fd, datei.st.st_size);
-    try {
-        if (!protokollKennung(quelle.anfang())) {
-            system_.schliessen(datei.fd);
-            fund.art = Art::Fremd;
-            return fund;
-        }
-        fund.inhalt = protokollLesen(quelle);
-    } catch (const Lesefehler &fehler) {
+    const auto unlesbar = [&](int fehler) {
         system_.schliessen(datei.fd);
         fund.art = Art::Unlesbar;
-        fund.lesefehler = fehler.errnoWert;
+        fund.lesefehler = fehler;
         return fund;
+    };
+    char anfang[8];
+    std::size_t n = 0;
+    if (const int fehler = ganzLesen(system_, datei.fd, anfang, sizeof anfang, 0, n))
+        return unlesbar(fehler);
+    if (!protokollKennung(QByteArrayView(anfang, qsizetype(n)))) {
+        system_.schliessen(datei.fd);
+        fund.art = Art::Fremd;
+        return fund;
+    }
+    Deskriptorquelle quelle(system_, datei.fd, datei.st.st_size);
+    try {
+        fund.inhalt = protokollLesen(quelle);
+    } catch (const Lesefehler &fehler) {
+        return unlesbar(fehler.errnoWert);
     }
     fund.art = Art::Eigen;
     fund.laenge = quelle.laenge();

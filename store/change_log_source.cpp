@@ -85,4 +85,17 @@ std::int64_t Dateiquelle::nichtNullAb(std::int64_t ab)
     return stelle;
 }
 
+std::size_t Deskriptorquelle::lesen(std::int64_t ab, char *ziel, std::size_t laenge)
+{
+    std::size_t gelesen = 0;
+    if (const int fehler = ganzLesen(system_, fd_, ziel, laenge, off_t(ab), gelesen))
+        throw Lesefehler{fehler};
+    return gelesen;
+}
+
+std::int64_t Deskriptorquelle::datenAb(std::int64_t ab)
+{
+    return selvar::datenAb(system_, fd_, off_t(ab), off_t(laenge()));
+}
+
 } // namespace selvar

@@ -11,12 +11,15 @@
 
 namespace selvar {
 
+class DateiSystem;
+
 // The bytes the reader holds at a time: it asks for a block where the
 // entry, mark or write header it reads next begins, once the block it holds
 // ends before it, so that the first block begins at the log's first byte
 // and each next one at the entry that the block before cut.
 constexpr qsizetype ProtokollBlockLaenge = qsizetype(4) << 20;
 
+// What the reader reads a log from.
 class Protokollquelle {
 public:
     virtual ~Protokollquelle() = default;
@@ -76,6 +79,28 @@ private:
     // nichtNull_.
     std::int64_t nullenAb_ = -1;
     std::int64_t nichtNull_ = -1;
+};
+
+// A read of a log's file that failed, with its errno.
+struct Lesefehler {
+    int errnoWert;
+};
+
+// A log's file read through its descriptor; a read that fails throws
+// Lesefehler.
+class Deskriptorquelle : public Dateiquelle {
+public:
+    Deskriptorquelle(DateiSystem &system, int fd, std::int64_t laenge) : Dateiquelle(laenge), system_(system), fd_(fd)
+    {
+    }
+
+protected:
+    std::size_t lesen(std::int64_t ab, char *ziel, std::size_t laenge) override;
+    std::int64_t datenAb(std::int64_t ab) override;
+
+private:
+    DateiSystem &system_;
+    int fd_;
 };
 
 } // namespace selvar
