@@ -54,24 +54,30 @@ QByteArrayView Dateiquelle::block(std::int64_t ab)
 
 std::int64_t Dateiquelle::nichtNullAb(std::int64_t ab)
 {
+    ab = std::clamp<std::int64_t>(ab, 0, laenge_);
     if (ab >= nullenAb_ && ab <= nichtNull_)
         return nichtNull_;
-    std::int64_t stelle = std::max<std::int64_t>(ab, 0);
+    // Up to where the last answer begins, which then holds on.
+    const bool davor = ab < nullenAb_;
+    const std::int64_t bis = davor ? nullenAb_ : laenge_;
+    std::int64_t stelle = ab;
     const std::int64_t blockEnde = blockAb_ + blockLaenge_;
-    while (stelle < laenge_) {
+    while (stelle < bis) {
         if (stelle >= blockAb_ && stelle < blockEnde) {
-            const char *d = puffer_.constData();
-            stelle = blockAb_ + (ersteNichtNull(d + (stelle - blockAb_), d + blockLaenge_) - d);
-            if (stelle < blockEnde)
+            const char *d = puffer_.constData() + (stelle - blockAb_);
+            const qsizetype n = qsizetype(std::min(blockEnde, bis) - stelle);
+            const qsizetype nullen = ersteNichtNull(d, d + n) - d;
+            stelle += nullen;
+            if (nullen < n)
                 break;
             continue;
         }
-        stelle = datenAb(stelle);
-        if (stelle >= laenge_)
+        stelle = std::min(datenAb(stelle), bis);
+        if (stelle >= bis)
             break;
         if (nullpuffer_.isEmpty())
             nullpuffer_ = QByteArray(NullpufferLaenge, Qt::Uninitialized);
-        const auto n = qsizetype(std::min<std::int64_t>(NullpufferLaenge, laenge_ - stelle));
+        const auto n = qsizetype(std::min<std::int64_t>(NullpufferLaenge, bis - stelle));
         einlesen(stelle, nullpuffer_.data(), n);
         const char *d = nullpuffer_.constData();
         const qsizetype nullen = ersteNichtNull(d, d + n) - d;
@@ -79,9 +85,14 @@ std::int64_t Dateiquelle::nichtNullAb(std::int64_t ab)
         if (nullen < n)
             break;
     }
-    stelle = std::min(stelle, laenge_);
-    nullenAb_ = ab;
-    nichtNull_ = stelle;
+    if (davor && stelle >= bis)
+        stelle = nichtNull_;
+    // The run of zeros that reaches furthest is kept: the reader asks on
+    // past it, and the short ones before it cost no reads.
+    if (stelle >= nichtNull_) {
+        nullenAb_ = ab;
+        nichtNull_ = stelle;
+    }
     return stelle;
 }
 

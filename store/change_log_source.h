@@ -75,7 +75,7 @@ private:
     std::int64_t blockAb_ = 0;
     qsizetype blockLaenge_ = 0;
     QByteArray nullpuffer_;
-    // The last answer of nichtNullAb: nothing but zeros from nullenAb_ up to
+    // An answer of nichtNullAb: nothing but zeros from nullenAb_ up to
     // nichtNull_.
     std::int64_t nullenAb_ = -1;
     std::int64_t nichtNull_ = -1;
