@@ -200,6 +200,8 @@ struct Protokollinhalt {
     std::optional<Eintrag> letzter;       // the last entry kept
     std::int64_t laengeVorLetztem = 0;    // the state's length before it
     std::optional<std::int64_t> beginnMs; // the first entry's time
+
+    bool operator==(const Protokollinhalt &) const = default;
 };
 
 class Protokollquelle;
