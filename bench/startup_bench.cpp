@@ -11,6 +11,10 @@
 // with a hole after it up to 1 GiB, the most a log may be: its time and
 // its peak memory.
 //
+// The samples are written by processes of their own and copied from their
+// files: a child counts what the process it was forked from holds as its
+// own peak memory, and a large process forks slowly.
+//
 // Needs an X server without a window manager: tools/bench-startup.sh
 // starts Xvfb and runs this.
 
@@ -22,6 +26,7 @@
 #include "store/change_log.h"
 #include "store/ledger_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -43,7 +48,7 @@ using namespace selvar;
 namespace {
 
 constexpr int Saetze = 100;
-// The logs beside the ledger, in changes; the first start has none.
+// The logs beside the ledger, in changes; the first case has none.
 constexpr std::array<int, 2> Aenderungen{10000, 100000};
 constexpr int Faelle = int(Aenderungen.size()) + 1;
 constexpr int Fensterlaeufe = 15;
@@ -63,25 +68,37 @@ double spitzeMB(pid_t prozess)
     qFatal("no peak memory for the window's process");
 }
 
+QByteArray dateiInhalt(const QString &pfad)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(pfad));
+    return datei.readAll();
+}
+
 class Startbank {
 public:
     Startbank()
     {
         if (!ordner_.isValid())
             qFatal("no temporary folder");
-        for (int aenderungen : Aenderungen)
-            beispiele_.push_back(kassenbuchMitProtokoll(Saetze, aenderungen));
+        for (std::size_t i = 0; i < Aenderungen.size(); ++i)
+            beispielSchreiben(vorlage(int(i) + 1), Aenderungen[i]);
+        for (int fall = 0; fall < Faelle; ++fall) {
+            kassenbuecher_[std::size_t(fall)] = dateiInhalt(vorlage(fall) + Kassenbuch);
+            protokollLaengen_[std::size_t(fall)] = fall > 0 ? QFile(protokollPfad(vorlage(fall) + Kassenbuch)).size()
+                                                            : 0;
+        }
     }
 
-    // The ledger of fall 0 has no log, the others the logs of Aenderungen.
-    const KassenbuchMitProtokoll &beispiel(int fall) const { return beispiele_[std::size_t(std::max(fall - 1, 0))]; }
+    qint64 protokollLaenge(int fall) const { return protokollLaengen_[std::size_t(fall)]; }
 
     // The ledger, and the log beside it or none, as fresh files.
     void auflegen(int fall) const
     {
-        dateiSchreiben(pfad(), beispiel(fall).kassenbuch);
+        dateiKopieren(vorlage(fall) + Kassenbuch, pfad());
         if (fall > 0)
-            dateiSchreiben(protokollPfad(pfad()), beispiel(fall).protokoll);
+            dateiKopieren(protokollPfad(vorlage(fall) + Kassenbuch), protokollPfad(pfad()));
         else
             QFile::remove(protokollPfad(pfad()));
     }
@@ -113,67 +130,60 @@ public:
         return ms;
     }
 
+    // selvar --protokoll on the log of the first of Aenderungen, with a
+    // hole after it up to 1 GiB or none.
+    Lauf historie(bool mitLoch) const
+    {
+        auflegen(1);
+        if (mitLoch && !QFile::resize(protokollPfad(pfad()), GroessterLog))
+            qFatal("cannot make the hole after the log");
+        const std::optional<Lauf> lauf = ausfuehren(
+            {QStringLiteral(SELVAR_PROGRAMM), QStringLiteral("--protokoll"), Kassenbuch}, ordner_.path(),
+            QStringLiteral("/dev/null"));
+        if (!lauf)
+            qFatal("selvar --protokoll failed");
+        return *lauf;
+    }
+
 private:
     QString pfad() const { return ordner_.filePath(Kassenbuch); }
+    // Where the sample of a case lies; the first case has the ledger of
+    // the second, without its log.
+    QString vorlage(int fall) const { return ordner_.filePath(QStringLiteral("vorlage-%1/").arg(std::max(fall, 1))); }
+
+    // The sample of this many changes in the folder, made and written by
+    // a process of its own.
+    static void beispielSchreiben(const QString &ordner, int aenderungen)
+    {
+        if (!QDir().mkpath(ordner))
+            qFatal("cannot make %s", qPrintable(ordner));
+        const pid_t kind = ::fork();
+        if (kind == 0) {
+            const KassenbuchMitProtokoll beispiel = kassenbuchMitProtokoll(Saetze, aenderungen);
+            dateiSchreiben(ordner + Kassenbuch, beispiel.kassenbuch);
+            dateiSchreiben(protokollPfad(ordner + Kassenbuch), beispiel.protokoll);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (kind < 0 || ::waitpid(kind, &status, 0) != kind || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            qFatal("cannot write the sample of %d changes", aenderungen);
+    }
 
     // An open that found the ledger and the log apart would have written
     // to them, and its time would not be the one meant.
     void unveraendertPruefen(int fall) const
     {
-        QFile kassenbuch(pfad());
         QFile protokoll(protokollPfad(pfad()));
-        if (!kassenbuch.open(QIODevice::ReadOnly) || kassenbuch.readAll() != beispiel(fall).kassenbuch
-            || (fall > 0 ? protokoll.size() != beispiel(fall).protokoll.size() : protokoll.exists()))
+        if (dateiInhalt(pfad()) != kassenbuecher_[std::size_t(fall)]
+            || (fall > 0 ? protokoll.size() != protokollLaenge(fall) : protokoll.exists()))
             qFatal("the start wrote to the ledger or its log: they do not agree");
     }
 
     QTemporaryDir ordner_;
-    std::vector<KassenbuchMitProtokoll> beispiele_;
+    std::array<QByteArray, Faelle> kassenbuecher_;
+    std::array<qint64, Faelle> protokollLaengen_{};
     Fensterwache wache_;
 };
-
-// selvar --protokoll on the log of the first of Aenderungen, alone and with
-// a hole after it up to 1 GiB, in turn. A child counts the memory of the
-// process it was forked from as its own peak: the sample is written by a
-// process of its own, and this one runs the program while it holds no
-// samples.
-struct Historie {
-    std::vector<Lauf> allein;
-    std::vector<Lauf> mitLoch;
-};
-
-Historie historieMessen()
-{
-    QTemporaryDir ordner;
-    if (!ordner.isValid())
-        qFatal("no temporary folder");
-    const QString protokoll = protokollPfad(ordner.filePath(Kassenbuch));
-    const pid_t kind = ::fork();
-    if (kind == 0) {
-        const KassenbuchMitProtokoll beispiel = kassenbuchMitProtokoll(Saetze, Aenderungen[0]);
-        dateiSchreiben(ordner.filePath(Kassenbuch), beispiel.kassenbuch);
-        dateiSchreiben(protokoll, beispiel.protokoll);
-        ::_exit(0);
-    }
-    int status = 0;
-    if (kind < 0 || ::waitpid(kind, &status, 0) != kind || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("cannot write the sample for the history");
-    const qint64 laenge = QFile(protokoll).size();
-    Historie historie;
-    for (int i = 0; i < Protokolllaeufe; ++i) {
-        for (const bool loch : {i % 2 == 0, i % 2 != 0}) {
-            if (!QFile::resize(protokoll, loch ? GroessterLog : laenge))
-                qFatal("cannot make or take away the hole after the log");
-            const std::optional<Lauf> lauf = ausfuehren(
-                {QStringLiteral(SELVAR_PROGRAMM), QStringLiteral("--protokoll"), Kassenbuch}, ordner.path(),
-                QStringLiteral("/dev/null"));
-            if (!lauf)
-                qFatal("selvar --protokoll failed");
-            (loch ? historie.mitLoch : historie.allein).push_back(*lauf);
-        }
-    }
-    return historie;
-}
 
 // Each case in turn, a different one first in each round, so that all see
 // the machine alike.
@@ -206,10 +216,10 @@ std::vector<double> spitzenVon(const std::vector<Lauf> &laeufe)
     return werte;
 }
 
-void zeile(const QByteArray &was, const std::vector<double> &werte, const char *danach = "")
+void zeile(const QByteArray &was, const std::vector<double> &werte)
 {
-    std::printf("  %-42s %9.2f   (%.2f ... %.2f)%s\n", was.constData(), median(werte),
-                *std::min_element(werte.begin(), werte.end()), *std::max_element(werte.begin(), werte.end()), danach);
+    std::printf("  %-42s %9.2f   (%.2f ... %.2f)\n", was.constData(), median(werte),
+                *std::min_element(werte.begin(), werte.end()), *std::max_element(werte.begin(), werte.end()));
 }
 
 QByteArray fallName(const Startbank &bank, int fall)
@@ -218,7 +228,7 @@ QByteArray fallName(const Startbank &bank, int fall)
         return "without a log";
     return QStringLiteral("with a log of %1 changes (%2 MB)")
         .arg(Aenderungen[std::size_t(fall - 1)])
-        .arg(double(bank.beispiel(fall).protokoll.size()) / 1e6, 0, 'f', 1)
+        .arg(double(bank.protokollLaenge(fall)) / 1e6, 0, 'f', 1)
         .toLatin1();
 }
 
@@ -229,7 +239,6 @@ int main()
     // The window on the X server that this process watches, not Qt's
     // offscreen platform.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const Historie historie = historieMessen();
     Startbank bank;
 
     // The first start of all reads fonts and libraries from the disk.
@@ -237,6 +246,12 @@ int main()
         bank.fensterStart(fall);
     const auto fenster = abwechselnd<Lauf>(Fensterlaeufe, [&](int fall) { return bank.fensterStart(fall); });
     const auto oeffnen = abwechselnd<double>(Oeffnungen, [&](int fall) { return bank.oeffnen(fall); });
+    std::vector<Lauf> historie;
+    std::vector<Lauf> historieMitLoch;
+    for (int i = 0; i < Protokolllaeufe; ++i) {
+        for (const bool mitLoch : {i % 2 == 0, i % 2 != 0})
+            (mitLoch ? historieMitLoch : historie).push_back(bank.historie(mitLoch));
+    }
 
     std::printf("Window start on a ledger of %d records, from the fork until the window \"Selvar - ...\" is\n"
                 "mapped and drawn, median of %d runs each, taken in turn, ms (least ... most):\n",
@@ -258,9 +273,9 @@ int main()
     std::printf("\nselvar --protokoll K.SLV > /dev/null, the log of %d changes, median of %d runs each, taken\n"
                 "in turn, ms and peak resident memory, MB:\n",
                 Aenderungen[0], Protokolllaeufe);
-    zeile("time, the log alone", millisekundenVon(historie.allein));
-    zeile("time, a hole after it up to 1 GiB", millisekundenVon(historie.mitLoch));
-    zeile("memory, the log alone", spitzenVon(historie.allein));
-    zeile("memory, a hole after it up to 1 GiB", spitzenVon(historie.mitLoch));
+    zeile("time, the log alone", millisekundenVon(historie));
+    zeile("time, a hole after it up to 1 GiB", millisekundenVon(historieMitLoch));
+    zeile("memory, the log alone", spitzenVon(historie));
+    zeile("memory, a hole after it up to 1 GiB", spitzenVon(historieMitLoch));
     return 0;
 }
