@@ -1,6 +1,7 @@
 #include "export/history.h"
 
 #include "store/change_log_owner.h"
+#include "store/change_log_source.h"
 #include "store/change_log_verdict.h"
 
 #include <QFileInfo>
@@ -55,6 +56,25 @@ QString protokollName(DateiSystem &system, const QString &ordner, const QString 
     return protokollPfad(kassenbuch);
 }
 
+// The log's handle in its table.
+constexpr std::int16_t ProtokollNummer = 1;
+
+// The log as the history reads it, through the table that opened it.
+class Tabellenquelle : public Dateiquelle {
+public:
+    explicit Tabellenquelle(const Dateien &dateien) : Dateiquelle(dateien.laenge(ProtokollNummer)), dateien_(dateien) {}
+
+protected:
+    std::size_t lesen(std::int64_t ab, char *ziel, std::size_t laenge) override
+    {
+        return dateien_.bytesLesen(ProtokollNummer, ab, ziel, laenge);
+    }
+    std::int64_t datenAb(std::int64_t ab) override { return dateien_.datenAb(ProtokollNummer, ab); }
+
+private:
+    const Dateien &dateien_;
+};
+
 QString zweiStellen(int zahl)
 {
     return QStringLiteral("%1").arg(zahl, 2, 10, QLatin1Char('0'));
@@ -86,7 +106,8 @@ std::optional<std::int64_t> ersteOrtszeit(QDate datum, QTime zeit, const QTimeZo
 } // namespace
 
 Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const QString &kassenbuch)
-    : system_(system), ordner_(ordner), kassenbuch_(kassenbuch), name_(protokollName(system, ordner, kassenbuch))
+    : system_(system), ordner_(ordner), kassenbuch_(kassenbuch), name_(protokollName(system, ordner, kassenbuch)),
+      datei_(system, ordner)
 {
     const QString neben = QFileInfo(absoluterPfad(ordner_, name_)).path();
     struct stat kasse;
@@ -107,22 +128,39 @@ Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const
                        .arg(kassenbuch_, name_, erwartet);
     }
     // Read by single bytes: the log has no records.
-    bytes_ = dateiLesen(system_, ordner_, name_, 1);
-    if (!protokollKennung(bytes_))
+    datei_.oeffnen(name_, ProtokollNummer, 1, Zugang::NurLesen);
+    char anfang[8];
+    if (!protokollKennung(QByteArrayView(anfang, qsizetype(datei_.bytesLesen(ProtokollNummer, 0, anfang, 8)))))
         throw Fehler(QStringLiteral("„%1“ ist kein Änderungsprotokoll von Selvar.").arg(name_));
-    if (kassenbuchDa && hinweis_.isEmpty())
-        eigenesPruefen(neben, kasse);
+    // A read that fails here fails the history's own read again, after the
+    // entries before it: the check leaves it to that read.
+    if (kassenbuchDa && hinweis_.isEmpty()) {
+        try {
+            eigenesPruefen(neben, kasse);
+        } catch (const DateiFehler &) {
+        }
+    }
 }
 
 void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kasse) const
 {
-    // A quick look first, so that a log that follows the ledger is read
-    // only once.
-    const std::optional<std::uint64_t> vermutet = letzteKennungVermutet(bytes_);
-    if (!vermutet || *vermutet == std::uint64_t(kasse.st_ino))
+    // A quick look first, so that a log that follows the ledger is read only
+    // once: the write header of its first write, and the last one in its
+    // last block, which is the last of all where there is one.
+    const auto kennungIn = [this](std::int64_t ab, std::int64_t anzahl) {
+        QByteArray bytes(qsizetype(std::max<std::int64_t>(anzahl, 0)), Qt::Uninitialized);
+        bytes.truncate(qsizetype(datei_.bytesLesen(ProtokollNummer, ab, bytes.data(), std::size_t(bytes.size()))));
+        return letzteKennungVermutet(bytes);
+    };
+    constexpr std::int64_t Rest = 1 << 20;
+    const std::int64_t laenge = datei_.laenge(ProtokollNummer);
+    const std::uint64_t eigene = std::uint64_t(kasse.st_ino);
+    if (kennungIn(0, ProtokollKopfLaenge + SchreibkopfLaenge) == eigene
+        || kennungIn(std::max<std::int64_t>(0, laenge - Rest), std::min(laenge, Rest)) == eigene)
         return;
-    const std::optional<std::uint64_t> kennung = protokollLesen(bytes_).kennung;
-    if (!kennung || *kennung == std::uint64_t(kasse.st_ino))
+    Tabellenquelle quelle(datei_);
+    const std::optional<std::uint64_t> kennung = protokollLesen(quelle).kennung;
+    if (!kennung || *kennung == eigene)
         return;
     const QString andere = dateiMitKennung(system_, neben, *kennung, kasse.st_dev);
     if (!andere.isEmpty())
@@ -134,10 +172,14 @@ void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kas
 Protokollinhalt Protokolldatei::lesen(const std::function<void(const Eintrag &)> &besuchen,
                                       std::optional<std::int64_t> bisMs) const
 {
+    const auto gelesen = [this](const std::function<void(const Eintrag &)> &wer, std::optional<std::int64_t> bis) {
+        Tabellenquelle quelle(datei_);
+        return protokollLesen(quelle, wer, bis);
+    };
     // Decided over the whole log, as the next open of the ledger decides.
-    Protokollbefund befund = protokollBefund(protokollLesen(bytes_, bisMs ? nullptr : besuchen),
+    Protokollbefund befund = protokollBefund(gelesen(bisMs ? nullptr : besuchen, std::nullopt),
                                              [this] { return kassenbuchBytes(); });
-    Protokollinhalt inhalt = bisMs ? protokollLesen(bytes_, besuchen, bisMs) : std::move(befund.inhalt);
+    Protokollinhalt inhalt = bisMs ? gelesen(besuchen, bisMs) : std::move(befund.inhalt);
     if (befund.art == Protokollbefund::Art::Gebrochen) {
         inhalt.ende = Protokollinhalt::Ende::Gebrochen;
         return inhalt;

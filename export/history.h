@@ -1,7 +1,8 @@
 #pragma once
 
 // A ledger's history for the user, from its change log (store/change_log.h):
-// the log read whole and its chain checked to the end, for reading only.
+// the log read a block at a time and its chain checked to the end, for
+// reading only.
 // Nothing is locked, created or written, so the history can be read beside
 // a window that has the ledger open and of a ledger that may not be written.
 
@@ -14,13 +15,14 @@
 
 namespace selvar {
 
-// The change log of a ledger, read whole at construction. It lies beside
-// the ledger (beside the file itself where the ledger's name is a symbolic
-// link), or, for a ledger renamed in its folder, still under its former
-// name (store/change_log_owner.h). Throws Fehler where there is none or the
-// one at the ledger's name follows another file, DateiFehler where it is no
-// regular file (a FIFO is refused without waiting for a writer) or cannot
-// be read, and Fehler where the file is not a change log of Selvar.
+// The change log of a ledger, opened at construction and read at each
+// lesen(). It lies beside the ledger (beside the file itself where the
+// ledger's name is a symbolic link), or, for a ledger renamed in its
+// folder, still under its former name (store/change_log_owner.h). Throws
+// Fehler where there is none or the one at the ledger's name follows
+// another file, DateiFehler where it is no regular file (a FIFO is refused
+// without waiting for a writer) or cannot be read, and Fehler where the
+// file is not a change log of Selvar.
 class Protokolldatei {
 public:
     Protokolldatei(DateiSystem &system, const QString &ordner, const QString &kassenbuch);
@@ -31,10 +33,12 @@ public:
     // ledger's former name), the German note that says so; empty otherwise.
     const QString &hinweis() const { return hinweis_; }
 
-    // protokollLesen over the log's bytes, judged as the next open of the
+    // protokollLesen over the log, judged as the next open of the
     // ledger judges it (protokollBefund): a store's entry torn by a crash
     // counts as a write cut short (Abgerissen) where the ledger still holds
     // the state before it; without a ledger to compare it breaks the chain.
+    // A read of the log that fails throws DateiFehler, after the entries
+    // before it were visited.
     Protokollinhalt lesen(const std::function<void(const Eintrag &)> &besuchen = {},
                           std::optional<std::int64_t> bisMs = std::nullopt) const;
 
@@ -52,7 +56,8 @@ private:
     QString kassenbuch_;
     QString name_;
     QString hinweis_;
-    QByteArray bytes_;
+    // The log, open for reading only.
+    Dateien datei_;
 };
 
 // A moment as the history shows it: ISO 8601 in the given time zone, to

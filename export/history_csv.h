@@ -28,7 +28,9 @@ QString verlaufZeile(const Eintrag &eintrag, const QTimeZone &zone);
 // short at the log's end is no break: it never reached the ledger, and a
 // note says that it is not listed. Where the chain breaks, the lines of the
 // entries before the break are written, then a Fehler names the entry that
-// fails. Throws Fehler as Protokolldatei does, before anything is written.
+// fails. Throws Fehler as Protokolldatei does, before anything is written;
+// a read of the log that fails further on throws DateiFehler after the
+// lines before it.
 void verlaufSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const QTimeZone &zone,
                       const Ausgabe &ausgabe, const Hinweise &hinweise = {});
 

@@ -1,5 +1,8 @@
 #include "store/change_log.h"
 
+#include "store/change_log_source.h"
+#include "store/worker_threads.h"
+
 #include <QtEndian>
 
 #include <openssl/crypto.h>
@@ -10,7 +13,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -61,14 +63,31 @@ public:
 
     QByteArray summe(QByteArrayView vorige, QByteArrayView eintrag)
     {
+        anfangen();
+        dazu(vorige);
+        dazu(eintrag);
+        return ende();
+    }
+
+    // The hash of bytes given in parts, one after the other. OpenSSL fails
+    // here only for want of memory.
+    void anfangen()
+    {
+        if (!verfahren() || EVP_DigestInit_ex2(kontext_, verfahren(), nullptr) != 1)
+            throw std::bad_alloc();
+    }
+    void dazu(QByteArrayView teil)
+    {
+        if (EVP_DigestUpdate(kontext_, teil.data(), std::size_t(teil.size())) != 1)
+            throw std::bad_alloc();
+    }
+    QByteArray ende()
+    {
         QByteArray summe(EintragSummeLaenge, '\0');
         unsigned int laenge = 0;
-        if (!verfahren() || EVP_DigestInit_ex2(kontext_, verfahren(), nullptr) != 1
-            || EVP_DigestUpdate(kontext_, vorige.data(), std::size_t(vorige.size())) != 1
-            || EVP_DigestUpdate(kontext_, eintrag.data(), std::size_t(eintrag.size())) != 1
-            || EVP_DigestFinal_ex(kontext_, reinterpret_cast<unsigned char *>(summe.data()), &laenge) != 1
+        if (EVP_DigestFinal_ex(kontext_, reinterpret_cast<unsigned char *>(summe.data()), &laenge) != 1
             || laenge != unsigned(EintragSummeLaenge))
-            throw std::bad_alloc(); // OpenSSL fails here only for want of memory
+            throw std::bad_alloc();
         return summe;
     }
 
@@ -117,7 +136,8 @@ std::int64_t satzAnzahlMitTeil(std::int64_t laenge)
     return (laenge + SatzLaenge - 1) / SatzLaenge;
 }
 
-// An entry as it lies in the log's bytes, read without copying them.
+// An entry as it lies in the block of the log's bytes the reader holds,
+// read without copying them.
 struct Ansicht {
     std::int64_t nr;
     std::int64_t zeitMs;
@@ -135,13 +155,35 @@ struct Ansicht {
     }
 };
 
-// One entry applied to the state, and how to take it back while the write
-// it belongs to has not ended.
+// How an entry applied to the state is taken back while the write it
+// belongs to has not ended: its old bytes in place of its new ones.
 struct Rueckweg {
     std::int64_t ab;
     std::int64_t laengeVorher;
-    QByteArrayView alt;
     qsizetype neuAnzahl;
+};
+
+// An entry applied to the state. Its bytes lie in the reader's block until
+// it outlives that block; then in a copy of its own: the old ones always,
+// for the way back, the new ones where they are still to be visited.
+struct Angewandt {
+    Ansicht e;
+    Rueckweg weg;
+    bool eigen = false;
+    QByteArray kopie;
+
+    void behalten(bool neuAuch)
+    {
+        if (eigen)
+            return;
+        kopie = e.alt.toByteArray();
+        if (neuAuch)
+            kopie += e.neu;
+        const QByteArrayView bytes(kopie);
+        e.alt = bytes.first(e.alt.size());
+        e.neu = neuAuch ? bytes.sliced(e.alt.size()) : QByteArrayView();
+        eigen = true;
+    }
 };
 
 bool anwendbar(const Ansicht &e, const QByteArray &stand)
@@ -171,16 +213,16 @@ bool artPasst(const Ansicht &e, std::int64_t laengeVorher)
 
 Rueckweg anwenden(const Ansicht &e, QByteArray &stand)
 {
-    Rueckweg weg{e.ab(), stand.size(), e.alt, e.neu.size()};
+    Rueckweg weg{e.ab(), stand.size(), e.neu.size()};
     if (weg.ab > stand.size())
         stand.resize(qsizetype(weg.ab), '\0');
     stand.replace(qsizetype(weg.ab), e.alt.size(), e.neu);
     return weg;
 }
 
-void zuruecknehmen(const Rueckweg &weg, QByteArray &stand)
+void zuruecknehmen(const Rueckweg &weg, QByteArrayView alt, QByteArray &stand)
 {
-    stand.replace(qsizetype(weg.ab), weg.neuAnzahl, weg.alt);
+    stand.replace(qsizetype(weg.ab), weg.neuAnzahl, alt);
     stand.truncate(qsizetype(weg.laengeVorher));
 }
 
@@ -203,95 +245,88 @@ qsizetype gleicherAnfang(QByteArrayView a, QByteArrayView b)
     return std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin();
 }
 
-// Where the entries lie, from the first on, that hold the hash of their
-// predecessor's hash and their own bytes, as their hashes stand in the
-// file. Each check needs nothing but the bytes, so a large log is checked
-// by several threads at once; the reader then hashes only entries it finds
-// elsewhere, and from the first one that fails on (and every entry where
-// this is not worth it).
-std::vector<qsizetype> vorgepruefteEintraege(QByteArrayView inhalt)
+// A block is checked by threads beside the reader from this many bytes on.
+constexpr qsizetype VorpruefungLohntAb = 1 << 20;
+
+// Where the entries lie, from the one at stelle on, as far as the block
+// (which begins at blockAb) holds them whole, that hold the hash of their
+// predecessor's hash (summe for the first) and their own bytes, as their
+// hashes stand in the file. Each check needs nothing but the bytes, so a
+// large block is checked in parts by several threads at once; the reader
+// then hashes only entries it finds elsewhere, and from the first one that
+// fails on (and every entry where this is not worth it).
+std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64_t blockAb, std::int64_t stelle,
+                                                QByteArrayView summe, Helferfaeden &helfer)
 {
-    constexpr qsizetype LohntAb = 1 << 20;
-    if (inhalt.size() < LohntAb)
-        return {};
+    const std::int64_t blockEnde = blockAb + block.size();
+    const auto ab = [&](std::int64_t s) { return block.sliced(qsizetype(s - blockAb)); };
     // Where the entries lie, as far as their lengths, the closing marks and
     // the write headers tell; the reader checks everything else.
     struct Lage {
-        qsizetype anfang;
-        qsizetype ende;
+        std::int64_t anfang;
+        std::int64_t ende;
     };
     std::vector<Lage> lagen;
     const QByteArrayView schlusskennung(Schlusskennung, KennungLaenge);
-    for (qsizetype stelle = ProtokollKopfLaenge; inhalt.size() - stelle >= EintragKopfLaenge;) {
-        if (inhalt.sliced(stelle).startsWith(schlusskennung)) {
+    while (blockEnde - stelle >= EintragKopfLaenge) {
+        if (ab(stelle).startsWith(schlusskennung)) {
             stelle += SchlussmarkeLaenge;
             continue;
         }
-        if (const qsizetype kopf = qsizetype(schreibkopfStelle(stelle));
-            kopf + SchreibkopfLaenge <= inhalt.size()
-            && inhalt.sliced(kopf).startsWith(QByteArrayView(Schreibkennung, KennungLaenge))) {
+        if (const std::int64_t kopf = schreibkopfStelle(stelle);
+            kopf + SchreibkopfLaenge <= blockEnde
+            && ab(kopf).startsWith(QByteArrayView(Schreibkennung, KennungLaenge))) {
             stelle = kopf + SchreibkopfLaenge;
             continue;
         }
-        const quint32 laenge = stimmigeLaenge(inhalt.constData() + stelle);
-        if (laenge == 0 || laenge > inhalt.size() - stelle)
+        const quint32 laenge = stimmigeLaenge(ab(stelle).data());
+        if (laenge == 0 || laenge > blockEnde - stelle)
             break;
         lagen.push_back(Lage{stelle, stelle + laenge});
         stelle += laenge;
     }
     const auto summeVor = [&](std::size_t i) {
-        return i == 0 ? inhalt.sliced(KopfSummeStelle, EintragSummeLaenge)
-                      : inhalt.sliced(lagen[i - 1].ende - EintragSummeLaenge, EintragSummeLaenge);
+        return i == 0 ? summe : ab(lagen[i - 1].ende - EintragSummeLaenge).first(EintragSummeLaenge);
     };
-    const std::size_t faeden = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const std::size_t jeFaden = (lagen.size() + faeden - 1) / faeden;
-    std::vector<std::size_t> ersterFehler(faeden, lagen.size());
-    std::vector<std::thread> arbeiter;
-    for (std::size_t f = 0; f < faeden; ++f) {
-        const auto pruefen = [&, f] {
-            const std::size_t von = f * jeFaden;
-            const std::size_t bis = std::min(lagen.size(), von + jeFaden);
-            try {
-                Kettenglied glied;
-                for (std::size_t i = von; i < bis; ++i) {
-                    const Lage &lage = lagen[i];
-                    const QByteArrayView eintrag = inhalt.sliced(lage.anfang,
-                                                                 lage.ende - lage.anfang - EintragSummeLaenge);
-                    if (glied.summe(summeVor(i), eintrag)
-                        != inhalt.sliced(lage.ende - EintragSummeLaenge, EintragSummeLaenge)) {
-                        ersterFehler[f] = i;
-                        return;
-                    }
-                }
-            } catch (const std::bad_alloc &) {
-                ersterFehler[f] = von; // left to the reader
-            }
-        };
+    const std::size_t teile = helfer.teile();
+    const std::size_t jeTeil = (lagen.size() + teile - 1) / teile;
+    std::vector<std::size_t> ersterFehler(teile, lagen.size());
+    helfer.ausfuehren([&](std::size_t teil) {
+        const std::size_t von = teil * jeTeil;
+        const std::size_t bis = std::min(lagen.size(), von + jeTeil);
         try {
-            arbeiter.emplace_back(pruefen);
-        } catch (const std::system_error &) {
-            ersterFehler[f] = f * jeFaden; // no thread to be had: left to the reader
+            Kettenglied glied;
+            for (std::size_t i = von; i < bis; ++i) {
+                const Lage &lage = lagen[i];
+                const QByteArrayView eintrag =
+                    ab(lage.anfang).first(qsizetype(lage.ende - lage.anfang - EintragSummeLaenge));
+                if (glied.summe(summeVor(i), eintrag) != ab(lage.ende - EintragSummeLaenge).first(EintragSummeLaenge)) {
+                    ersterFehler[teil] = i;
+                    return;
+                }
+            }
+        } catch (const std::bad_alloc &) {
+            ersterFehler[teil] = von; // left to the reader
         }
-    }
-    for (std::thread &t : arbeiter)
-        t.join();
+    });
     std::size_t gehalten = lagen.size();
-    for (std::size_t f = 0; f < faeden && gehalten == lagen.size(); ++f) {
-        if (ersterFehler[f] < std::min(lagen.size(), (f + 1) * jeFaden))
-            gehalten = ersterFehler[f];
+    for (std::size_t teil = 0; teil < teile && gehalten == lagen.size(); ++teil) {
+        if (ersterFehler[teil] < std::min(lagen.size(), (teil + 1) * jeTeil))
+            gehalten = ersterFehler[teil];
     }
-    std::vector<qsizetype> anfaenge(gehalten);
+    std::vector<std::int64_t> anfaenge(gehalten);
     for (std::size_t i = 0; i < gehalten; ++i)
         anfaenge[i] = lagen[i].anfang;
     return anfaenge;
 }
 
-// The reader's walk through the entries.
+// The reader's walk through the entries, a block of the log's bytes at a
+// time.
 class Leser {
 public:
-    Leser(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen,
+    Leser(Protokollquelle &quelle, const std::function<void(const Eintrag &)> &besuchen,
           std::optional<std::int64_t> bisMs)
-        : inhalt_(inhalt), besuchen_(besuchen), bisMs_(bisMs), grenze_(inhalt.size())
+        : quelle_(quelle), besuchen_(besuchen), bisMs_(bisMs)
     {
     }
 
@@ -323,18 +358,50 @@ public:
     }
 
 private:
+    std::int64_t laenge() const { return quelle_.laenge(); }
+
+    // The log's bytes from stelle on, anzahl of them (at most a block's) or
+    // as many as it holds there: from the block held, or from a new one that
+    // begins at stelle. The entries kept beyond the block are copied first.
+    QByteArrayView bytesAb(std::int64_t stelle, std::int64_t anzahl)
+    {
+        anzahl = std::clamp<std::int64_t>(laenge() - stelle, 0, anzahl);
+        if (anzahl == 0)
+            return {};
+        if (stelle < blockAb_ || stelle + anzahl > blockAb_ + block_.size()) {
+            behalten();
+            block_ = quelle_.block(stelle);
+            blockAb_ = stelle;
+            vorpruefen_ = true;
+            vorgeprueft_.clear();
+        }
+        return block_.sliced(qsizetype(stelle - blockAb_), qsizetype(anzahl));
+    }
+
+    void behalten()
+    {
+        const bool zuBesuchen = besuchen_ && !zumZeitpunkt_;
+        for (Angewandt &a : offen_)
+            a.behalten(zuBesuchen);
+        if (letzter_)
+            letzter_->behalten(true);
+        if (zumZeitpunkt_ && zumZeitpunkt_->second)
+            zumZeitpunkt_->second->behalten(true);
+    }
+
     bool kopfLesen()
     {
         ergebnis_.letzteSumme = kopfSumme();
         // The first write cut short: the start of the header, then nothing
         // or only zeros (a device that kept the length but not the bytes).
         const QByteArrayView k(kopf());
-        const qsizetype gleich = gleicherAnfang(inhalt_, k);
+        const QByteArrayView da = bytesAb(0, ProtokollKopfLaenge);
+        const qsizetype gleich = gleicherAnfang(da, k);
         if (gleich < ProtokollKopfLaenge && nurNullenAb(gleich)) {
             ergebnis_.ende = Protokollinhalt::Ende::Abgerissen;
             return false;
         }
-        if (inhalt_.first(std::min<qsizetype>(inhalt_.size(), ProtokollKopfLaenge)) != k) {
+        if (da != k) {
             ergebnis_.ende = Protokollinhalt::Ende::Gebrochen;
             return false;
         }
@@ -349,8 +416,7 @@ private:
     bool schlussmarke(std::int64_t stelle)
     {
         const QByteArray marke = selvar::schlussmarke(summe_);
-        const QByteArrayView da = inhalt_.sliced(stelle).first(
-            std::min<qsizetype>(marke.size(), inhalt_.size() - stelle));
+        const QByteArrayView da = bytesAb(stelle, marke.size());
         bool etwas = false;
         for (qsizetype i = 0; i < da.size(); ++i) {
             if (da[i] != '\0' && da[i] != marke[i])
@@ -366,13 +432,29 @@ private:
 
     // Whether a write header lies where the write that follows stelle puts
     // it, or the start of one that a crash cut short: then nothing follows.
-    bool schreibkopfBeginnt(std::int64_t stelle) const
+    bool schreibkopfBeginnt(std::int64_t stelle)
     {
         const std::int64_t kopf = schreibkopfStelle(stelle);
-        if (kopf >= inhalt_.size() || etwasZwischen(stelle, kopf))
+        if (kopf >= laenge() || etwasZwischen(stelle, kopf))
             return false;
-        const qsizetype gleich = gleicherAnfang(inhalt_.sliced(kopf), QByteArrayView(Schreibkennung, KennungLaenge));
+        const qsizetype gleich = gleicherAnfang(bytesAb(kopf, KennungLaenge),
+                                                QByteArrayView(Schreibkennung, KennungLaenge));
         return gleich == KennungLaenge || (gleich > 0 && nurNullenAb(kopf + gleich));
+    }
+
+    // The hash of kopf and the log's bytes from anfang on, anzahl of them,
+    // taken a block at a time.
+    QByteArray summeUeber(QByteArrayView kopf, std::int64_t anfang, std::int64_t anzahl)
+    {
+        glied_.anfangen();
+        glied_.dazu(kopf);
+        for (std::int64_t stelle = anfang; stelle < anfang + anzahl;) {
+            const QByteArrayView teil = bytesAb(stelle,
+                                                std::min<std::int64_t>(anfang + anzahl - stelle, ProtokollBlockLaenge));
+            glied_.dazu(teil);
+            stelle += teil.size();
+        }
+        return glied_.ende();
     }
 
     // The end of the write of several entries whose header begins after
@@ -380,23 +462,24 @@ private:
     std::int64_t schreibvorgangLesen(std::int64_t stelle)
     {
         const std::int64_t kopf = schreibkopfStelle(stelle);
-        const QByteArrayView k = inhalt_.sliced(kopf).first(
-            std::min<qsizetype>(SchreibkopfLaenge, inhalt_.size() - kopf));
+        // A copy: the hash of its entries may take other blocks.
+        const QByteArray k = bytesAb(kopf, SchreibkopfLaenge).toByteArray();
         const std::int64_t anfang = kopf + SchreibkopfLaenge;
-        const std::int64_t verfuegbar = inhalt_.size() - anfang;
+        const std::int64_t verfuegbar = laenge() - anfang;
         const quint32 anzahl = k.size() == SchreibkopfLaenge
-                                 ? qFromLittleEndian<quint32>(k.data() + SchreibAnzahlStelle)
+                                 ? qFromLittleEndian<quint32>(k.constData() + SchreibAnzahlStelle)
                                  : 0;
-        const quint64 bytes = k.size() == SchreibkopfLaenge ? qFromLittleEndian<quint64>(k.data() + SchreibBytesStelle)
-                                                            : 0;
-        const bool ganz = k.size() == SchreibkopfLaenge && anzahl <= quint32(LetzterSatz) && (anzahl > 0) == (bytes > 0)
-                       && bytes <= quint64(verfuegbar)
-                       && glied_.summe(k.first(SchreibSummeStelle), inhalt_.sliced(anfang, qsizetype(bytes)))
-                              == k.sliced(SchreibSummeStelle);
+        const quint64 umfang = k.size() == SchreibkopfLaenge
+                                 ? qFromLittleEndian<quint64>(k.constData() + SchreibBytesStelle)
+                                 : 0;
+        const bool ganz = k.size() == SchreibkopfLaenge && anzahl <= quint32(LetzterSatz)
+                       && (anzahl > 0) == (umfang > 0) && umfang <= quint64(verfuegbar)
+                       && summeUeber(QByteArrayView(k).first(SchreibSummeStelle), anfang, std::int64_t(umfang))
+                              == QByteArrayView(k).sliced(SchreibSummeStelle);
         if (!ganz) {
             // The write cut short, wherever the device left its sectors:
             // anything after the bytes its header names is no crash's doing.
-            const std::int64_t ende = bytes <= quint64(verfuegbar) ? anfang + std::int64_t(bytes) : inhalt_.size();
+            const std::int64_t ende = umfang <= quint64(verfuegbar) ? anfang + std::int64_t(umfang) : laenge();
             if (nurNullenAb(std::max(ende, anfang)))
                 abreissen();
             else
@@ -411,14 +494,13 @@ private:
             return anfang;
         }
         // The entries, checked as every other; they fill the write exactly.
-        grenze_ = anfang + std::int64_t(bytes);
+        vorgangsende_ = anfang + std::int64_t(umfang);
         ersteFolgen_ = std::int32_t(anzahl - 1);
         std::int64_t ende = anfang;
         for (quint32 i = 0; i < anzahl && ende >= 0; ++i)
             ende = eintragLesen(ende);
-        grenze_ = inhalt_.size();
         ersteFolgen_.reset();
-        if (ende >= 0 && ende != anfang + std::int64_t(bytes)) {
+        if (ende >= 0 && ende != anfang + std::int64_t(umfang)) {
             brechen(false);
             return -1;
         }
@@ -430,13 +512,12 @@ private:
     // The end of the entry at stelle, or -1 where the walk ends there.
     std::int64_t eintragLesen(std::int64_t stelle)
     {
-        const std::int64_t rest = grenze_ - stelle;
+        const std::int64_t rest = (ersteFolgen_ ? vorgangsende_ : laenge()) - stelle;
         if (rest < EintragKopfLaenge) {
             ersteFolgen_ ? brechen(false) : abreissen();
             return -1;
         }
-        const char *d = inhalt_.constData() + stelle;
-        const quint32 laenge = stimmigeLaenge(d);
+        const quint32 laenge = stimmigeLaenge(bytesAb(stelle, EintragKopfLaenge).data());
         // Nothing but zeros after what one write of a store can hold: this
         // may be that write, torn. Not within a write whose header holds.
         const bool vielleichtAbgerissen = !ersteFolgen_ && nurNullenAb(stelle + GroessterSpeicherEintrag);
@@ -444,13 +525,23 @@ private:
             speicherungBrechen(vielleichtAbgerissen, stelle, stelle + GroessterSpeicherEintrag);
             return -1;
         }
-        const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
-        const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
         if (laenge > rest) {
             ersteFolgen_ ? brechen(false) : abreissen();
             return -1;
         }
+        const char *d = bytesAb(stelle, laenge).data();
+        const quint32 altAnzahl = qFromLittleEndian<quint32>(d + AltAnzahlStelle);
+        const quint32 neuAnzahl = qFromLittleEndian<quint32>(d + NeuAnzahlStelle);
         const std::int64_t summeAb = EintragKopfLaenge + altAnzahl + neuAnzahl;
+        if (vorpruefen_) {
+            vorpruefen_ = false;
+            gelesen_ = 0;
+            if (blockAb_ + block_.size() - stelle >= VorpruefungLohntAb) {
+                if (!helfer_)
+                    helfer_.emplace(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+                vorgeprueft_ = vorgepruefteEintraege(block_, blockAb_, stelle, summe_, *helfer_);
+            }
+        }
         const bool vorgeprueft = gelesen_ < vorgeprueft_.size() && vorgeprueft_[gelesen_] == stelle;
         if (!vorgeprueft)
             vorgeprueft_.clear(); // the threads' walk went elsewhere: every hash from here on
@@ -470,7 +561,7 @@ private:
                         qFromLittleEndian<qint64>(d + NachherStelle),
                         QByteArrayView(d + EintragKopfLaenge, altAnzahl),
                         QByteArrayView(d + EintragKopfLaenge + altAnzahl, neuAnzahl)};
-        const bool folgtAuf = !offen_.empty() ? e.folgen == offen_.back().first.folgen - 1
+        const bool folgtAuf = !offen_.empty() ? e.folgen == offen_.back().e.folgen - 1
                             : ersteFolgen_    ? e.folgen == *ersteFolgen_
                                               : e.folgen >= 0;
         if (e.nr != naechsteNr_ || art > quint8(LetzteArt) || d[ArtStelle + 1] || d[ArtStelle + 2] || d[ArtStelle + 3]
@@ -484,15 +575,15 @@ private:
             zumZeitpunkt_.emplace(stand_, letzter_);
         const Rueckweg weg = anwenden(e, stand_);
         if (stand_.size() != e.laengeNachher) {
-            zuruecknehmen(weg, stand_);
+            zuruecknehmen(weg, e.alt, stand_);
             brechen(false);
             return -1;
         }
         summe_ = std::move(summe);
         ++naechsteNr_;
         ++gelesen_;
-        offen_.emplace_back(e, weg);
-        if (offen_.back().first.folgen == 0)
+        offen_.push_back(Angewandt{e, weg, false, {}});
+        if (e.folgen == 0)
             schreibvorgangBeenden(stelle + laenge);
         return stelle + laenge;
     }
@@ -501,10 +592,10 @@ private:
     void schreibvorgangBeenden(std::int64_t ende)
     {
         if (!ergebnis_.beginnMs)
-            ergebnis_.beginnMs = offen_.front().first.zeitMs;
-        for (const auto &[e, weg] : offen_) {
+            ergebnis_.beginnMs = offen_.front().e.zeitMs;
+        for (const Angewandt &a : offen_) {
             if (!zumZeitpunkt_ && besuchen_)
-                besuchen_(e.eintrag());
+                besuchen_(a.e.eintrag());
         }
         letzter_ = offen_.back();
         offen_.clear();
@@ -518,7 +609,7 @@ private:
     void offeneVerwerfen()
     {
         for (auto it = offen_.rbegin(); it != offen_.rend(); ++it)
-            zuruecknehmen(it->second, stand_);
+            zuruecknehmen(it->weg, it->e.alt, stand_);
         offen_.clear();
     }
 
@@ -548,7 +639,7 @@ private:
     // sector holds bytes, only the ledger can tell (vielleichtAbgerissen).
     void speicherungBrechen(bool vielleichtAbgerissen, std::int64_t von, std::int64_t bis)
     {
-        bis = std::min<std::int64_t>(bis, inhalt_.size());
+        bis = std::min<std::int64_t>(bis, laenge());
         if (vielleichtAbgerissen && offen_.empty()) {
             for (std::int64_t sektor = von - von % SektorLaenge; sektor < bis; sektor += SektorLaenge) {
                 if (!etwasZwischen(std::max(von, sektor), std::min(bis, sektor + SektorLaenge))) {
@@ -560,14 +651,13 @@ private:
         brechen(vielleichtAbgerissen);
     }
 
-    bool nurNullenAb(std::int64_t stelle) const { return !etwasZwischen(stelle, inhalt_.size()); }
+    bool nurNullenAb(std::int64_t stelle) { return quelle_.nichtNullAb(stelle) >= laenge(); }
 
     // Whether a byte other than zero lies from von up to bis.
-    bool etwasZwischen(std::int64_t von, std::int64_t bis) const
+    bool etwasZwischen(std::int64_t von, std::int64_t bis)
     {
-        const char *d = inhalt_.constData();
-        bis = std::min<std::int64_t>(bis, inhalt_.size());
-        return von < bis && std::any_of(d + von, d + bis, [](char c) { return c != '\0'; });
+        bis = std::min(bis, laenge());
+        return von < bis && quelle_.nichtNullAb(von) < bis;
     }
 
     void abschliessen()
@@ -578,30 +668,35 @@ private:
         }
         ergebnis_.stand = std::move(stand_);
         if (letzter_) {
-            ergebnis_.letzter = letzter_->first.eintrag();
-            ergebnis_.laengeVorLetztem = letzter_->second.laengeVorher;
+            ergebnis_.letzter = letzter_->e.eintrag();
+            ergebnis_.laengeVorLetztem = letzter_->weg.laengeVorher;
         }
     }
 
-    QByteArrayView inhalt_;
+    Protokollquelle &quelle_;
     const std::function<void(const Eintrag &)> &besuchen_;
     std::optional<std::int64_t> bisMs_;
-    // Where the entries being read end: the file's end, or within a write
-    // whose header holds, that of its bytes; then the first entry's
-    // "entries that follow" too, and nothing in it is a write cut short.
-    std::int64_t grenze_;
+    // The block of the log's bytes held, from blockAb_ on.
+    QByteArrayView block_;
+    std::int64_t blockAb_ = 0;
+    // Within a write whose header holds: where its bytes end, and its first
+    // entry's "entries that follow"; nothing in it is a write cut short.
+    std::int64_t vorgangsende_ = 0;
     std::optional<std::int32_t> ersteFolgen_;
     Protokollinhalt ergebnis_;
     Kettenglied glied_;
-    // Where the entries lie whose hash is known to hold, and the entries
-    // read so far.
-    std::vector<qsizetype> vorgeprueft_ = vorgepruefteEintraege(inhalt_);
+    // Where the entries lie in the block whose hash is known to hold, from
+    // the first entry read in it on, and the entries read since; a block
+    // just taken is checked at its first entry.
+    bool vorpruefen_ = false;
+    std::vector<std::int64_t> vorgeprueft_;
     std::size_t gelesen_ = 0;
+    // The threads beside the reader, from the first block worth checking on.
+    std::optional<Helferfaeden> helfer_;
     QByteArray summe_;
     QByteArray stand_;
     std::int64_t naechsteNr_ = 1;
-    // The last entry kept, with the way back of its write.
-    using Angewandt = std::pair<Ansicht, Rueckweg>;
+    // The last entry kept.
     std::optional<Angewandt> letzter_;
     // The entries of the write being read.
     std::vector<Angewandt> offen_;
@@ -706,10 +801,17 @@ bool protokollKennung(QByteArrayView anfang)
         == kennung.first(std::min<qsizetype>(anfang.size(), KennungLaenge));
 }
 
+Protokollinhalt protokollLesen(Protokollquelle &quelle, const std::function<void(const Eintrag &)> &besuchen,
+                               std::optional<std::int64_t> bisMs)
+{
+    return Leser(quelle, besuchen, bisMs).lesen();
+}
+
 Protokollinhalt protokollLesen(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen,
                                std::optional<std::int64_t> bisMs)
 {
-    return Leser(inhalt, besuchen, bisMs).lesen();
+    Protokollbytes quelle(inhalt);
+    return protokollLesen(quelle, besuchen, bisMs);
 }
 
 std::vector<Eintrag> unterschiede(QByteArrayView stand, QByteArrayView datei)

@@ -220,13 +220,22 @@ struct Protokollinhalt {
     std::optional<std::int64_t> beginnMs; // the first entry's time
     // The ledger's file identity as the last write header kept recorded it.
     std::optional<std::uint64_t> kennung;
+
+    bool operator==(const Protokollinhalt &) const = default;
 };
 
-// Reads a log's bytes. besuchen sees every entry kept, in order, once its
-// write is known to have ended. With bisMs, the writes from the first one
-// later than that moment on are not visited, and stand and letzter are the
-// state at that moment; everything else, the chain's check too, covers the
-// whole log.
+class Protokollquelle;
+
+// Reads a log, a block of its bytes at a time (store/change_log_source.h):
+// what it keeps beyond a block is the state, the last entry and the
+// entries of a write not yet ended. besuchen sees every entry kept, in
+// order, once its write is known to have ended. With bisMs, the writes from
+// the first one later than that moment on are not visited, and stand and
+// letzter are the state at that moment; everything else, the chain's check
+// too, covers the whole log.
+Protokollinhalt protokollLesen(Protokollquelle &quelle, const std::function<void(const Eintrag &)> &besuchen = {},
+                               std::optional<std::int64_t> bisMs = std::nullopt);
+// The same over a log's bytes in memory.
 Protokollinhalt protokollLesen(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen = {},
                                std::optional<std::int64_t> bisMs = std::nullopt);
 

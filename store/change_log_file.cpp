@@ -1,5 +1,6 @@
 #include "store/change_log_file.h"
 
+#include "store/change_log_source.h"
 #include "store/change_log_verdict.h"
 #include "store/own_file.h"
 
@@ -75,7 +76,7 @@ Protokoll::Fund Protokoll::zumBearbeitenFinden()
 
 Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
 {
-    EigeneDatei datei = eigeneDateiLesen(system_, pfad_, zumSchreiben, auchVon, GroessteLaenge);
+    EigeneDatei datei = eigeneDateiOeffnen(system_, pfad_, zumSchreiben, auchVon, GroessteLaenge);
     Fund fund;
     switch (datei.art) {
     case EigeneDatei::Art::Keins: return fund;
@@ -84,16 +85,31 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
         fund.art = Art::Unlesbar;
         fund.lesefehler = datei.lesefehler;
         return fund;
-    case EigeneDatei::Art::Gelesen: break;
+    case EigeneDatei::Art::Offen: break;
     }
-    if (!protokollKennung(QByteArrayView(datei.inhalt).first(std::min<qsizetype>(datei.inhalt.size(), 8)))) {
+    const auto unlesbar = [&](int fehler) {
+        system_.schliessen(datei.fd);
+        fund.art = Art::Unlesbar;
+        fund.lesefehler = fehler;
+        return fund;
+    };
+    char anfang[8];
+    std::size_t n = 0;
+    if (const int fehler = ganzLesen(system_, datei.fd, anfang, sizeof anfang, 0, n))
+        return unlesbar(fehler);
+    if (!protokollKennung(QByteArrayView(anfang, qsizetype(n)))) {
         system_.schliessen(datei.fd);
         fund.art = Art::Fremd;
         return fund;
     }
+    Deskriptorquelle quelle(system_, datei.fd, datei.st.st_size);
+    try {
+        fund.inhalt = protokollLesen(quelle);
+    } catch (const Lesefehler &fehler) {
+        return unlesbar(fehler.errnoWert);
+    }
     fund.art = Art::Eigen;
-    fund.bytes = std::move(datei.inhalt);
-    fund.inhalt = protokollLesen(fund.bytes);
+    fund.laenge = quelle.laenge();
     fund.schreibbar = datei.schreibbar && system_.flagsSetzen(datei.fd, 0) == 0;
     if (!fund.schreibbar) {
         system_.schliessen(datei.fd);
@@ -101,7 +117,7 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
     }
     loslassen();
     fd_ = datei.fd;
-    dateiLaenge_ = fund.bytes.size();
+    dateiLaenge_ = fund.laenge;
     abgeschlossen_ = fund.inhalt.abgeschlossen;
     if (protokollBegonnen(fund.inhalt)) {
         ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};

@@ -45,7 +45,7 @@ public:
         };
         Art art = Art::Keins;
         Protokollinhalt inhalt;
-        QByteArray bytes;        // Eigen: the whole file
+        std::int64_t laenge = 0; // Eigen: the file's length
         bool schreibbar = false; // kept open for writing
         int lesefehler = 0;      // Unlesbar: the errno
     };

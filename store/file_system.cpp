@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,11 @@ ssize_t DateiSystem::lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab)
 ssize_t DateiSystem::schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab)
 {
     return ::pwrite(fd, quelle, laenge, ab);
+}
+
+off_t DateiSystem::suchen(int fd, off_t ab, int woher)
+{
+    return ::lseek(fd, ab, woher);
 }
 
 int DateiSystem::datenSichern(int fd)
@@ -185,6 +191,16 @@ int sichern(DateiSystem &system, int fd)
         ergebnis = system.datenSichern(fd);
     while (ergebnis != 0 && errno == EINTR);
     return ergebnis == 0 ? 0 : errno;
+}
+
+off_t datenAb(DateiSystem &system, int fd, off_t ab, off_t laenge)
+{
+    if (ab >= laenge)
+        return laenge;
+    const off_t daten = system.suchen(fd, ab, SEEK_DATA);
+    if (daten >= 0)
+        return std::min(daten, laenge);
+    return errno == ENXIO ? laenge : ab;
 }
 
 void grossePaginierung(QByteArray &puffer)

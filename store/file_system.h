@@ -18,6 +18,9 @@ public:
     virtual int oeffnen(const QString &pfad, int flags, mode_t modus);
     virtual ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab);
     virtual ssize_t schreibenAb(int fd, const void *quelle, std::size_t laenge, off_t ab);
+    // lseek, for SEEK_DATA and SEEK_HOLE: where the holes of a sparse file end
+    // and begin (the file's offset it moves is one that pread never uses).
+    virtual off_t suchen(int fd, off_t ab, int woher);
     virtual int datenSichern(int fd);          // fdatasync
     virtual int kuerzen(int fd, off_t laenge); // ftruncate
     virtual int status(int fd, struct stat *ziel);
@@ -52,6 +55,11 @@ int ganzSchreiben(DateiSystem &system, int fd, const char *quelle, std::size_t l
 // gelesen: the bytes read, fewer than laenge at the end of the file.
 int ganzLesen(DateiSystem &system, int fd, char *ziel, std::size_t laenge, off_t ab, std::size_t &gelesen);
 int sichern(DateiSystem &system, int fd);
+
+// Where the file's data go on from ab, past a hole of a sparse file (SEEK_DATA):
+// laenge where nothing but a hole follows, ab itself where the file system
+// cannot tell (the bytes there are then read, zeros or not).
+off_t datenAb(DateiSystem &system, int fd, off_t ab, off_t laenge);
 
 // A buffer of many megabytes that a file is read into whole (a long change
 // log): backed by pages of 2 MiB where the kernel can, it is filled with a

@@ -167,7 +167,7 @@ Journal::Fund Journal::finden(bool zumSchreiben, uid_t auchVon)
         fund.art = Art::Unlesbar;
         fund.lesefehler = datei.lesefehler;
         return fund;
-    case EigeneDatei::Art::Gelesen: break;
+    case EigeneDatei::Art::Offen: break;
     }
     fund.art = inhaltsArt(datei.inhalt, fund.vorzustand);
     const bool eigen = fund.art == Art::Gueltig || fund.art == Art::Ungueltig;

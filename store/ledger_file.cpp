@@ -166,6 +166,15 @@ std::size_t Dateien::bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel
     return laenge;
 }
 
+std::int64_t Dateien::datenAb(std::int16_t nummer, std::int64_t ab) const
+{
+    const OffeneDatei &d = datei(nummer);
+    ausstehendesAuffrischen(d);
+    if (d.ueberlagerung)
+        return ab;
+    return selvar::datenAb(system_, d.fd, off_t(ab), off_t(dateiLaenge(d, gelesen)));
+}
+
 Datensatz Dateien::datensatzLesen(std::int16_t nummer, std::int32_t satz) const
 {
     const OffeneDatei &d = datei(nummer);

@@ -187,6 +187,10 @@ public:
     // taken back, the bytes and the end are those the rollback or the
     // roll-forward will leave; laenge() agrees.
     std::size_t bytesLesen(std::int16_t nummer, std::int64_t ab, char *ziel, std::size_t laenge) const;
+    // Where the file's data go on from ab, past a hole of a sparse file
+    // (datenAb in file_system.h); ab itself where reads show other bytes
+    // than the file holds.
+    std::int64_t datenAb(std::int16_t nummer, std::int64_t ab) const;
 
     // Ledger records (record length 1018). A record that lies wholly or in
     // part past the end of the file reads as a blank record.

@@ -85,7 +85,7 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
     switch (befund.art) {
     case Befund::Leer:
         // Cut off in its first write: it begins anew at the next store.
-        if (!fund.bytes.isEmpty())
+        if (fund.laenge > 0)
             if (const int fehler = protokoll.aufGueltigeLaengeKuerzen())
                 throw nichtGesichert(fehler);
         return;

@@ -26,7 +26,8 @@ EigeneDatei unlesbar(int fehler)
 
 } // namespace
 
-EigeneDatei eigeneDateiLesen(DateiSystem &system, const QString &pfad, bool zumSchreiben, uid_t auchVon, off_t groesste)
+EigeneDatei eigeneDateiOeffnen(DateiSystem &system, const QString &pfad, bool zumSchreiben, uid_t auchVon,
+                               off_t groesste)
 {
     EigeneDatei datei;
     struct stat amPfad;
@@ -53,24 +54,32 @@ EigeneDatei eigeneDateiLesen(DateiSystem &system, const QString &pfad, bool zumS
     }
     // Still the file looked at, and it is read through the descriptor only.
     struct stat offen;
-    int fehler = system.status(fd, &offen) != 0 ? errno : 0;
+    const int fehler = system.status(fd, &offen) != 0 ? errno : 0;
     const bool dasselbe = fehler == 0 && eigeneArt(offen, auchVon, groesste) && offen.st_dev == amPfad.st_dev
                        && offen.st_ino == amPfad.st_ino;
-    QByteArray inhalt;
-    if (dasselbe) {
-        inhalt = QByteArray(qsizetype(offen.st_size), Qt::Uninitialized);
-        grossePaginierung(inhalt);
-        std::size_t gelesen = 0;
-        fehler = ganzLesen(system, fd, inhalt.data(), std::size_t(inhalt.size()), 0, gelesen);
-        inhalt.truncate(qsizetype(gelesen));
-    }
-    if (fehler != 0 || !dasselbe) {
+    if (!dasselbe) {
         system.schliessen(fd);
         if (fehler != 0)
             datei = unlesbar(fehler);
         return datei;
     }
-    return EigeneDatei{Art::Gelesen, fd, schreibbar, 0, offen, std::move(inhalt)};
+    return EigeneDatei{Art::Offen, fd, schreibbar, 0, offen, {}};
+}
+
+EigeneDatei eigeneDateiLesen(DateiSystem &system, const QString &pfad, bool zumSchreiben, uid_t auchVon, off_t groesste)
+{
+    EigeneDatei datei = eigeneDateiOeffnen(system, pfad, zumSchreiben, auchVon, groesste);
+    if (datei.art != Art::Offen)
+        return datei;
+    datei.inhalt = QByteArray(qsizetype(datei.st.st_size), Qt::Uninitialized);
+    std::size_t gelesen = 0;
+    if (const int fehler = ganzLesen(system, datei.fd, datei.inhalt.data(), std::size_t(datei.inhalt.size()), 0,
+                                     gelesen)) {
+        system.schliessen(datei.fd);
+        return unlesbar(fehler);
+    }
+    datei.inhalt.truncate(qsizetype(gelesen));
+    return datei;
 }
 
 } // namespace selvar

@@ -21,21 +21,25 @@ struct EigeneDatei {
         Keins,    // nothing at the path
         Fremd,    // not a file of this program's kind: left alone
         Unlesbar, // of its kind, but it cannot be opened or read
-        Gelesen,  // of its kind and read: fd and inhalt
+        Offen,    // of its kind and open: fd (and inhalt where it was read)
     };
     Art art = Art::Keins;
-    int fd = -1;             // Gelesen: open (the caller closes or keeps it)
+    int fd = -1;             // Offen: the caller closes or keeps it
     bool schreibbar = false; // fd open for writing
     int lesefehler = 0;      // Unlesbar: the errno
-    struct stat st = {};     // Gelesen: the open file's
-    QByteArray inhalt;       // Gelesen: the whole file
+    struct stat st = {};     // Offen: the open file's
+    QByteArray inhalt;       // eigeneDateiLesen: the whole file
 };
 
-// Looks at the path and reads the file there when it is of the program's
+// Looks at the path and opens the file there when it is of the program's
 // kind, of this user or of auchVon (a reader also takes the ledger's
 // owner's), at most groesste bytes long; looking changes nothing. For
 // writing the file is opened read-write where it may be, read-only where
-// only that is allowed.
+// only that is allowed. Nothing is read: the caller reads through fd.
+EigeneDatei eigeneDateiOeffnen(DateiSystem &system, const QString &pfad, bool zumSchreiben, uid_t auchVon,
+                               off_t groesste);
+
+// The same, and the whole file read into inhalt.
 EigeneDatei eigeneDateiLesen(DateiSystem &system, const QString &pfad, bool zumSchreiben, uid_t auchVon,
                              off_t groesste);
 

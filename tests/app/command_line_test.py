@@ -1,6 +1,7 @@
 """The command line of the real program: --help and --version in German,
 both exports and the cash report without a display, the history of a
-ledger and its state at a moment from change logs made here, refused
+ledger and its state at a moment from change logs made here, all of them
+and the window in little memory beside a log that a hole follows, refused
 ledgers, logs, moments, years and options, a ledger that may not be written and one that the window has
 open; the window on a ledger named as the argument under Xvfb, and a German
 word where no display is.
@@ -11,6 +12,7 @@ word where no display is.
 import hashlib
 import itertools
 import os
+import re
 import shutil
 import signal
 import stat
@@ -103,6 +105,29 @@ def ausfuehren(*argumente, cwd=None, als_niemand=False, stdout=subprocess.PIPE):
 
 def inhalt(ordner):
     return sorted(os.listdir(ordner))
+
+
+def mit_spitze(*argumente, cwd):
+    """The program run as ausfuehren runs it, and its peak resident memory in bytes."""
+    with tempfile.TemporaryFile() as aus, tempfile.TemporaryFile() as fehler:
+        prozess = subprocess.Popen([PROGRAMM, *argumente], cwd=cwd, env=OHNE_DISPLAY, stdout=aus, stderr=fehler,
+                                   stdin=subprocess.DEVNULL)
+        _, status, nutzung = os.wait4(prozess.pid, 0)
+        prozess.returncode = os.waitstatus_to_exitcode(status)
+        aus.seek(0)
+        fehler.seek(0)
+        return subprocess.CompletedProcess(prozess.args, prozess.returncode, aus.read(), fehler.read()), \
+            nutzung.ru_maxrss * 1024
+
+
+# A log of up to 1 GiB, most of it a hole (zeros kept ahead that take no
+# room), is read in far less memory than its length.
+PROTOKOLL_GROESSTE = 1 << 30
+SPEICHER_GRENZE = 200 * 1024 * 1024
+
+
+def ohne_zeitstempel(pdf):
+    return re.sub(rb"/CreationDate \(D:[0-9]+Z\)", b"", pdf)
 
 
 class Befehlszeile(unittest.TestCase):
@@ -494,6 +519,21 @@ class Befehlszeile(unittest.TestCase):
         self.assertEqual((ergebnis.returncode, ergebnis.stdout), (0, ganz.stdout))
         self.assertIn("Notiz", ergebnis.stdout.decode())
 
+    def test_protokoll_mit_loch(self):
+        """Every reader of the ledger and its log gives what it gives without the hole after the log."""
+        self.kassenbuch(daten=KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:])
+        log = self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        aufrufe = [["--protokoll"], ["--csv"], ["--journal"], ["--bericht", "2024"], ["--stand", "2026-12-25", "--csv"]]
+        ohne_loch = [ausfuehren(*aufruf, "K.SLV", cwd=self.ordner) for aufruf in aufrufe]
+        os.truncate(log, PROTOKOLL_GROESSTE)
+        for aufruf, vorher in zip(aufrufe, ohne_loch):
+            with self.subTest(aufruf=aufruf):
+                ergebnis, spitze = mit_spitze(*aufruf, "K.SLV", cwd=self.ordner)
+                self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, vorher.stderr.decode()))
+                self.assertEqual(ohne_zeitstempel(ergebnis.stdout), ohne_zeitstempel(vorher.stdout))
+                self.assertLess(spitze, SPEICHER_GRENZE)
+        self.assertEqual(os.path.getsize(log), PROTOKOLL_GROESSTE)
+
     def test_stand(self):
         """The exports as the ledger stood, whatever the ledger holds now (here: nothing)."""
         self.kassenbuch(daten=b"")
@@ -665,6 +705,22 @@ class FensterAufKassenbuch(unittest.TestCase):
         fenster.wait(timeout=10)
         with open(pfad, "rb") as f:
             self.assertEqual(f.read(), KASSENBUCH)
+
+    def test_protokoll_mit_loch(self):
+        """A ledger whose log a hole follows opens in little memory; the log keeps its length."""
+        pfad = os.path.join(self.wurzel, "K.SLV")
+        with open(pfad, "wb") as f:
+            f.write(KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:])
+        with open(pfad + ".protokoll", "wb") as f:
+            f.write(GESCHICHTE)
+        os.truncate(pfad + ".protokoll", PROTOKOLL_GROESSTE)
+        fenster = self.starten(pfad)
+        with open(f"/proc/{fenster.pid}/status") as status:
+            spitze = next(int(zeile.split()[1]) * 1024 for zeile in status if zeile.startswith("VmHWM:"))
+        self.assertLess(spitze, SPEICHER_GRENZE)
+        fenster.terminate()
+        fenster.wait(timeout=10)
+        self.assertEqual(os.path.getsize(pfad + ".protokoll"), PROTOKOLL_GROESSTE)
 
     def test_fehlendes_kassenbuch_wird_angelegt(self):
         """A missing ledger is made, as SELVAR.SLV would be, and SELVAR.SLV is not."""

@@ -6,6 +6,8 @@
 #include "export/history_csv.h"
 #include "export/journal_export.h"
 #include "export_fixture.h"
+#include "store/change_log_source.h"
+#include "tests/support/failing_file_system.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -169,6 +171,7 @@ private slots:
     void nichtZuLesen_data();
     void nichtZuLesen();
     void nebenDerEchtenDatei();
+    void lesefehlerImProtokoll();
     void zeitpunktLesen_data();
     void zeitpunktLesen();
     void standZumZeitpunkt_data();
@@ -241,24 +244,32 @@ void HistoryTest::verlaufZeile()
 void HistoryTest::ganzeGeschichte_data()
 {
     QTest::addColumn<int>("nullen");
-    QTest::newRow("bis zum letzten eintrag") << 0;
+    QTest::addColumn<qint64>("loch"); // the file's length with a hole after its bytes; 0: none
+    QTest::newRow("bis zum letzten eintrag") << 0 << 0ll;
     // Room the store keeps ahead of its next entries.
-    QTest::newRow("nullen danach") << 3 * GroessterSpeicherEintrag;
+    QTest::newRow("nullen danach") << 3 * GroessterSpeicherEintrag << 0ll;
+    QTest::newRow("ein loch bis 1 GiB danach") << 0 << (1ll << 30);
 }
 
-// A log of every kind of entry, as the user reads it; the ledger is not needed.
+// A log of every kind of entry, as the user reads it, and the state at its
+// end; the ledger is not needed.
 void HistoryTest::ganzeGeschichte()
 {
     QFETCH(int, nullen);
+    QFETCH(qint64, loch);
     const Geschichte g = geschichte();
     const Ablage ablage(g.log + QByteArray(nullen, '\0'), g.staende.last());
     QVERIFY(QFile::remove(ablage.kassenbuch));
+    if (loch > 0)
+        QVERIFY(QFile::resize(protokollPfad(ablage.kassenbuch), loch));
 
     const Ablage::Ergebnis ergebnis = ablage.verlauf();
 
     QCOMPARE(ergebnis.fehler, QString());
     QCOMPARE(ergebnis.hinweise, QStringList());
     QCOMPARE(ergebnis.text, csvText(QStringList{VerlaufKopf} + GeschichteZeilen));
+    QCOMPARE(selvar::standZumZeitpunkt(posixDateiSystem(), ablage.ordner.path(), u"K.SLV"_qs, um(31, 0, 0), Berlin),
+             g.staende.last());
 }
 
 void HistoryTest::kettenbruch_data()
@@ -402,6 +413,37 @@ void HistoryTest::nebenDerEchtenDatei()
     QCOMPARE(
         selvar::standZumZeitpunkt(posixDateiSystem(), ablage.ordner.path(), u"VERWEIS.SLV"_qs, um(1, 9, 0), Berlin),
         g.staende[0]);
+}
+
+// A log that cannot be read past its first block: the lines of the entries
+// read before, then the error, naming the log.
+void HistoryTest::lesefehlerImProtokoll()
+{
+    std::vector<std::vector<Eintrag>> vorgaenge{zur(um(1, 9, 0), ausgangsstand(A))};
+    QByteArray stand = A;
+    constexpr int Speicherungen = 2100;
+    for (int i = 0; i < Speicherungen; ++i) {
+        const QByteArray neu = i % 2 == 0 ? A2 : A;
+        vorgaenge.push_back(zur(um(2, 9, 0) + i, {gespeichert(stand, 1, neu)}));
+        stand = neu;
+    }
+    const QByteArray log = protokoll(vorgaenge);
+    QCOMPARE_GT(log.size(), ProtokollBlockLaenge + 1000);
+    const Ablage ablage(log, stand);
+    StoerendesDateiSystem system;
+    system.lesenScheitertAb(off_t(ProtokollBlockLaenge) + 1000, StoerendesDateiSystem::Ziel::Protokoll);
+    Gesammelt csv;
+
+    try {
+        verlaufSchreiben(system, ablage.ordner.path(), u"K.SLV"_qs, Berlin, csv.ausgabe());
+        QFAIL("no DateiFehler");
+    } catch (const DateiFehler &fehler) {
+        QVERIFY2(nenntDatei(fehler, u"K.SLV.protokoll"_qs), qPrintable(fehler.meldung()));
+        QCOMPARE(fehler.grund(), systemGrund(EIO));
+    }
+    const qsizetype gespeicherte = csv.text.count(u";geändert;"_qs.toUtf8());
+    QCOMPARE_GT(gespeicherte, Speicherungen / 2);
+    QCOMPARE_LT(gespeicherte, Speicherungen);
 }
 
 void HistoryTest::zeitpunktLesen_data()

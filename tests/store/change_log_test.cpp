@@ -2,18 +2,23 @@
 // every kind of write reads back whole; a byte changed, an entry removed,
 // moved or out of step breaks the chain at that entry; what a crash can
 // leave, behind it nothing or the zeros put there ahead, is dropped back to
-// the end of the last whole write; the state at a moment; and the entries
-// that bring a state to a file's bytes.
+// the end of the last whole write; a long log read a block at a time reads
+// so across the blocks' edges, from memory and from its file alike; the
+// state at a moment; and the entries that bring a state to a file's bytes.
 
 #include "store/change_log.h"
+#include "store/change_log_source.h"
 #include "store/change_log_verdict.h"
+#include "store/file_system.h"
 #include "tests/support/records.h"
 
 #include <QCryptographicHash>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QtEndian>
 
 #include <cstring>
+#include <deque>
 #include <limits>
 
 using namespace selvar;
@@ -279,6 +284,7 @@ int sektorAnzahl(qsizetype von, qsizetype bis)
 struct Gelesen {
     Protokollinhalt inhalt;
     std::vector<Eintrag> besucht;
+    bool operator==(const Gelesen &) const = default;
 };
 
 Gelesen lesen(QByteArrayView bytes, std::optional<std::int64_t> bisMs = std::nullopt)
@@ -363,7 +369,96 @@ Eintrag eintrag(int satz, Aenderungsart art, QByteArray alt, QByteArray neu, std
     return Eintrag{0, 0, satz, art, 0, laengeNachher, alt, neu};
 }
 
+// A log in which the block edge at ProtokollBlockLaenge lies imEintrag
+// bytes into a store's entry (2116 bytes): the starting state of whole
+// records and a part of one shifts the stores over record 1 that follow
+// it, and twenty more stores go past the edge. vorgang: the write of that
+// entry.
+struct Kante {
+    Protokollbau p;
+    int vorgang = 0;
+    std::int64_t nr = 0;
+};
+
+Kante kanteImEintrag(qsizetype imEintrag)
+{
+    constexpr qsizetype Ganzer = EintragKopfLaenge + SatzLaenge + EintragSummeLaenge;
+    for (int ganze = 1; ganze <= 4; ++ganze) {
+        for (int teil = 0; teil < SatzLaenge; ++teil) {
+            const qsizetype vorher = ProtokollKopfLaenge + ganze * Ganzer
+                                   + (teil > 0 ? EintragKopfLaenge + teil + EintragSummeLaenge : 0);
+            const qsizetype bisDahin = ProtokollBlockLaenge - imEintrag - vorher;
+            if (bisDahin % GroessterSpeicherEintrag != 0)
+                continue;
+            QByteArray datei;
+            for (int i = 1; i <= ganze; ++i)
+                datei += testSatz(i, 'a');
+            Kante k;
+            k.p.schreiben(ausgangsstand(datei + testSatz(ganze + 1, 'a').left(teil)), 1000);
+            const int speicherungen = int(bisDahin / GroessterSpeicherEintrag) + 20;
+            for (int i = 0; i < speicherungen; ++i)
+                k.p.speichern(1, testSatz(1, char('b' + i % 20)), 2000 + i);
+            k.vorgang = 2 + int(bisDahin / GroessterSpeicherEintrag);
+            k.nr = k.p.ersteNr(k.vorgang);
+            return k;
+        }
+    }
+    qFatal("no log puts the block edge there");
+}
+
+// A write of several entries that spans two block edges: the starting state
+// of 4500 records (itself over the first edge), all of them changed outside
+// (9.5 MB), then a store.
+const Protokollbau &grosserVorgang(bool schreibkoepfe)
+{
+    static const auto bauen = [](bool mitKopf) {
+        Protokollbau p(mitKopf);
+        QByteArray vorher;
+        QByteArray nachher;
+        for (int i = 1; i <= 4500; ++i) {
+            vorher += testSatz(i % 100, 'a');
+            nachher += testSatz(i % 100, 'b');
+        }
+        p.schreiben(ausgangsstand(vorher), 1000);
+        p.schreiben(unterschiede(vorher, nachher), 2000);
+        p.speichern(7, testSatz(7, 'c'), 3000);
+        return p;
+    };
+    static const Protokollbau ohne = bauen(false);
+    static const Protokollbau mit = bauen(true);
+    return schreibkoepfe ? mit : ohne;
+}
+
+// What a file system reads of a file, counted.
+struct Lesezaehler : DateiSystem {
+    std::int64_t gelesen = 0;
+    std::int64_t groessterLesevorgang = 0;
+    ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
+    {
+        const ssize_t n = DateiSystem::lesenAb(fd, ziel, laenge, ab);
+        gelesen += std::max<ssize_t>(n, 0);
+        groessterLesevorgang = std::max<std::int64_t>(groessterLesevorgang, n);
+        return n;
+    }
+};
+
+// The bytes read from a file, a hole of loch bytes after them, as the store
+// reads a log's file.
+Gelesen ausDerDatei(const QByteArray &bytes, qint64 loch, std::optional<std::int64_t> bisMs, Lesezaehler &system)
+{
+    QTemporaryFile datei;
+    Gelesen g;
+    if (!datei.open() || datei.write(bytes) != bytes.size() || !datei.resize(bytes.size() + loch) || !datei.flush())
+        qFatal("cannot write a temporary file");
+    Deskriptorquelle quelle(system, datei.handle(), bytes.size() + loch);
+    g.inhalt = protokollLesen(
+        quelle, [&g](const Eintrag &e) { g.besucht.push_back(e); }, bisMs);
+    return g;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(const Protokollbau *)
 
 class ChangeLogTest : public QObject {
     Q_OBJECT
@@ -390,6 +485,8 @@ private slots:
     void befund();
     void langesProtokoll_data();
     void langesProtokoll();
+    void ueberBlockgrenzen_data();
+    void ueberBlockgrenzen();
     void geschlossen_data();
     void geschlossen();
     void zumZeitpunkt_data();
@@ -954,6 +1051,95 @@ void ChangeLogTest::langesProtokoll()
     QCOMPARE(g.inhalt.fehlerNr, nr);
     QCOMPARE(g.besucht.size(), std::size_t(nr - 1));
     QCOMPARE(g.inhalt.stand, p.stand(nr - 1));
+}
+
+void ChangeLogTest::ueberBlockgrenzen_data()
+{
+    QTest::addColumn<const Protokollbau *>("p");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("bisMs"); // -1: none
+    QTest::addColumn<Ende>("ende");
+    QTest::addColumn<qint64>("fehlerNr");
+    QTest::addColumn<int>("behalten"); // the writes of p kept
+    static std::deque<Kante> kanten;
+    for (const auto &[imEintrag, name] : {std::pair{0, "an entry ends at the edge"},
+                                          {2, "the edge in an entry's length"},
+                                          {30, "the edge in an entry's header"},
+                                          {EintragKopfLaenge + 500, "the edge in an entry's old bytes"},
+                                          {EintragKopfLaenge + SatzLaenge + 500, "the edge in an entry's new bytes"},
+                                          {GroessterSpeicherEintrag - 10, "the edge in an entry's hash"}}) {
+        const Kante &k = kanten.emplace_back(kanteImEintrag(imEintrag));
+        QTest::newRow(name) << &k.p << k.p.bytes() << -1ll << Ende::Ganz << 0ll << k.p.schreibvorgaenge();
+    }
+    const Kante &k = kanten.emplace_back(kanteImEintrag(30));
+    QTest::newRow("the entry over the edge changed past it")
+        << &k.p << umgedreht(k.p.bytes(), k.p.stelle(k.nr) + 1500) << -1ll << Ende::Gebrochen << qint64(k.nr)
+        << k.vorgang - 1;
+    QTest::newRow("a store cut short at the edge")
+        << &k.p << k.p.bytes().left(ProtokollBlockLaenge) << -1ll << Ende::Abgerissen << 0ll << k.vorgang - 1;
+
+    const Protokollbau &b = beispiel();
+    const QByteArray nullen(2 * ProtokollBlockLaenge + 1000, '\0');
+    QTest::newRow("zeros kept ahead past two edges")
+        << &b << b.bytes() + nullen << -1ll << Ende::Ganz << 0ll << b.schreibvorgaenge();
+    QTest::newRow("a byte after zeros past two edges")
+        << &b << b.bytes() + nullen + '\x01' << -1ll << Ende::Gebrochen << 13ll << b.schreibvorgaenge();
+
+    for (const bool mitKopf : {false, true}) {
+        const Protokollbau &g = grosserVorgang(mitKopf);
+        const QByteArray art = mitKopf ? ", with its write header" : ", as earlier versions wrote it";
+        const qint64 geaendert = g.ersteNr(2) + 2000; // past the second edge
+        QVERIFY(g.stelle(geaendert) > 2 * ProtokollBlockLaenge);
+        QTest::newRow("a write of several entries over two edges" + art)
+            << &g << g.bytes() << -1ll << Ende::Ganz << 0ll << 3;
+        QTest::newRow("that write cut short in its last entry" + art)
+            << &g << g.bytes().left(g.grenze(2) - 100) << -1ll << Ende::Abgerissen << 0ll << 1;
+        QTest::newRow("that write's last sector left zeros" + art)
+            << &g << g.bytes().left(g.grenze(2) - SektorLaenge) + QByteArray(SektorLaenge, '\0') << -1ll
+            << Ende::Abgerissen << 0ll << 1;
+        // Its header's hash fails first, at the write's first entry.
+        QTest::newRow("an entry of that write changed past the second edge" + art)
+            << &g << umgedreht(g.bytes(), g.stelle(geaendert) + 100) << -1ll << Ende::Gebrochen
+            << (mitKopf ? g.ersteNr(2) : geaendert) << 1;
+        QTest::newRow("the state before that write" + art) << &g << g.bytes() << 1999ll << Ende::Ganz << 0ll << 1;
+    }
+}
+
+// A long log read a block at a time: entries, zeros and writes of several
+// entries over the edges of its blocks read as the layout says, from memory
+// and from its file alike; with a hole of 1 GiB after the file's bytes as
+// with zeros after them, and the hole costs no reads.
+void ChangeLogTest::ueberBlockgrenzen()
+{
+    QFETCH(const Protokollbau *, p);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, bisMs);
+    QFETCH(Ende, ende);
+    QFETCH(qint64, fehlerNr);
+    QFETCH(int, behalten);
+    const std::optional<std::int64_t> bis = bisMs < 0 ? std::nullopt : std::optional<std::int64_t>(bisMs);
+    const Gelesen g = lesen(bytes, bis);
+    QCOMPARE(g.inhalt.ende, ende);
+    if (ende == Ende::Gebrochen)
+        QCOMPARE(g.inhalt.fehlerNr, fehlerNr);
+    if (bis) {
+        QCOMPARE(g.inhalt.stand, p->stand(behalten));
+        QCOMPARE(g.besucht, p->eintraegeBis(behalten));
+        QCOMPARE(g.inhalt.letzter, std::optional<Eintrag>(p->eintraegeBis(behalten).back()));
+    } else {
+        behaltenPruefen(g, *p, behalten);
+    }
+
+    Lesezaehler ohneLoch;
+    QVERIFY(ausDerDatei(bytes, 0, bis, ohneLoch) == g);
+    Lesezaehler mitLoch;
+    const qint64 loch = qint64(1) << 30;
+    QVERIFY(ausDerDatei(bytes, loch, bis, mitLoch) == lesen(bytes + QByteArray(4 * ProtokollBlockLaenge, '\0'), bis));
+    QCOMPARE_LE(mitLoch.groessterLesevorgang, ProtokollBlockLaenge);
+    // A write of several entries longer than a block is read twice, for its
+    // header's hash and then for its entries, and each read takes a whole
+    // block: a few times the log's bytes at most, and nothing of the hole.
+    QCOMPARE_LE(mitLoch.gelesen, 3 * bytes.size() + 3 * ProtokollBlockLaenge);
 }
 
 // What may follow the last entry: the closing mark of a program that

@@ -1,3 +1,4 @@
+#include "store/change_log_source.h"
 #include "store/ledger_file.h"
 #include "tests/support/failing_file_system.h"
 #include "tests/support/ledger_files.h"
@@ -139,6 +140,8 @@ private slots:
     void lesefehler_data();
     void lesefehler();
     void unlesbaresJournal();
+    void unlesbaresProtokoll_data();
+    void unlesbaresProtokoll();
     void journalNichtZuOeffnen();
     void journalDekodieren_data();
     void journalDekodieren();
@@ -167,6 +170,8 @@ private slots:
     void ausserhalbWaehrendOffen();
     void ausserhalbVorSpeicherungUndAbschluss_data();
     void ausserhalbVorSpeicherungUndAbschluss();
+    void protokollMitLoch_data();
+    void protokollMitLoch();
 
 private:
     QString ordner() const { return verzeichnis_->path(); }
@@ -705,6 +710,50 @@ void FilesTest::unlesbaresJournal()
     dateien.oeffnen(name, 1, SatzLaenge);
     QCOMPARE(dateiInhalt(name), alt);
     QVERIFY(!QFileInfo::exists(journalPfad(name)));
+}
+
+void FilesTest::unlesbaresProtokoll_data()
+{
+    QTest::addColumn<qint64>("scheitertAb");
+    QTest::newRow("at its first bytes") << 0ll;
+    QTest::newRow("past its first block") << qint64(ProtokollBlockLaenge) + 1000;
+}
+
+// A log that cannot be read, at its start or as far on as its second block,
+// may hold a store to complete: the ledger is not opened for editing and
+// neither file is touched; once the log can be read the ledger opens.
+void FilesTest::unlesbaresProtokoll()
+{
+    QFETCH(qint64, scheitertAb);
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QList<Datensatz> saetze;
+    for (int i = 1; i <= 4200; ++i)
+        saetze.append(beispielSatz(i));
+    const QByteArray kassenbuch = kassenbuchBytes(saetze);
+    const QByteArray log = protokollFuer(kassenbuch);
+    QCOMPARE_GT(log.size(), scheitertAb);
+    QVERIFY(dateiSchreiben(name, kassenbuch));
+    QVERIFY(dateiSchreiben(protokollPfad(name), log));
+
+    StoerendesDateiSystem system;
+    system.lesenScheitertAb(off_t(scheitertAb), StoerendesDateiSystem::Ziel::Protokoll);
+    Dateien dateien(system, ordner());
+    try {
+        dateien.oeffnen(name, 1, SatzLaenge);
+        QFAIL("a ledger with an unreadable log was opened for editing");
+    } catch (const DateiFehler &fehler) {
+        QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
+        QVERIFY2(fehler.grund().contains(u"„A.SLV.protokoll“") && fehler.grund().endsWith(systemGrund(EIO)),
+                 qPrintable(fehler.grund()));
+    }
+    QVERIFY(!dateien.istOffen(1));
+    QCOMPARE(dateiInhalt(name), kassenbuch);
+    QCOMPARE(dateiInhalt(protokollPfad(name)), log);
+
+    system.lesenScheitertAb(-1);
+    dateien.oeffnen(name, 1, SatzLaenge);
+    QVERIFY(!dateien.nurLesend(1));
+    QCOMPARE(dateien.hinweiseAbholen(), QStringList());
 }
 
 // An open of the journal that fails for another reason than its rights (too
@@ -1490,6 +1539,66 @@ void FilesTest::ausserhalbVorSpeicherungUndAbschluss()
     QCOMPARE(hinweise.size(), aussenProtokolliert ? 1 : 0);
     if (aussenProtokolliert)
         QVERIFY2(hinweise.first().contains(u"außerhalb von Selvar verändert"), qPrintable(hinweise.first()));
+}
+
+void FilesTest::protokollMitLoch_data()
+{
+    QTest::addColumn<bool>("nurLesen");
+    QTest::newRow("for editing") << false;
+    QTest::newRow("only to be read") << true;
+}
+
+// A log followed by a hole up to 1 GiB, the most a log may be, zeros kept
+// ahead that take no room: it is read as far as its entries go and not
+// through the hole, the ledger opens as the log leaves it, and the next
+// store's entry goes into the hole.
+void FilesTest::protokollMitLoch()
+{
+    QFETCH(bool, nurLesen);
+    struct Protokolllesungen : DateiSystem {
+        QList<int> protokolle;
+        std::int64_t gelesen = 0;
+        int oeffnen(const QString &pfad, int flags, mode_t modus) override
+        {
+            const int fd = DateiSystem::oeffnen(pfad, flags, modus);
+            if (pfad.endsWith(u".protokoll"))
+                protokolle.append(fd);
+            return fd;
+        }
+        ssize_t lesenAb(int fd, void *ziel, std::size_t laenge, off_t ab) override
+        {
+            const ssize_t n = DateiSystem::lesenAb(fd, ziel, laenge, ab);
+            if (protokolle.contains(fd) && n > 0)
+                gelesen += n;
+            return n;
+        }
+    } system;
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    const QByteArray drei = kassenbuchBytes({beispielSatz(1), beispielSatz(2), beispielSatz(3)});
+    const qint64 laenge = qint64(1) << 30;
+    QVERIFY(dateiSchreiben(name, drei));
+    const QByteArray log = protokollFuer(drei, 0, dateiKennung(name));
+    QVERIFY(dateiSchreiben(protokollPfad(name), log));
+    QVERIFY(QFile::resize(protokollPfad(name), laenge));
+
+    Dateien dateien(system, ordner());
+    dateien.oeffnen(name, 1, SatzLaenge, nurLesen ? Zugang::NurLesen : Zugang::LesenUndSchreiben);
+    QCOMPARE(dateien.hinweiseAbholen(), QStringList());
+    QCOMPARE(dateien.nurLesend(1), nurLesen);
+    QCOMPARE(gesehen(dateien), drei);
+    QCOMPARE_GE(system.gelesen, log.size());
+    QCOMPARE_LT(system.gelesen, 2 * ProtokollBlockLaenge); // a block, not the hole
+    if (nurLesen)
+        return;
+    dateien.datensatzSchreiben(1, 2, beispielSatz(9));
+    dateien.alleSchliessen();
+    QCOMPARE(QFileInfo(protokollPfad(name)).size(), laenge);
+    QFile danach(protokollPfad(name));
+    QVERIFY(danach.open(QIODevice::ReadOnly));
+    const Protokollinhalt inhalt = protokollLesen(danach.read(64 * 1024));
+    QCOMPARE(inhalt.ende, Protokollinhalt::Ende::Ganz);
+    QVERIFY(inhalt.abgeschlossen);
+    QCOMPARE(inhalt.stand, dateiInhalt(name));
 }
 
 QTEST_APPLESS_MAIN(FilesTest)

@@ -191,6 +191,16 @@ public:
         k.offen.append(a);
         return ssize_t(laenge);
     }
+    // A file in memory has no holes.
+    off_t suchen(int fd, off_t ab, int woher) override
+    {
+        if (tot() || !offen_.contains(fd))
+            return fehler(EBADF);
+        const off_t laenge = off_t(knoten_[offen_[fd].knoten].daten.size());
+        if (ab < 0 || ab >= laenge)
+            return fehler(ENXIO);
+        return woher == SEEK_HOLE ? laenge : ab;
+    }
     int datenSichern(int fd) override
     {
         if (tot() || !offen_.contains(fd))
