@@ -1,6 +1,7 @@
 #include "store/change_log.h"
 
 #include "store/change_log_source.h"
+#include "store/worker_threads.h"
 
 #include <QtEndian>
 
@@ -12,7 +13,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -244,20 +244,20 @@ qsizetype gleicherAnfang(QByteArrayView a, QByteArrayView b)
     return std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin();
 }
 
+// A block is checked by threads beside the reader from this many bytes on.
+constexpr qsizetype VorpruefungLohntAb = 1 << 20;
+
 // Where the entries lie, from the one at stelle on, as far as the block
 // (which begins at blockAb) holds them whole, that hold the hash of their
 // predecessor's hash (summe for the first) and their own bytes, as their
 // hashes stand in the file. Each check needs nothing but the bytes, so a
-// large block is checked by several threads at once; the reader then hashes
-// only entries it finds elsewhere, and from the first one that fails on
-// (and every entry where this is not worth it).
+// large block is checked in parts by several threads at once; the reader
+// then hashes only entries it finds elsewhere, and from the first one that
+// fails on (and every entry where this is not worth it).
 std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64_t blockAb, std::int64_t stelle,
-                                                QByteArrayView summe)
+                                                QByteArrayView summe, Helferfaeden &helfer)
 {
-    constexpr qsizetype LohntAb = 1 << 20;
     const std::int64_t blockEnde = blockAb + block.size();
-    if (blockEnde - stelle < LohntAb)
-        return {};
     const auto ab = [&](std::int64_t s) { return block.sliced(qsizetype(s - blockAb)); };
     // Where the entries lie, as far as their lengths, the closing marks and
     // the write headers tell; the reader checks everything else.
@@ -287,42 +287,31 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
     const auto summeVor = [&](std::size_t i) {
         return i == 0 ? summe : ab(lagen[i - 1].ende - EintragSummeLaenge).first(EintragSummeLaenge);
     };
-    const std::size_t faeden = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const std::size_t jeFaden = (lagen.size() + faeden - 1) / faeden;
-    std::vector<std::size_t> ersterFehler(faeden, lagen.size());
-    std::vector<std::thread> arbeiter;
-    for (std::size_t f = 0; f < faeden; ++f) {
-        const auto pruefen = [&, f] {
-            const std::size_t von = f * jeFaden;
-            const std::size_t bis = std::min(lagen.size(), von + jeFaden);
-            try {
-                Kettenglied glied;
-                for (std::size_t i = von; i < bis; ++i) {
-                    const Lage &lage = lagen[i];
-                    const QByteArrayView eintrag =
-                        ab(lage.anfang).first(qsizetype(lage.ende - lage.anfang - EintragSummeLaenge));
-                    if (glied.summe(summeVor(i), eintrag)
-                        != ab(lage.ende - EintragSummeLaenge).first(EintragSummeLaenge)) {
-                        ersterFehler[f] = i;
-                        return;
-                    }
-                }
-            } catch (const std::bad_alloc &) {
-                ersterFehler[f] = von; // left to the reader
-            }
-        };
+    const std::size_t teile = helfer.teile();
+    const std::size_t jeTeil = (lagen.size() + teile - 1) / teile;
+    std::vector<std::size_t> ersterFehler(teile, lagen.size());
+    helfer.ausfuehren([&](std::size_t teil) {
+        const std::size_t von = teil * jeTeil;
+        const std::size_t bis = std::min(lagen.size(), von + jeTeil);
         try {
-            arbeiter.emplace_back(pruefen);
-        } catch (const std::system_error &) {
-            ersterFehler[f] = f * jeFaden; // no thread to be had: left to the reader
+            Kettenglied glied;
+            for (std::size_t i = von; i < bis; ++i) {
+                const Lage &lage = lagen[i];
+                const QByteArrayView eintrag =
+                    ab(lage.anfang).first(qsizetype(lage.ende - lage.anfang - EintragSummeLaenge));
+                if (glied.summe(summeVor(i), eintrag) != ab(lage.ende - EintragSummeLaenge).first(EintragSummeLaenge)) {
+                    ersterFehler[teil] = i;
+                    return;
+                }
+            }
+        } catch (const std::bad_alloc &) {
+            ersterFehler[teil] = von; // left to the reader
         }
-    }
-    for (std::thread &t : arbeiter)
-        t.join();
+    });
     std::size_t gehalten = lagen.size();
-    for (std::size_t f = 0; f < faeden && gehalten == lagen.size(); ++f) {
-        if (ersterFehler[f] < std::min(lagen.size(), (f + 1) * jeFaden))
-            gehalten = ersterFehler[f];
+    for (std::size_t teil = 0; teil < teile && gehalten == lagen.size(); ++teil) {
+        if (ersterFehler[teil] < std::min(lagen.size(), (teil + 1) * jeTeil))
+            gehalten = ersterFehler[teil];
     }
     std::vector<std::int64_t> anfaenge(gehalten);
     for (std::size_t i = 0; i < gehalten; ++i)
@@ -535,8 +524,12 @@ private:
         const std::int64_t summeAb = EintragKopfLaenge + altAnzahl + neuAnzahl;
         if (vorpruefen_) {
             vorpruefen_ = false;
-            vorgeprueft_ = vorgepruefteEintraege(block_, blockAb_, stelle, summe_);
             gelesen_ = 0;
+            if (blockAb_ + block_.size() - stelle >= VorpruefungLohntAb) {
+                if (!helfer_)
+                    helfer_.emplace(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+                vorgeprueft_ = vorgepruefteEintraege(block_, blockAb_, stelle, summe_, *helfer_);
+            }
         }
         const bool vorgeprueft = gelesen_ < vorgeprueft_.size() && vorgeprueft_[gelesen_] == stelle;
         if (!vorgeprueft)
@@ -669,6 +662,8 @@ private:
     bool vorpruefen_ = false;
     std::vector<std::int64_t> vorgeprueft_;
     std::size_t gelesen_ = 0;
+    // The threads beside the reader, from the first block worth checking on.
+    std::optional<Helferfaeden> helfer_;
     QByteArray summe_;
     QByteArray stand_;
     std::int64_t naechsteNr_ = 1;

@@ -1,0 +1,64 @@
+#include "store/worker_threads.h"
+
+#include <system_error>
+
+namespace selvar {
+
+Helferfaeden::Helferfaeden(std::size_t hoechstens)
+{
+    for (std::size_t nummer = 1; nummer < hoechstens; ++nummer) {
+        try {
+            faeden_.emplace_back([this, nummer] { arbeiten(nummer); });
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: the parts are fewer
+        }
+    }
+}
+
+Helferfaeden::~Helferfaeden()
+{
+    {
+        const std::lock_guard<std::mutex> halten(sperre_);
+        ende_ = true;
+    }
+    auftragDa_.notify_all();
+    for (std::thread &faden : faeden_)
+        faden.join();
+}
+
+void Helferfaeden::ausfuehren(const std::function<void(std::size_t)> &teil)
+{
+    {
+        const std::lock_guard<std::mutex> halten(sperre_);
+        auftrag_ = &teil;
+        offen_ = faeden_.size();
+        ++runde_;
+    }
+    auftragDa_.notify_all();
+    teil(0);
+    std::unique_lock<std::mutex> halten(sperre_);
+    fertig_.wait(halten, [this] { return offen_ == 0; });
+    auftrag_ = nullptr;
+}
+
+void Helferfaeden::arbeiten(std::size_t nummer)
+{
+    std::size_t gesehen = 0;
+    for (;;) {
+        const std::function<void(std::size_t)> *auftrag = nullptr;
+        {
+            std::unique_lock<std::mutex> halten(sperre_);
+            auftragDa_.wait(halten, [&] { return ende_ || runde_ != gesehen; });
+            if (ende_)
+                return;
+            gesehen = runde_;
+            auftrag = auftrag_;
+        }
+        (*auftrag)(nummer);
+        const std::lock_guard<std::mutex> halten(sperre_);
+        if (--offen_ == 0)
+            fertig_.notify_one();
+    }
+}
+
+} // namespace selvar

@@ -1,0 +1,45 @@
+#pragma once
+
+// Threads that run the parts of a piece of work beside the thread that asks
+// for it, one piece after another: started once and kept until they go,
+// which costs less than threads of their own for each piece.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace selvar {
+
+class Helferfaeden {
+public:
+    // Up to hoechstens - 1 threads beside the caller's, as many as the
+    // system gives.
+    explicit Helferfaeden(std::size_t hoechstens);
+    ~Helferfaeden();
+    Helferfaeden(const Helferfaeden &) = delete;
+    Helferfaeden &operator=(const Helferfaeden &) = delete;
+
+    // The parts a piece of work is cut into: one for each thread and one
+    // for the caller's.
+    std::size_t teile() const { return faeden_.size() + 1; }
+    // Runs teil(0) to teil(teile() - 1) at once, teil(0) on the calling
+    // thread, and returns when all of them have ended. teil does not throw.
+    void ausfuehren(const std::function<void(std::size_t)> &teil);
+
+private:
+    void arbeiten(std::size_t nummer);
+
+    std::vector<std::thread> faeden_;
+    std::mutex sperre_;
+    std::condition_variable auftragDa_;
+    std::condition_variable fertig_;
+    const std::function<void(std::size_t)> *auftrag_ = nullptr;
+    std::size_t runde_ = 0; // the pieces of work given so far
+    std::size_t offen_ = 0; // the threads' parts of this piece not ended yet
+    bool ende_ = false;
+};
+
+} // namespace selvar
