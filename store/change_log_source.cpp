@@ -22,7 +22,7 @@ const char *ersteNichtNull(const char *von, const char *bis)
 QByteArrayView Protokollbytes::block(std::int64_t ab)
 {
     ab = std::clamp<std::int64_t>(ab, 0, laenge_);
-    return bytes_.sliced(qsizetype(ab), qsizetype(std::min<std::int64_t>(ProtokollBlockLaenge, laenge_ - ab)));
+    return bytes_.sliced(qsizetype(ab));
 }
 
 std::int64_t Protokollbytes::nichtNullAb(std::int64_t ab)

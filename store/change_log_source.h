@@ -13,10 +13,11 @@ namespace selvar {
 
 class DateiSystem;
 
-// The bytes the reader holds at a time: it asks for a block where the
-// entry, mark or write header it reads next begins, once the block it holds
-// ends before it, so that the first block begins at the log's first byte
-// and each next one at the entry that the block before cut.
+// The bytes of a log's file the reader holds at a time: it asks for a block
+// where the entry, mark or write header it reads next begins, once the
+// block it holds ends before it, so that the first block begins at the
+// log's first byte and each next one at the entry that the block before
+// cut.
 constexpr qsizetype ProtokollBlockLaenge = qsizetype(4) << 20;
 
 // What the reader reads a log from.
@@ -26,8 +27,8 @@ public:
 
     // The log's length, as it was found before the first read.
     std::int64_t laenge() const { return laenge_; }
-    // The bytes from ab on, ProtokollBlockLaenge of them where the log is
-    // that long, fewer at its end; valid until the next call.
+    // The bytes from ab on, at least ProtokollBlockLaenge of them where the
+    // log is that long, fewer at its end; valid until the next call.
     virtual QByteArrayView block(std::int64_t ab) = 0;
     // Where the first byte other than zero lies from ab on; laenge() where
     // nothing but zeros follows.
@@ -38,7 +39,9 @@ protected:
     const std::int64_t laenge_;
 };
 
-// A log's bytes in memory; its blocks are views of them.
+// A log's bytes in memory. They are there already: a block is all of them
+// from where it begins, a view without a copy, so that their hashes are
+// checked in one go.
 class Protokollbytes : public Protokollquelle {
 public:
     explicit Protokollbytes(QByteArrayView bytes) : Protokollquelle(bytes.size()), bytes_(bytes) {}

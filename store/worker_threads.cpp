@@ -4,17 +4,6 @@
 
 namespace selvar {
 
-Helferfaeden::Helferfaeden(std::size_t hoechstens)
-{
-    for (std::size_t nummer = 1; nummer < hoechstens; ++nummer) {
-        try {
-            faeden_.emplace_back([this, nummer] { arbeiten(nummer); });
-        } catch (const std::system_error &) {
-            break; // no more threads to be had: the parts are fewer
-        }
-    }
-}
-
 Helferfaeden::~Helferfaeden()
 {
     {
@@ -35,6 +24,23 @@ void Helferfaeden::ausfuehren(const std::function<void(std::size_t)> &teil)
         ++runde_;
     }
     auftragDa_.notify_all();
+    while (!gestartet_ && faeden_.size() + 1 < teile_) {
+        const std::size_t nummer = faeden_.size() + 1;
+        {
+            const std::lock_guard<std::mutex> halten(sperre_);
+            ++offen_;
+        }
+        try {
+            faeden_.emplace_back([this, nummer] { arbeiten(nummer); });
+        } catch (const std::system_error &) {
+            const std::lock_guard<std::mutex> halten(sperre_);
+            --offen_;
+            break; // no more threads to be had
+        }
+    }
+    gestartet_ = true;
+    for (std::size_t nummer = faeden_.size() + 1; nummer < teile_; ++nummer)
+        teil(nummer);
     teil(0);
     std::unique_lock<std::mutex> halten(sperre_);
     fertig_.wait(halten, [this] { return offen_ == 0; });

@@ -15,23 +15,24 @@ namespace selvar {
 
 class Helferfaeden {
 public:
-    // Up to hoechstens - 1 threads beside the caller's, as many as the
-    // system gives.
-    explicit Helferfaeden(std::size_t hoechstens);
+    // Work in so many parts: the caller's and one for each thread beside it.
+    explicit Helferfaeden(std::size_t teile) : teile_(teile) {}
     ~Helferfaeden();
     Helferfaeden(const Helferfaeden &) = delete;
     Helferfaeden &operator=(const Helferfaeden &) = delete;
 
-    // The parts a piece of work is cut into: one for each thread and one
-    // for the caller's.
-    std::size_t teile() const { return faeden_.size() + 1; }
+    std::size_t teile() const { return teile_; }
     // Runs teil(0) to teil(teile() - 1) at once, teil(0) on the calling
-    // thread, and returns when all of them have ended. teil does not throw.
+    // thread, and returns when all of them have ended. The first piece
+    // starts the threads, each on its part; the parts of threads the system
+    // does not give run on the calling thread. teil does not throw.
     void ausfuehren(const std::function<void(std::size_t)> &teil);
 
 private:
     void arbeiten(std::size_t nummer);
 
+    const std::size_t teile_;
+    bool gestartet_ = false;
     std::vector<std::thread> faeden_;
     std::mutex sperre_;
     std::condition_variable auftragDa_;
