@@ -117,8 +117,14 @@ PROTOKOLL_GROESSTE = 1 << 30
 SPEICHER_GRENZE = 200 * 1024 * 1024
 
 
-def ohne_zeitstempel(pdf):
-    return re.sub(rb"/CreationDate \(D:[0-9]+Z\)", b"", pdf)
+def lesbar(ausgabe):
+    """The text of a PDF, whose bytes differ from run to run, without the minute it was made in; any other
+    output as it is."""
+    if not ausgabe.startswith(b"%PDF"):
+        return ausgabe
+    text = subprocess.run(["pdftotext", "-layout", "-", "-"], input=ausgabe, stdout=subprocess.PIPE,
+                          check=True, timeout=60).stdout
+    return re.sub(rb"erstellt am [0-9.]+ um [0-9:]+", b"", text)
 
 
 class Befehlszeile(unittest.TestCase):
@@ -444,7 +450,7 @@ class Befehlszeile(unittest.TestCase):
             with self.subTest(aufruf=aufruf):
                 ergebnis, spitze = mit_spitze(*aufruf, "K.SLV", cwd=self.ordner)
                 self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, vorher.stderr.decode()))
-                self.assertEqual(ohne_zeitstempel(ergebnis.stdout), ohne_zeitstempel(vorher.stdout))
+                self.assertEqual(lesbar(ergebnis.stdout), lesbar(vorher.stdout))
                 self.assertLess(spitze, SPEICHER_GRENZE)
         self.assertEqual(os.path.getsize(log), PROTOKOLL_GROESSTE)
 
