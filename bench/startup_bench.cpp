@@ -1,12 +1,19 @@
-// The window's start on a ledger of 100 records with a change log of
-// 10 000 changes, beside the start on the very same ledger without a log:
-// from before the fork until the window "Selvar - …" is mapped and drawn
-// for the first time, with the record in its fields (the window reads the
-// ledger and fills them before it is shown), the median of 15 runs of
-// each, taken in turn, every run on fresh files. Then, finer, the open of
-// the ledger alone in this process (Dateien::oeffnen), with and without the
-// log. An open that finds a log checks its whole chain against the ledger;
-// that is the difference.
+// The window's start on a ledger of 100 records without a change log, with
+// a log of 10 000 changes and with one of 100 000: from before the fork
+// until the window "Selvar - …" is mapped and drawn for the first time,
+// with the record in its fields (the window reads the ledger and fills them
+// before it is shown), and the window's peak resident memory then; the
+// median of 15 runs of each, taken in turn, every run on fresh files. Then,
+// finer, the open of the ledger alone in this process (Dateien::oeffnen)
+// with each. An open that finds a log checks its whole chain against the
+// ledger, a block of the log at a time; that is the difference. Last,
+// `selvar --protokoll` on the log of 10 000 changes, and on the same log
+// with a hole after it up to 1 GiB, the most a log may be: its time and
+// its peak memory.
+//
+// The samples are written by processes of their own and copied from their
+// files: a child counts what the process it was forked from holds as its
+// own peak memory, and a large process forks slowly.
 //
 // Needs an X server without a window manager: tools/bench-startup.sh
 // starts Xvfb and runs this.
@@ -19,15 +26,21 @@
 #include "store/change_log.h"
 #include "store/ledger_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace selvar;
@@ -35,96 +48,188 @@ using namespace selvar;
 namespace {
 
 constexpr int Saetze = 100;
-constexpr int Aenderungen = 10000;
+// The logs beside the ledger, in changes; the first case has none.
+constexpr std::array<int, 2> Aenderungen{10000, 100000};
+constexpr int Faelle = int(Aenderungen.size()) + 1;
 constexpr int Fensterlaeufe = 15;
 constexpr int Oeffnungen = 21;
+constexpr int Protokolllaeufe = 7;
+constexpr qint64 GroessterLog = qint64(1) << 30;
 const QString Kassenbuch = QStringLiteral("K.SLV");
 
-struct Messreihe {
-    std::vector<double> ohne, mit;
-};
+// The peak resident memory of a running process, MB.
+double spitzeMB(pid_t prozess)
+{
+    std::ifstream status("/proc/" + std::to_string(prozess) + "/status");
+    for (std::string zeile; std::getline(status, zeile);) {
+        if (zeile.rfind("VmHWM:", 0) == 0)
+            return std::stod(zeile.substr(6)) / 1024.0;
+    }
+    qFatal("no peak memory for the window's process");
+}
+
+QByteArray dateiInhalt(const QString &pfad)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(pfad));
+    return datei.readAll();
+}
 
 class Startbank {
 public:
-    Startbank() : beispiel_(kassenbuchMitProtokoll(Saetze, Aenderungen))
+    Startbank()
     {
         if (!ordner_.isValid())
             qFatal("no temporary folder");
+        for (std::size_t i = 0; i < Aenderungen.size(); ++i)
+            beispielSchreiben(vorlage(int(i) + 1), Aenderungen[i]);
+        for (int fall = 0; fall < Faelle; ++fall) {
+            kassenbuecher_[std::size_t(fall)] = dateiInhalt(vorlage(fall) + Kassenbuch);
+            protokollLaengen_[std::size_t(fall)] = fall > 0 ? QFile(protokollPfad(vorlage(fall) + Kassenbuch)).size()
+                                                            : 0;
+        }
     }
 
-    const KassenbuchMitProtokoll &beispiel() const { return beispiel_; }
+    qint64 protokollLaenge(int fall) const { return protokollLaengen_[std::size_t(fall)]; }
 
     // The ledger, and the log beside it or none, as fresh files.
-    void auflegen(bool mitProtokoll) const
+    void auflegen(int fall) const
     {
-        dateiSchreiben(pfad(), beispiel_.kassenbuch);
-        if (mitProtokoll)
-            dateiSchreiben(protokollPfad(pfad()), beispiel_.protokoll);
+        dateiKopieren(vorlage(fall) + Kassenbuch, pfad());
+        if (fall > 0)
+            dateiKopieren(protokollPfad(vorlage(fall) + Kassenbuch), protokollPfad(pfad()));
         else
             QFile::remove(protokollPfad(pfad()));
     }
 
-    double fensterStart(bool mitProtokoll)
+    Lauf fensterStart(int fall)
     {
-        auflegen(mitProtokoll);
+        auflegen(fall);
         pid_t kind = -1;
-        const double ms = millisekunden([&] {
+        Lauf lauf;
+        lauf.millisekunden = millisekunden([&] {
             kind = starten({QStringLiteral(SELVAR_PROGRAMM), Kassenbuch}, ordner_.path(), QStringLiteral("/dev/null"));
             if (kind < 0 || !wache_.abwarten("Selvar - ", 20000))
                 qFatal("no window \"Selvar - ...\" appeared");
         });
+        lauf.spitzeMB = spitzeMB(kind);
         ::kill(kind, SIGTERM);
         ::waitpid(kind, nullptr, 0);
-        unveraendertPruefen(mitProtokoll);
-        return ms;
+        unveraendertPruefen(fall);
+        return lauf;
     }
 
-    double oeffnen(bool mitProtokoll) const
+    double oeffnen(int fall) const
     {
-        auflegen(mitProtokoll);
+        auflegen(fall);
         Dateien dateien(posixDateiSystem(), ordner_.path());
         const double ms = millisekunden([&] { dateien.oeffnen(Kassenbuch, 1, SatzLaenge); });
         dateien.alleSchliessen();
-        unveraendertPruefen(mitProtokoll);
+        unveraendertPruefen(fall);
         return ms;
+    }
+
+    // selvar --protokoll on the log of the first of Aenderungen, with a
+    // hole after it up to 1 GiB or none.
+    Lauf historie(bool mitLoch) const
+    {
+        auflegen(1);
+        if (mitLoch && !QFile::resize(protokollPfad(pfad()), GroessterLog))
+            qFatal("cannot make the hole after the log");
+        const std::optional<Lauf> lauf = ausfuehren(
+            {QStringLiteral(SELVAR_PROGRAMM), QStringLiteral("--protokoll"), Kassenbuch}, ordner_.path(),
+            QStringLiteral("/dev/null"));
+        if (!lauf)
+            qFatal("selvar --protokoll failed");
+        return *lauf;
     }
 
 private:
     QString pfad() const { return ordner_.filePath(Kassenbuch); }
+    // Where the sample of a case lies; the first case has the ledger of
+    // the second, without its log.
+    QString vorlage(int fall) const { return ordner_.filePath(QStringLiteral("vorlage-%1/").arg(std::max(fall, 1))); }
+
+    // The sample of this many changes in the folder, made and written by
+    // a process of its own.
+    static void beispielSchreiben(const QString &ordner, int aenderungen)
+    {
+        if (!QDir().mkpath(ordner))
+            qFatal("cannot make %s", qPrintable(ordner));
+        const pid_t kind = ::fork();
+        if (kind == 0) {
+            const KassenbuchMitProtokoll beispiel = kassenbuchMitProtokoll(Saetze, aenderungen);
+            dateiSchreiben(ordner + Kassenbuch, beispiel.kassenbuch);
+            dateiSchreiben(protokollPfad(ordner + Kassenbuch), beispiel.protokoll);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (kind < 0 || ::waitpid(kind, &status, 0) != kind || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            qFatal("cannot write the sample of %d changes", aenderungen);
+    }
 
     // An open that found the ledger and the log apart would have written
     // to them, and its time would not be the one meant.
-    void unveraendertPruefen(bool mitProtokoll) const
+    void unveraendertPruefen(int fall) const
     {
-        QFile kassenbuch(pfad());
         QFile protokoll(protokollPfad(pfad()));
-        if (!kassenbuch.open(QIODevice::ReadOnly) || kassenbuch.readAll() != beispiel_.kassenbuch
-            || (mitProtokoll ? protokoll.size() != beispiel_.protokoll.size() : protokoll.exists()))
+        if (dateiInhalt(pfad()) != kassenbuecher_[std::size_t(fall)]
+            || (fall > 0 ? protokoll.size() != protokollLaenge(fall) : protokoll.exists()))
             qFatal("the start wrote to the ledger or its log: they do not agree");
     }
 
-    KassenbuchMitProtokoll beispiel_;
     QTemporaryDir ordner_;
+    std::array<QByteArray, Faelle> kassenbuecher_;
+    std::array<qint64, Faelle> protokollLaengen_{};
     Fensterwache wache_;
 };
 
-// In turn, the one first in one round and the other in the next, so that
-// both see the machine alike.
-Messreihe abwechselnd(int runden, const std::function<double(bool)> &lauf)
+// Each case in turn, a different one first in each round, so that all see
+// the machine alike.
+template <typename Wert>
+std::array<std::vector<Wert>, Faelle> abwechselnd(int runden, const std::function<Wert(int)> &lauf)
 {
-    Messreihe reihe;
+    std::array<std::vector<Wert>, Faelle> reihen;
     for (int i = 0; i < runden; ++i) {
-        const bool zuerstMit = i % 2 == 1;
-        (zuerstMit ? reihe.mit : reihe.ohne).push_back(lauf(zuerstMit));
-        (zuerstMit ? reihe.ohne : reihe.mit).push_back(lauf(!zuerstMit));
+        for (int j = 0; j < Faelle; ++j) {
+            const int fall = (i + j) % Faelle;
+            reihen[std::size_t(fall)].push_back(lauf(fall));
+        }
     }
-    return reihe;
+    return reihen;
 }
 
-void zeile(const char *was, const std::vector<double> &werte)
+std::vector<double> millisekundenVon(const std::vector<Lauf> &laeufe)
 {
-    std::printf("  %-40s %9.2f   (%.2f ... %.2f)\n", was, median(werte), *std::min_element(werte.begin(), werte.end()),
-                *std::max_element(werte.begin(), werte.end()));
+    std::vector<double> werte;
+    for (const Lauf &l : laeufe)
+        werte.push_back(l.millisekunden);
+    return werte;
+}
+
+std::vector<double> spitzenVon(const std::vector<Lauf> &laeufe)
+{
+    std::vector<double> werte;
+    for (const Lauf &l : laeufe)
+        werte.push_back(l.spitzeMB);
+    return werte;
+}
+
+void zeile(const QByteArray &was, const std::vector<double> &werte)
+{
+    std::printf("  %-42s %9.2f   (%.2f ... %.2f)\n", was.constData(), median(werte),
+                *std::min_element(werte.begin(), werte.end()), *std::max_element(werte.begin(), werte.end()));
+}
+
+QByteArray fallName(const Startbank &bank, int fall)
+{
+    if (fall == 0)
+        return "without a log";
+    return QStringLiteral("with a log of %1 changes (%2 MB)")
+        .arg(Aenderungen[std::size_t(fall - 1)])
+        .arg(double(bank.protokollLaenge(fall)) / 1e6, 0, 'f', 1)
+        .toLatin1();
 }
 
 } // namespace
@@ -135,24 +240,42 @@ int main()
     // offscreen platform.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     Startbank bank;
-    const double megabyte = double(bank.beispiel().protokoll.size()) / 1e6;
 
     // The first start of all reads fonts and libraries from the disk.
-    bank.fensterStart(false);
-    bank.fensterStart(true);
-    const Messreihe fenster = abwechselnd(Fensterlaeufe, [&](bool mit) { return bank.fensterStart(mit); });
-    const Messreihe oeffnen = abwechselnd(Oeffnungen, [&](bool mit) { return bank.oeffnen(mit); });
+    for (int fall = 0; fall < Faelle; ++fall)
+        bank.fensterStart(fall);
+    const auto fenster = abwechselnd<Lauf>(Fensterlaeufe, [&](int fall) { return bank.fensterStart(fall); });
+    const auto oeffnen = abwechselnd<double>(Oeffnungen, [&](int fall) { return bank.oeffnen(fall); });
+    std::vector<Lauf> historie;
+    std::vector<Lauf> historieMitLoch;
+    for (int i = 0; i < Protokolllaeufe; ++i) {
+        for (const bool mitLoch : {i % 2 == 0, i % 2 != 0})
+            (mitLoch ? historieMitLoch : historie).push_back(bank.historie(mitLoch));
+    }
 
     std::printf("Window start on a ledger of %d records, from the fork until the window \"Selvar - ...\" is\n"
                 "mapped and drawn, median of %d runs each, taken in turn, ms (least ... most):\n",
                 Saetze, Fensterlaeufe);
-    zeile("without a log", fenster.ohne);
-    const QByteArray mit =
-        QStringLiteral("with a log of %1 changes (%2 MB)").arg(Aenderungen).arg(megabyte, 0, 'f', 1).toLatin1();
-    zeile(mit.constData(), fenster.mit);
-    std::printf("  %-40s %9.2f   target ≤ 1.30 x\n\n", "ratio", median(fenster.mit) / median(fenster.ohne));
-    std::printf("Open of the ledger in this process (Dateien::oeffnen), median of %d runs each, ms:\n", Oeffnungen);
-    zeile("without a log", oeffnen.ohne);
-    zeile(mit.constData(), oeffnen.mit);
+    for (int fall = 0; fall < Faelle; ++fall)
+        zeile(fallName(bank, fall), millisekundenVon(fenster[std::size_t(fall)]));
+    std::printf("  %-42s %9.2f   target ≤ 1.30 x\n", "ratio with a log of 10000 changes",
+                median(millisekundenVon(fenster[1])) / median(millisekundenVon(fenster[0])));
+    std::printf("The window's peak resident memory once it is drawn, MB:\n");
+    for (int fall = 0; fall < Faelle; ++fall)
+        zeile(fallName(bank, fall), spitzenVon(fenster[std::size_t(fall)]));
+    std::printf("  %-42s %9.2f   target ≤ 20 MB\n", "more with a log of 100000 changes",
+                median(spitzenVon(fenster[2])) - median(spitzenVon(fenster[0])));
+
+    std::printf("\nOpen of the ledger in this process (Dateien::oeffnen), median of %d runs each, ms:\n", Oeffnungen);
+    for (int fall = 0; fall < Faelle; ++fall)
+        zeile(fallName(bank, fall), oeffnen[std::size_t(fall)]);
+
+    std::printf("\nselvar --protokoll K.SLV > /dev/null, the log of %d changes, median of %d runs each, taken\n"
+                "in turn, ms and peak resident memory, MB:\n",
+                Aenderungen[0], Protokolllaeufe);
+    zeile("time, the log alone", millisekundenVon(historie));
+    zeile("time, a hole after it up to 1 GiB", millisekundenVon(historieMitLoch));
+    zeile("memory, the log alone", spitzenVon(historie));
+    zeile("memory, a hole after it up to 1 GiB", spitzenVon(historieMitLoch));
     return 0;
 }
