@@ -254,9 +254,10 @@ constexpr qsizetype VorpruefungLohntAb = 1 << 20;
 // hashes stand in the file. Each check needs nothing but the bytes, so a
 // large block is checked in parts by several threads at once; the reader
 // then hashes only entries it finds elsewhere, and from the first one that
-// fails on (and every entry where this is not worth it).
+// fails on (and every entry where this is not worth it). zuletzt: the block
+// reaches the log's end, and the threads end with it.
 std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64_t blockAb, std::int64_t stelle,
-                                                QByteArrayView summe, Helferfaeden &helfer)
+                                                QByteArrayView summe, Helferfaeden &helfer, bool zuletzt)
 {
     const std::int64_t blockEnde = blockAb + block.size();
     const auto ab = [&](std::int64_t s) { return block.sliced(qsizetype(s - blockAb)); };
@@ -291,7 +292,7 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
     const std::size_t teile = helfer.teile();
     const std::size_t jeTeil = (lagen.size() + teile - 1) / teile;
     std::vector<std::size_t> ersterFehler(teile, lagen.size());
-    helfer.ausfuehren([&](std::size_t teil) {
+    const auto pruefen = [&](std::size_t teil) {
         const std::size_t von = teil * jeTeil;
         const std::size_t bis = std::min(lagen.size(), von + jeTeil);
         try {
@@ -308,7 +309,8 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
         } catch (const std::bad_alloc &) {
             ersterFehler[teil] = von; // left to the reader
         }
-    });
+    };
+    helfer.ausfuehren(pruefen, zuletzt);
     std::size_t gehalten = lagen.size();
     for (std::size_t teil = 0; teil < teile && gehalten == lagen.size(); ++teil) {
         if (ersterFehler[teil] < std::min(lagen.size(), (teil + 1) * jeTeil))
@@ -539,7 +541,9 @@ private:
             if (blockAb_ + block_.size() - stelle >= VorpruefungLohntAb) {
                 if (!helfer_)
                     helfer_.emplace(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
-                vorgeprueft_ = vorgepruefteEintraege(block_, blockAb_, stelle, summe_, *helfer_);
+                // The threads end after the block that reaches the log's end.
+                vorgeprueft_ = vorgepruefteEintraege(block_, blockAb_, stelle, summe_, *helfer_,
+                                                     blockAb_ + block_.size() >= quelle_.laenge());
             }
         }
         const bool vorgeprueft = gelesen_ < vorgeprueft_.size() && vorgeprueft_[gelesen_] == stelle;

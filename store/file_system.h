@@ -61,9 +61,9 @@ int sichern(DateiSystem &system, int fd);
 // cannot tell (the bytes there are then read, zeros or not).
 off_t datenAb(DateiSystem &system, int fd, off_t ab, off_t laenge);
 
-// A buffer of many megabytes that a file is read into whole (a long change
-// log): backed by pages of 2 MiB where the kernel can, it is filled with a
-// few faults instead of thousands.
+// A buffer of megabytes that a file is read into (a block of a long change
+// log, a whole ledger): backed by pages of 2 MiB where the kernel can, it is
+// filled with a few faults instead of thousands.
 void grossePaginierung(QByteArray &puffer);
 
 } // namespace selvar

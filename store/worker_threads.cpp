@@ -13,13 +13,16 @@ Helferfaeden::~Helferfaeden()
     auftragDa_.notify_all();
     for (std::thread &faden : faeden_)
         faden.join();
+    for (std::thread &faden : beendet_)
+        faden.join();
 }
 
-void Helferfaeden::ausfuehren(const std::function<void(std::size_t)> &teil)
+void Helferfaeden::ausfuehren(const std::function<void(std::size_t)> &teil, bool zuletzt)
 {
     {
         const std::lock_guard<std::mutex> halten(sperre_);
         auftrag_ = &teil;
+        zuletzt_ = zuletzt;
         offen_ = faeden_.size();
         ++runde_;
     }
@@ -42,9 +45,18 @@ void Helferfaeden::ausfuehren(const std::function<void(std::size_t)> &teil)
     for (std::size_t nummer = faeden_.size() + 1; nummer < teile_; ++nummer)
         teil(nummer);
     teil(0);
-    std::unique_lock<std::mutex> halten(sperre_);
-    fertig_.wait(halten, [this] { return offen_ == 0; });
-    auftrag_ = nullptr;
+    {
+        std::unique_lock<std::mutex> halten(sperre_);
+        fertig_.wait(halten, [this] { return offen_ == 0; });
+        auftrag_ = nullptr;
+    }
+    if (zuletzt) {
+        // They end while the caller goes on, and are joined at the end.
+        for (std::thread &faden : faeden_)
+            beendet_.push_back(std::move(faden));
+        faeden_.clear();
+        gestartet_ = false;
+    }
 }
 
 void Helferfaeden::arbeiten(std::size_t nummer)
@@ -52,6 +64,7 @@ void Helferfaeden::arbeiten(std::size_t nummer)
     std::size_t gesehen = 0;
     for (;;) {
         const std::function<void(std::size_t)> *auftrag = nullptr;
+        bool zuletzt = false;
         {
             std::unique_lock<std::mutex> halten(sperre_);
             auftragDa_.wait(halten, [&] { return ende_ || runde_ != gesehen; });
@@ -59,11 +72,16 @@ void Helferfaeden::arbeiten(std::size_t nummer)
                 return;
             gesehen = runde_;
             auftrag = auftrag_;
+            zuletzt = zuletzt_;
         }
         (*auftrag)(nummer);
-        const std::lock_guard<std::mutex> halten(sperre_);
-        if (--offen_ == 0)
-            fertig_.notify_one();
+        {
+            const std::lock_guard<std::mutex> halten(sperre_);
+            if (--offen_ == 0)
+                fertig_.notify_one();
+        }
+        if (zuletzt)
+            return;
     }
 }
 

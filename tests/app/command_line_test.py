@@ -126,13 +126,13 @@ PROTOKOLL_GROESSTE = 1 << 30
 SPEICHER_GRENZE = 200 * 1024 * 1024
 
 
-def als_text(ausgabe):
-    """What an output says: a PDF as pdftotext reads it (the order of its objects may differ from run to run),
-    anything else as it is."""
+def lesbar(ausgabe):
+    """The text of a PDF, whose bytes differ from run to run, without the minute it was made in; any other
+    output as it is."""
     if not ausgabe.startswith(b"%PDF"):
         return ausgabe
     text = subprocess.run(["pdftotext", "-layout", "-", "-"], input=ausgabe, stdout=subprocess.PIPE,
-                          check=True).stdout
+                          check=True, timeout=60).stdout
     return re.sub(rb"erstellt am [0-9.]+ um [0-9:]+", b"", text)
 
 
@@ -536,7 +536,7 @@ class Befehlszeile(unittest.TestCase):
             with self.subTest(aufruf=aufruf):
                 ergebnis, spitze = mit_spitze(*aufruf, "K.SLV", cwd=self.ordner)
                 self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, vorher.stderr.decode()))
-                self.assertEqual(als_text(ergebnis.stdout), als_text(vorher.stdout))
+                self.assertEqual(lesbar(ergebnis.stdout), lesbar(vorher.stdout))
                 self.assertLess(spitze, SPEICHER_GRENZE)
         self.assertEqual(os.path.getsize(log), PROTOKOLL_GROESSTE)
 
