@@ -159,10 +159,7 @@ void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kas
         || kennungIn(std::max<std::int64_t>(0, laenge - Rest), std::min(laenge, Rest)) == eigene)
         return;
     Tabellenquelle quelle(datei_);
-    const std::optional<std::uint64_t> kennung = protokollLesen(quelle).kennung;
-    if (!kennung || *kennung == eigene)
-        return;
-    const QString andere = dateiMitKennung(system_, neben, *kennung, kasse.st_dev);
+    const QString andere = andereDateiDesProtokolls(system_, neben, protokollLesen(quelle).kennung, kasse);
     if (!andere.isEmpty())
         throw Fehler(QStringLiteral("„%1“ hat noch kein eigenes Änderungsprotokoll: „%2“ hält die Geschichte der "
                                     "Datei, die jetzt „%3“ heißt.")

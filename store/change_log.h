@@ -4,10 +4,11 @@
 // a record's bytes, and every change another program made that the program
 // found (at an open, before a store or the close), as one entry with the
 // record's old and new bytes, chained by SHA-256 so that an entry changed,
-// removed or put in another place is found. The log is the ledger's history and its crash protection at once:
-// a store's entry reaches the device before the store is written to the
-// ledger, so an open that finds the ledger short of the last entry writes
-// that entry's new bytes (it rolls the store forward).
+// removed or put in another place is found. The log is the ledger's history
+// and its crash protection at once: a store's entry reaches the device
+// before the store is written to the ledger, so an open that finds the
+// ledger short of the last entry writes that entry's new bytes (it rolls
+// the store forward).
 //
 // Layout, integers little-endian:
 //
@@ -72,9 +73,10 @@
 //               number), 0 where unknown
 //       32  32  SHA-256 of bytes 0 … 31 and the entries' bytes
 // A write header of no entries records the identity alone: the first write
-// of a log holds one where the ledger had no bytes, and an open writes one
+// of a log holds one where the ledger had no bytes, an open writes one
 // where the ledger's file is another than the log last recorded (a copy
-// moved in its place) or the log recorded none. The identity lets a ledger
+// moved in its place), and the first store writes one where the log
+// recorded none (a log of an earlier version). The identity lets a ledger
 // renamed or moved within its folder find its history, and a new ledger at
 // an old name tell that the log there is another's.
 // The header reaches the device on its own (a sector is written whole or

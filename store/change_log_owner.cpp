@@ -13,13 +13,16 @@ const QString Endung = QStringLiteral(".protokoll");
 
 } // namespace
 
-QString dateiMitKennung(DateiSystem &system, const QString &ordner, std::uint64_t kennung, dev_t geraet)
+QString andereDateiDesProtokolls(DateiSystem &system, const QString &ordner,
+                                 const std::optional<std::uint64_t> &kennung, const struct stat &kassenbuch)
 {
+    if (!kennung || *kennung == std::uint64_t(kassenbuch.st_ino))
+        return {};
     for (const QString &name : system.ordnerNamen(ordner)) {
         const QString pfad = ordner + u'/' + name;
         struct stat st;
-        if (system.linkStatus(pfad, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_ino) == kennung
-            && st.st_dev == geraet)
+        if (system.linkStatus(pfad, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_ino) == *kennung
+            && st.st_dev == kassenbuch.st_dev)
             return pfad;
     }
     return {};

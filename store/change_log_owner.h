@@ -11,12 +11,19 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <sys/stat.h>
 
 namespace selvar {
 
-// The regular file in ordner whose identity is kennung on the device
-// geraet; empty where there is none.
-QString dateiMitKennung(DateiSystem &system, const QString &ordner, std::uint64_t kennung, dev_t geraet);
+// The file the log follows where that is not the ledger kassenbuch but
+// another regular file still in ordner (the ledger was renamed, and
+// kassenbuch is a new file at its name): kennung, the identity the log
+// recorded last, is that file's; empty where the log follows kassenbuch,
+// recorded none, or follows a file no longer there (kassenbuch took its
+// place: a copy moved over it).
+QString andereDateiDesProtokolls(DateiSystem &system, const QString &ordner,
+                                 const std::optional<std::uint64_t> &kennung, const struct stat &kassenbuch);
 
 // The change log in ordner of a ledger no longer at its name whose last
 // recorded identity is kennung: the log a ledger left when it was renamed;

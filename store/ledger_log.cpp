@@ -45,11 +45,8 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
     const struct stat identitaet = dateiStatus(d, geoeffnet);
     protokoll.dateiKennungSetzen(std::uint64_t(identitaet.st_ino));
     Protokoll::Fund fund = protokoll.zumBearbeitenFinden();
-    if (fund.art == Art::Keins
-        || (fund.art == Art::Eigen && fund.inhalt.kennung && *fund.inhalt.kennung != identitaet.st_ino)) {
-        if (!protokollZuordnen(d, fund, identitaet))
-            return;
-    }
+    if (!protokollZuordnen(d, fund, identitaet))
+        return;
     switch (fund.art) {
     case Art::Keins: return;
     case Art::Fremd:
@@ -141,11 +138,13 @@ bool Dateien::protokollZuordnen(OffeneDatei &d, Protokoll::Fund &fund, const str
         fund = protokoll.zumBearbeitenFinden();
         return true;
     }
-    // The log follows another file. Where that file is still in the folder
-    // under another name, the ledger was renamed and this is a new file;
-    // otherwise this file took its place (a copy moved there), a change
-    // made outside.
-    const QString andere = dateiMitKennung(system_, ordner, *fund.inhalt.kennung, st.st_dev);
+    // A log that follows another file still in the folder: the ledger was
+    // renamed, and this is a new file. One that follows a file no longer
+    // there: this file took its place (a copy moved there), a change made
+    // outside.
+    if (fund.art != Protokoll::Fund::Art::Eigen)
+        return true;
+    const QString andere = andereDateiDesProtokolls(system_, ordner, fund.inhalt.kennung, st);
     if (andere.isEmpty())
         return true;
     protokoll.loslassen();
@@ -311,8 +310,7 @@ void Dateien::ausstehendesAuffrischen(const OffeneDatei &d) const
     // ledger's (it was renamed, and this file is a new one).
     struct stat kassenbuch;
     if (fund.inhalt.kennung && system_.status(d.fd, &kassenbuch) == 0
-        && *fund.inhalt.kennung != std::uint64_t(kassenbuch.st_ino)
-        && !dateiMitKennung(system_, QFileInfo(d.protokoll->pfad()).path(), *fund.inhalt.kennung, kassenbuch.st_dev)
+        && !andereDateiDesProtokolls(system_, QFileInfo(d.protokoll->pfad()).path(), fund.inhalt.kennung, kassenbuch)
                 .isEmpty())
         return;
     QByteArray datei;
