@@ -33,6 +33,21 @@ Datensatz beispielSatz(int i)
                      QStringLiteral("Satz %1\r\nzweite Zeile äöü €").arg(i));
 }
 
+// The open for editing refused, naming the ledger and the file beside it
+// that cannot be read, with the device's error; nothing left open.
+void unlesbarAbgewiesen(Dateien &dateien, const QString &name, const QString &nebendatei)
+{
+    try {
+        dateien.oeffnen(name, 1, SatzLaenge);
+        QFAIL("a ledger was opened for editing beside a file that cannot be read");
+    } catch (const DateiFehler &fehler) {
+        QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
+        QVERIFY2(fehler.grund().contains(u'„' + nebendatei + u'“') && fehler.grund().endsWith(systemGrund(EIO)),
+                 qPrintable(fehler.grund()));
+    }
+    QVERIFY(!dateien.istOffen(1));
+}
+
 int offeneDeskriptoren()
 {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
@@ -694,15 +709,9 @@ void FilesTest::unlesbaresJournal()
     StoerendesDateiSystem system;
     system.lesenScheitertAb(0, StoerendesDateiSystem::Ziel::Journal);
     Dateien dateien(system, ordner());
-    try {
-        dateien.oeffnen(name, 1, SatzLaenge);
-        QFAIL("a ledger with an unreadable journal was opened for editing");
-    } catch (const DateiFehler &fehler) {
-        QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
-        QVERIFY2(fehler.grund().contains(u"„A.SLV-journal“") && fehler.grund().endsWith(systemGrund(EIO)),
-                 qPrintable(fehler.grund()));
-    }
-    QVERIFY(!dateien.istOffen(1));
+    unlesbarAbgewiesen(dateien, name, QStringLiteral("A.SLV-journal"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(dateiInhalt(name), zerrissen);
     QCOMPARE(dateiInhalt(journalPfad(name)), journal);
 
@@ -738,15 +747,9 @@ void FilesTest::unlesbaresProtokoll()
     StoerendesDateiSystem system;
     system.lesenScheitertAb(off_t(scheitertAb), StoerendesDateiSystem::Ziel::Protokoll);
     Dateien dateien(system, ordner());
-    try {
-        dateien.oeffnen(name, 1, SatzLaenge);
-        QFAIL("a ledger with an unreadable log was opened for editing");
-    } catch (const DateiFehler &fehler) {
-        QVERIFY2(nenntDatei(fehler, name), qPrintable(fehler.meldung()));
-        QVERIFY2(fehler.grund().contains(u"„A.SLV.protokoll“") && fehler.grund().endsWith(systemGrund(EIO)),
-                 qPrintable(fehler.grund()));
-    }
-    QVERIFY(!dateien.istOffen(1));
+    unlesbarAbgewiesen(dateien, name, QStringLiteral("A.SLV.protokoll"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(dateiInhalt(name), kassenbuch);
     QCOMPARE(dateiInhalt(protokollPfad(name)), log);
 
