@@ -18,6 +18,11 @@ struct Satzfelder {
     QString beschreibung;
 };
 
+QString vorzeichenBetrag(Geld betrag)
+{
+    return (betrag.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + csvBetragsgroesse(betrag);
+}
+
 // A text field from its bytes, as feldOhneEndeLeerzeichen gives it: the
 // padding goes before the conversion, since it is most of a description.
 QString textfeld(QByteArrayView bytes)
@@ -51,18 +56,30 @@ Satzfelder satzfelder(const QByteArray &bytes)
     if (bytes.size() >= BeschreibungAb) {
         SatzBytes roh{};
         std::copy_n(bytes.constData(), BeschreibungAb, roh.begin());
-        const Geld wert = satzBetrag(roh);
-        betrag = (wert.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + csvBetragsgroesse(wert);
+        betrag = vorzeichenBetrag(satzBetrag(roh));
     }
     const QByteArrayView felder(bytes);
     return {csvTextFeld(textfeld(felder.first(std::min<qsizetype>(felder.size(), DatumBreite)))), betrag,
             csvTextFeld(textfeld(felder.sliced(std::min<qsizetype>(felder.size(), BeschreibungAb))))};
 }
 
+// A day's close: the day, the balance at its end and the amount counted.
+QString abschlussZeile(const Eintrag &eintrag, const QTimeZone &zone)
+{
+    const std::optional<Tagesabschluss> a = abschlussDekodieren(eintrag.neu);
+    Q_ASSERT(a); // the reader keeps no other
+    return csvZeileAus({QString::number(eintrag.nr), verlaufZeit(eintrag.zeitMs, zone), QString(),
+                        csvFeld(aenderungsartText(eintrag.art)), QString(), HeuteText(a->tag),
+                        vorzeichenBetrag(a->bestand), a->gezaehlt ? vorzeichenBetrag(*a->gezaehlt) : QString(),
+                        QString(), QString()});
+}
+
 } // namespace
 
 QString verlaufZeile(const Eintrag &eintrag, const QTimeZone &zone)
 {
+    if (eintrag.art == Aenderungsart::Abschluss)
+        return abschlussZeile(eintrag, zone);
     const Satzfelder alt = satzfelder(eintrag.alt);
     const Satzfelder neu = satzfelder(eintrag.neu);
     return csvZeileAus({QString::number(eintrag.nr), verlaufZeit(eintrag.zeitMs, zone), QString::number(eintrag.satz),

@@ -12,7 +12,10 @@
 // number, Art the kind of change. The old and the new bytes of the record
 // stand as date, amount (with its sign: an expense is negative, 0 is
 // ‹0,00›) and description; where there are none (an append has no old
-// bytes, a removal no new ones) the three fields are empty.
+// bytes, a removal no new ones) the three fields are empty. A day's close
+// stands with Art ‹Abschluss›, no record number, the day closed as Datum
+// neu, the balance at its end as Betrag alt and the amount counted (where
+// the till was counted) as Betrag neu.
 
 #include "export/history.h"
 

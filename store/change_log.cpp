@@ -46,7 +46,7 @@ constexpr int SchreibKennungStelle = 24;
 constexpr int SchreibSummeStelle = 32;
 static_assert(SchreibSummeStelle + EintragSummeLaenge == SchreibkopfLaenge);
 
-constexpr auto LetzteArt = Aenderungsart::AusserhalbEntfernt;
+constexpr auto LetzteArt = Aenderungsart::Abschluss;
 constexpr std::int64_t LetzterSatz = std::numeric_limits<SatzNr>::max();
 
 // SHA-256 of the previous hash and an entry's bytes.
@@ -188,6 +188,8 @@ struct Angewandt {
 
 bool anwendbar(const Ansicht &e, const QByteArray &stand)
 {
+    if (e.art == Aenderungsart::Abschluss)
+        return true;
     const std::int64_t ab = e.ab();
     if (ab > stand.size())
         return e.alt.isEmpty();
@@ -207,12 +209,22 @@ bool artPasst(const Ansicht &e, std::int64_t laengeVorher)
     case Aenderungsart::AusserhalbAngefuegt:
     case Aenderungsart::AusserhalbGeaendert: return !e.neu.isEmpty();
     case Aenderungsart::AusserhalbEntfernt: return e.neu.isEmpty() && !e.alt.isEmpty();
+    case Aenderungsart::Abschluss: return e.alt.isEmpty() && e.neu.size() == AbschlussLaenge;
     }
     return false;
 }
 
+// Whether the close an entry holds follows on the state and the chain.
+bool abschlussPasst(const Ansicht &e, const QByteArray &stand, QByteArrayView vorigeSumme)
+{
+    const std::optional<Tagesabschluss> a = abschlussDekodieren(e.neu);
+    return a && e.satz == 0 && a->saetze == stand.size() / SatzLaenge && a->vorigeSumme == vorigeSumme;
+}
+
 Rueckweg anwenden(const Ansicht &e, QByteArray &stand)
 {
+    if (e.art == Aenderungsart::Abschluss)
+        return Rueckweg{0, stand.size(), 0};
     Rueckweg weg{e.ab(), stand.size(), e.neu.size()};
     if (weg.ab > stand.size())
         stand.resize(qsizetype(weg.ab), '\0');
@@ -568,9 +580,10 @@ private:
         const bool folgtAuf = !offen_.empty() ? e.folgen == offen_.back().e.folgen - 1
                             : ersteFolgen_    ? e.folgen == *ersteFolgen_
                                               : e.folgen >= 0;
+        const bool satzPasst = e.art == Aenderungsart::Abschluss ? abschlussPasst(e, stand_, summe_)
+                                                                 : e.satz >= 1 && e.satz <= LetzterSatz;
         if (e.nr != naechsteNr_ || art > quint8(LetzteArt) || d[ArtStelle + 1] || d[ArtStelle + 2] || d[ArtStelle + 3]
-            || e.satz < 1 || e.satz > LetzterSatz || !folgtAuf || !artPasst(e, stand_.size())
-            || !anwendbar(e, stand_)) {
+            || !folgtAuf || !artPasst(e, stand_.size()) || !satzPasst || !anwendbar(e, stand_)) {
             brechen(false);
             return -1;
         }
@@ -600,6 +613,8 @@ private:
         for (const Angewandt &a : offen_) {
             if (!zumZeitpunkt_ && besuchen_)
                 besuchen_(a.e.eintrag());
+            if (a.e.art == Aenderungsart::Abschluss)
+                ergebnis_.abschluesse.hinzu(*abschlussDekodieren(a.e.neu));
         }
         letzter_ = offen_.back();
         offen_.clear();
@@ -726,6 +741,7 @@ QString aenderungsartText(Aenderungsart art)
     case Aenderungsart::AusserhalbAngefuegt: return QStringLiteral("außerhalb angefügt");
     case Aenderungsart::AusserhalbGeaendert: return QStringLiteral("außerhalb geändert");
     case Aenderungsart::AusserhalbEntfernt: return QStringLiteral("außerhalb entfernt");
+    case Aenderungsart::Abschluss: return QStringLiteral("Abschluss");
     }
     return {};
 }

@@ -18,7 +18,8 @@
 //       12  20  zero
 //       32  32  SHA-256 of bytes 0 … 31: where the chain begins
 //
-// Entry, 80 + old + new bytes
+// Entry, 80 + old + new bytes (a day's close, of kind Abschluss, holds
+// the close as its new bytes and changes no record: store/day_close.h)
 //        0   4  length of the whole entry
 //        4   8  running number, 1 for the first entry
 //       12   8  time of the change, milliseconds since 1970-01-01 UTC
@@ -121,6 +122,7 @@
 
 #include "ledger/record.h"
 #include "ledger/values.h"
+#include "store/day_close.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -141,6 +143,8 @@ enum class Aenderungsart : std::uint8_t {
     AusserhalbAngefuegt = 3,
     AusserhalbGeaendert = 4,
     AusserhalbEntfernt = 5, // no new bytes
+    // A day closed (store/day_close.h): no record changes.
+    Abschluss = 6,
 };
 
 // As the history shows it: "Ausgangsstand", "angefügt", "geändert",
@@ -222,6 +226,8 @@ struct Protokollinhalt {
     std::optional<std::int64_t> beginnMs; // the first entry's time
     // The ledger's file identity as the last write header kept recorded it.
     std::optional<std::uint64_t> kennung;
+    // The days closed by the entries kept.
+    Abschlussstand abschluesse;
 
     bool operator==(const Protokollinhalt &) const = default;
 };

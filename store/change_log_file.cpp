@@ -170,6 +170,8 @@ QByteArray Protokoll::kodieren(std::vector<Eintrag> &eintraege, std::int64_t zei
         e.nr = neu.naechsteNr++;
         e.zeitMs = zeitMs;
         bytes += eintragKodieren(e, neu.summe, neu.summe);
+        if (e.art == Aenderungsart::Abschluss)
+            continue; // no record changes
         // The state follows the entry, as the reader applies it.
         const std::int64_t ab = e.ab();
         vorgang.wege.push_back(Rueckweg{ab, stand_.size(), e.alt, e.neu.size()});
@@ -270,6 +272,16 @@ int Protokoll::speicherungSchreiben(Eintrag eintrag, std::int64_t zeitMs)
     if (fehler == 0 && neu.laenge > dateiLaenge_)
         vorratAnlegen(neu.laenge);
     return beenden(fehler, std::move(neu), std::move(vorgang));
+}
+
+int Protokoll::tagesabschlussSchreiben(Tagesabschluss abschluss, std::int64_t zeitMs)
+{
+    Q_ASSERT(fd_ >= 0 && begonnen());
+    abschluss.saetze = SatzNr(stand_.size() / SatzLaenge);
+    abschluss.vorigeSumme = ende_.summe;
+    const std::int64_t laenge = stand_.size();
+    return speicherungSchreiben(Eintrag{0, 0, 0, Aenderungsart::Abschluss, 0, laenge, {}, abschlussKodieren(abschluss)},
+                                zeitMs);
 }
 
 void Protokoll::abschliessen()

@@ -92,6 +92,10 @@ public:
     // The entry of a store, in a log that has begun, into the zeros kept
     // ahead; the same otherwise.
     int speicherungSchreiben(Eintrag eintrag, std::int64_t zeitMs);
+    // A day's close after the last entry (store/day_close.h), of the
+    // state's records and chained to the last entry: 0 or the errno, as
+    // speicherungSchreiben.
+    int tagesabschlussSchreiben(Tagesabschluss abschluss, std::int64_t zeitMs);
     // Takes back the last write of this session (a store whose ledger write
     // failed), on the device: 0 or the errno; the take-back is tried again
     // at the next call.

@@ -147,6 +147,56 @@ QString fremdeDateiAmProtokoll()
     return QStringLiteral("an seiner Stelle liegt eine andere Datei, die Selvar nicht verändert");
 }
 
+namespace {
+
+const QString KeinAbschluss = QStringLiteral("Der Tag kann nicht abgeschlossen werden: ");
+const QString KorrekturAlsNeuerSatz = QStringLiteral(
+    " Eine Korrektur wird als neuer Datensatz an einem offenen Tag gebucht.");
+
+QString tagText(const QDate &tag)
+{
+    return tag.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+QString abschlussSchreibgeschuetzt(const QString &datei)
+{
+    return KeinAbschluss + QStringLiteral("Die Datei „%1“ ist nur zum Lesen geöffnet.").arg(datei);
+}
+
+QString abschlussOhneProtokoll(const QString &datei, const QString &protokoll)
+{
+    return KeinAbschluss
+         + QStringLiteral(
+               "Die Datei „%1“ hat kein eigenes Änderungsprotokoll „%2“, das den Abschluss festhalten könnte.")
+               .arg(datei, protokoll);
+}
+
+QString schonAbgeschlossen(const QDate &letzter)
+{
+    return KeinAbschluss
+         + QStringLiteral("Die Bücher sind bis zum %1 abgeschlossen; abschließen lässt sich nur ein späterer Tag.")
+               .arg(tagText(letzter));
+}
+
+QString festgeschriebenerSatz(std::int64_t satz, const QDate &abschluss)
+{
+    return QStringLiteral(
+               "Der Datensatz %1 ist festgeschrieben durch den Abschluss vom %2 und wurde nicht gespeichert.")
+               .arg(satz)
+               .arg(tagText(abschluss))
+         + KorrekturAlsNeuerSatz;
+}
+
+QString festgeschriebenerTag(const QDate &tag, const QDate &abschluss)
+{
+    return QStringLiteral("Der %1 ist festgeschrieben durch den Abschluss vom %2: Ein Datensatz mit diesem Datum wurde "
+                          "nicht gespeichert.")
+               .arg(tagText(tag), tagText(abschluss))
+         + KorrekturAlsNeuerSatz;
+}
+
 QString gesperrtHinweis(const QString &datei)
 {
     return QStringLiteral("Die Datei „%1“ wird gerade von einem anderen Programm bearbeitet. Sie ist deshalb nur zum "

@@ -6,6 +6,7 @@
 // it gathers for the user (Dateien::hinweiseAbholen). Only for the table's
 // own sources.
 
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,15 @@ QString schreibgeschuetzt(Schreibschutz schutz, const QString &journal, const QS
 // Why a store is not logged when a file that is not the program's own lies
 // at the log's path.
 QString fremdeDateiAmProtokoll();
+
+// A day's close refused: the ledger takes no write, has no log of its own
+// that could hold it, or the day is closed already.
+QString abschlussSchreibgeschuetzt(const QString &datei);
+QString abschlussOhneProtokoll(const QString &datei, const QString &protokoll);
+QString schonAbgeschlossen(const QDate &letzter);
+// A store refused that would change a closed day.
+QString festgeschriebenerSatz(std::int64_t satz, const QDate &abschluss);
+QString festgeschriebenerTag(const QDate &tag, const QDate &abschluss);
 
 // Notes.
 QString gesperrtHinweis(const QString &datei);

@@ -6,6 +6,7 @@
 #include "ledger/record.h"
 #include "ledger/values.h"
 #include "store/change_log_file.h"
+#include "store/day_close.h"
 #include "store/file_system.h"
 #include "store/journal.h"
 
@@ -208,6 +209,18 @@ public:
     // writes one blank byte as record 1 of a file opened with length 1).
     void bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByteArray &bytes);
 
+    // The days the ledger's log closes (store/day_close.h), as the open
+    // found them and the closes since added; none where it has no log of
+    // its own.
+    const Abschlussstand &abschluesse(std::int16_t nummer) const;
+    // Closes the books up to tag, with the balance at the day's end and the
+    // amount counted where the till was counted: a close in the ledger's
+    // log, on the device when it returns, after what another program
+    // changed since (logged first, as before a store). Throws DateiFehler
+    // where the ledger takes no write, has no log of its own, the day is
+    // not after the last closed one, or the log cannot be written.
+    void tagAbschliessen(std::int16_t nummer, const QDate &tag, Geld bestand, std::optional<Geld> gezaehlt);
+
     QString name(std::int16_t nummer) const;
     const QString &ordner() const { return ordner_; }
     bool istOffen(std::int16_t nummer) const;
@@ -267,6 +280,8 @@ private:
         mutable std::optional<std::pair<std::int32_t, SatzBytes>> zuletzt = {};
         // The length as this program last saw or made it.
         std::int64_t bekannteLaenge = 0;
+        // The days its log closes.
+        mutable Abschlussstand abschluesse = {};
         // An editable ledger's stamp when its log's state last equalled it
         // (the open, the last own sync); none: unknown.
         DateiStempel eigenerStempel = {};
@@ -301,6 +316,9 @@ private:
     void identitaetPruefen(const OffeneDatei &d);
     bool protokollBereit(OffeneDatei &d, const struct stat &st);
     bool protokollFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, const struct stat &st);
+    // The log begun and its state the ledger's, for a write of the log
+    // alone: false where there is no log of the ledger's own.
+    bool protokollAufStand(OffeneDatei &d, const struct stat &st);
     void ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, const QString &vorgang);
     bool ausserhalbNachholen(OffeneDatei &d, const struct stat &st, const QString &vorgang);
     bool ausserhalbVorDemAbschluss(OffeneDatei &d);

@@ -79,6 +79,7 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
         datei = ganzeDatei(d, geoeffnet);
         return std::optional<QByteArray>(datei);
     });
+    d.abschluesse = befund.inhalt.abschluesse;
     switch (befund.art) {
     case Befund::Leer:
         // Cut off in its first write: it begins anew at the next store.
@@ -293,6 +294,7 @@ void Dateien::ausstehendesAuffrischen(const OffeneDatei &d) const
     d.ueberlagerung.reset();
     d.ausstehend = Ausstehend::Nichts;
     d.protokollFehler.reset();
+    d.abschluesse = {};
     if (neu.journal.vorhanden) {
         const Journal::Fund fund = d.journal->ansehen(besitzer);
         if (fund.art == Journal::Fund::Art::Gueltig && passt(d, *fund.vorzustand)) {
@@ -313,6 +315,7 @@ void Dateien::ausstehendesAuffrischen(const OffeneDatei &d) const
         && !andereDateiDesProtokolls(system_, QFileInfo(d.protokoll->pfad()).path(), fund.inhalt.kennung, kassenbuch)
                 .isEmpty())
         return;
+    d.abschluesse = fund.inhalt.abschluesse;
     QByteArray datei;
     const Protokollbefund befund = protokollBefund(std::move(fund.inhalt), [&] {
         datei = ganzeDatei(d, gelesen);

@@ -233,6 +233,15 @@ void HistoryTest::verlaufZeile_data()
                                               << anfang + u"außerhalb angefügt;;04.01.2024;;-89,99;;Papie"_qs;
     QTest::newRow("windows-1252") << eintrag(Aenderungsart::Geaendert, rohSatz("", 0, "M\xfcller \x80"), {})
                                   << anfang + u"geändert;;;0,00;;Müller €;"_qs;
+    // A day's close: no record, the day, the balance and the amount counted.
+    const auto abschluss = [&](std::optional<Geld> gezaehlt) {
+        const Tagesabschluss a{QDate(2026, 12, 24), 3, Geld::ausZehntausendsteln(-123400), gezaehlt,
+                               QByteArray(32, 'h')};
+        return Eintrag{12, zeit, 0, Aenderungsart::Abschluss, 0, 3 * SatzLaenge, {}, abschlussKodieren(a)};
+    };
+    const QString abschlussAnfang = u"12;2026-12-25T13:04:05+01:00;;Abschluss;;24.12.2026;-12,34;"_qs;
+    QTest::newRow("abschluss gezählt") << abschluss(Geld::ausZehntausendsteln(5000)) << abschlussAnfang + u"0,50;;"_qs;
+    QTest::newRow("abschluss ohne zählung") << abschluss(std::nullopt) << abschlussAnfang + u";;"_qs;
 }
 
 void HistoryTest::verlaufZeile()

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 
 using namespace selvar;
@@ -102,6 +103,20 @@ public:
         return anhaengen({e}, zeitMs, false);
     }
 
+    // A day's close, as the ledger writes one, of the state's records and
+    // chained to the last entry; aendern changes the entry before it is
+    // chained, as a forger would.
+    Protokollbau &tagAbschliessen(Tagesabschluss a, std::int64_t zeitMs,
+                                  const std::function<void(Eintrag &)> &aendern = {})
+    {
+        a.saetze = SatzNr(staende_.back().size() / SatzLaenge);
+        a.vorigeSumme = summen_.back();
+        Eintrag e{0, 0, 0, Aenderungsart::Abschluss, 0, staende_.back().size(), {}, abschlussKodieren(a)};
+        if (aendern)
+            aendern(e);
+        return anhaengen({e}, zeitMs, false);
+    }
+
     // The identity of the ledger's file that the write headers from now on
     // record; kennungSchreiben also as a write of no entries.
     Protokollbau &kennungSetzen(quint64 kennung)
@@ -171,11 +186,13 @@ private:
             QByteArray eigene;
             koerper += eintragKodieren(e, summe, eigene);
             summe = eigene;
+            eintraege_.push_back(e);
+            if (e.art == Aenderungsart::Abschluss)
+                continue;
             const qsizetype ab = qsizetype(e.ab());
             if (ab > stand.size())
                 stand.resize(ab, '\0');
             stand.replace(ab, std::min(e.alt.size(), stand.size() - ab), e.neu);
-            eintraege_.push_back(e);
         }
         if (kopfAb >= 0)
             bytes_ += QByteArray(kopfAb - bytes_.size(), '\0')
@@ -498,6 +515,8 @@ private slots:
     void ausgangsstandEinerDatei();
     void kennung_data();
     void kennung();
+    void tagesabschluesse_data();
+    void tagesabschluesse();
     void artText_data();
     void artText();
 };
@@ -639,7 +658,7 @@ void ChangeLogTest::verfaelscht_data()
         << Ende::Gebrochen << feldGesetzt(b, 7, 32, 2 * SatzLaenge, 8) << 4 << 7ll << false;
     QTest::newRow("Satz 0") << Ende::Gebrochen << feldGesetzt(b, 4, 20, 0, 4) << 1 << 4ll << false;
     QTest::newRow("Satz negativ") << Ende::Gebrochen << feldGesetzt(b, 4, 20, -1, 4) << 1 << 4ll << false;
-    QTest::newRow("Art unbekannt") << Ende::Gebrochen << feldGesetzt(b, 4, 24, 6, 1) << 1 << 4ll << false;
+    QTest::newRow("Art unbekannt") << Ende::Gebrochen << feldGesetzt(b, 4, 24, 7, 1) << 1 << 4ll << false;
     QTest::newRow("Nullbytes nicht null") << Ende::Gebrochen << feldGesetzt(b, 4, 25, 1, 1) << 1 << 4ll << false;
     QTest::newRow("Folgen zählen nicht herab") << Ende::Gebrochen << feldGesetzt(b, 2, 28, 0, 4) << 0 << 2ll << false;
     QTest::newRow("Folgen zählen herauf") << Ende::Gebrochen << feldGesetzt(b, 8, 28, 2, 4) << 4 << 8ll << false;
@@ -1348,6 +1367,65 @@ void ChangeLogTest::kennung()
     QCOMPARE(protokollKennung(anfang), kennung);
 }
 
+// A day's close is an entry that changes no record: it reads back as the
+// last close, counted or not, and breaks the chain where it does not follow
+// on the state and the chain or its bytes are no close's.
+void ChangeLogTest::tagesabschluesse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("fehlerNr"); // 0: whole
+    QTest::addColumn<QDate>("letzterTag");
+    QTest::addColumn<bool>("gezaehlt");
+
+    const QDate erster(2025, 3, 2);
+    const QDate zweiter(2025, 3, 3);
+    const Tagesabschluss ohne{erster, 0, Geld::ausZehntausendsteln(30000), std::nullopt, {}};
+    const Tagesabschluss mit{zweiter, 0, Geld::ausZehntausendsteln(-5), Geld::ausZehntausendsteln(123), {}};
+    const auto bau = [&](const std::function<void(Eintrag &)> &aendern) {
+        Protokollbau p;
+        p.schreiben(ausgangsstand(testSatz(1, 'a') + testSatz(2, 'a')), 1000).tagAbschliessen(ohne, 2000);
+        p.speichern(3, testSatz(3, 'a'), 3000).tagAbschliessen(mit, 4000, aendern);
+        return p.speichern(1, testSatz(1, 'z'), 5000).bytes();
+    };
+    QTest::newRow("zwei Abschlüsse") << bau({}) << 0ll << zweiter << true;
+    const auto bytesGesetzt = [](int stelle, char wert) { return [=](Eintrag &e) { e.neu[stelle] = wert; }; };
+    QTest::newRow("Summe davor eine andere") << bau(bytesGesetzt(40, 'x')) << 5ll << erster << false;
+    QTest::newRow("Satzanzahl eine andere") << bau(bytesGesetzt(4, 2)) << 5ll << erster << false;
+    QTest::newRow("kein Tag") << bau(bytesGesetzt(2, 0x7f)) << 5ll << erster << false;
+    QTest::newRow("Zählung weder ja noch nein") << bau(bytesGesetzt(24, 2)) << 5ll << erster << false;
+    QTest::newRow("Nullbytes nicht null") << bau(bytesGesetzt(30, 1)) << 5ll << erster << false;
+    QTest::newRow("Satz nicht 0") << bau([](Eintrag &e) { e.satz = 1; }) << 5ll << erster << false;
+    QTest::newRow("alte Bytes") << bau([](Eintrag &e) { e.alt = "x"; }) << 5ll << erster << false;
+    QTest::newRow("kürzer") << bau([](Eintrag &e) { e.neu.chop(1); }) << 5ll << erster << false;
+    QTest::newRow("Länge nachher eine andere")
+        << bau([](Eintrag &e) { e.laengeNachher += 1; }) << 5ll << erster << false;
+}
+
+void ChangeLogTest::tagesabschluesse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, fehlerNr);
+    QFETCH(QDate, letzterTag);
+    QFETCH(bool, gezaehlt);
+    const Gelesen g = lesen(bytes);
+    QCOMPARE(g.inhalt.fehlerNr, fehlerNr);
+    QCOMPARE(g.inhalt.ende, fehlerNr ? Ende::Gebrochen : Ende::Ganz);
+    QVERIFY(g.inhalt.abschluesse.letzter);
+    QCOMPARE(g.inhalt.abschluesse.letzter->tag, letzterTag);
+    QCOMPARE(g.inhalt.abschluesse.gezaehlt, gezaehlt);
+    // The closes change no record.
+    const QByteArray stand = testSatz(1, fehlerNr ? 'a' : 'z') + testSatz(2, 'a') + testSatz(3, 'a');
+    QCOMPARE(g.inhalt.stand, stand);
+    if (fehlerNr == 0) {
+        QCOMPARE(g.besucht.size(), std::size_t(6));
+        const std::optional<Tagesabschluss> a = abschlussDekodieren(g.besucht[4].neu);
+        QVERIFY(a);
+        QCOMPARE(a->saetze, SatzNr(3));
+        QCOMPARE(a->gezaehlt, std::optional(Geld::ausZehntausendsteln(123)));
+        QCOMPARE(a->bestand, Geld::ausZehntausendsteln(-5));
+    }
+}
+
 void ChangeLogTest::artText_data()
 {
     QTest::addColumn<int>("art");
@@ -1361,6 +1439,7 @@ void ChangeLogTest::artText_data()
                                          << QStringLiteral("außerhalb geändert");
     QTest::newRow("AusserhalbEntfernt") << int(Aenderungsart::AusserhalbEntfernt)
                                         << QStringLiteral("außerhalb entfernt");
+    QTest::newRow("Abschluss") << int(Aenderungsart::Abschluss) << QStringLiteral("Abschluss");
 }
 
 void ChangeLogTest::artText()

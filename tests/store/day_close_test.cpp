@@ -1,0 +1,151 @@
+// A day's close through the file table: it goes into the ledger's log,
+// after what another program changed, beginning a log where there is none,
+// and reads back at the next open; it is refused where nothing may write
+// the log, or for a day closed already.
+
+#include "store/ledger_file.h"
+#include "tests/support/failing_file_system.h"
+#include "tests/support/ledger_files.h"
+#include "tests/support/records.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvar;
+
+namespace {
+
+const QDate Tag(2024, 3, 5);
+
+Datensatz satz(int i)
+{
+    return datensatz(QStringLiteral("0%1.03.2024").arg(i), 10000 * i, QStringLiteral("Satz %1").arg(i));
+}
+
+// The kinds of the log's entries after the starting state.
+QStringList arten(const QString &protokoll)
+{
+    QStringList arten;
+    protokollLesen(dateiInhalt(protokoll), [&](const Eintrag &e) {
+        if (e.art != Aenderungsart::Ausgangsstand)
+            arten << aenderungsartText(e.art);
+    });
+    return arten;
+}
+
+} // namespace
+
+class DayCloseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void abschluss_data();
+    void abschluss();
+    void abgewiesen_data();
+    void abgewiesen();
+
+private:
+    QString pfad() const { return verzeichnis_->filePath(QStringLiteral("A.SLV")); }
+    std::unique_ptr<QTemporaryDir> verzeichnis_;
+};
+
+void DayCloseTest::init()
+{
+    verzeichnis_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(verzeichnis_->isValid());
+}
+
+void DayCloseTest::abschluss_data()
+{
+    QTest::addColumn<bool>("gespeichert");  // a store before, which begins the log
+    QTest::addColumn<bool>("ausserhalb");   // record 1 changed by another program, its time kept
+    QTest::addColumn<QStringList>("arten"); // of the log's entries after the starting state
+    QTest::addColumn<bool>("gezaehlt");
+
+    QTest::newRow("after a store, counted") << true << false << QStringList{"geändert", "Abschluss"} << true;
+    QTest::newRow("the log begun by the close") << false << false << QStringList{"Abschluss"} << false;
+    QTest::newRow("a change made outside first")
+        << true << true << QStringList{"geändert", "außerhalb geändert", "Abschluss"} << false;
+}
+
+void DayCloseTest::abschluss()
+{
+    QFETCH(bool, gespeichert);
+    QFETCH(bool, ausserhalb);
+    QFETCH(QStringList, arten);
+    QFETCH(bool, gezaehlt);
+    QVERIFY(kassenbuchSchreiben(pfad(), {satz(1), satz(2)}));
+    const std::optional<Geld> zaehlung = gezaehlt ? std::optional(Geld::ausZehntausendsteln(29000)) : std::nullopt;
+    {
+        Dateien dateien(posixDateiSystem(), verzeichnis_->path());
+        dateien.oeffnen(pfad(), 1, SatzLaenge);
+        QVERIFY(!dateien.abschluesse(1).letzter);
+        if (gespeichert)
+            dateien.datensatzSchreiben(1, 2, satz(3));
+        if (ausserhalb)
+            QVERIFY(satzSchreibenAn(pfad(), 1, satz(4)));
+        dateien.tagAbschliessen(1, Tag, Geld::ausZehntausendsteln(30000), zaehlung);
+        QCOMPARE(dateien.abschluesse(1).letzter->saetze, SatzNr(2));
+        dateien.alleSchliessen();
+    }
+    QCOMPARE(::arten(protokollPfad(pfad())), arten);
+    Dateien dateien(posixDateiSystem(), verzeichnis_->path());
+    dateien.oeffnen(pfad(), 1, SatzLaenge);
+    QVERIFY(dateien.hinweiseAbholen().isEmpty());
+    const Abschlussstand &stand = dateien.abschluesse(1);
+    QVERIFY(stand.letzter);
+    QCOMPARE(stand.letzter->tag, Tag);
+    QCOMPARE(stand.letzter->bestand, Geld::ausZehntausendsteln(30000));
+    QCOMPARE(stand.letzter->gezaehlt, zaehlung);
+    QCOMPARE(stand.gezaehlt, gezaehlt);
+    // A reader finds it too.
+    Dateien leser(posixDateiSystem(), verzeichnis_->path());
+    leser.oeffnen(pfad(), 1, SatzLaenge, Zugang::NurLesen);
+    QCOMPARE(leser.abschluesse(1), stand);
+}
+
+void DayCloseTest::abgewiesen_data()
+{
+    QTest::addColumn<QString>("fall");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("only read") << "nur lesen"
+                               << "A.SLV“ ist nur zum Lesen geöffnet.";
+    QTest::newRow("a foreign file at the log's name") << "fremdes Protokoll"
+                                                      << "hat kein eigenes Änderungsprotokoll „A.SLV.protokoll“";
+    QTest::newRow("the day closed already") << "derselbe Tag"
+                                            << "bis zum 05.03.2024 abgeschlossen";
+    QTest::newRow("an earlier day") << "früherer Tag"
+                                    << "bis zum 05.03.2024 abgeschlossen";
+    QTest::newRow("the disk full") << "Platz voll"
+                                   << "im Protokoll „A.SLV.protokoll“: kein Platz mehr";
+}
+
+// Refused with what stops it; the log keeps what it held.
+void DayCloseTest::abgewiesen()
+{
+    QFETCH(QString, fall);
+    QFETCH(QString, meldung);
+    QVERIFY(kassenbuchSchreiben(pfad(), {satz(1)}));
+    StoerendesDateiSystem system;
+    Dateien dateien(system, verzeichnis_->path());
+    if (fall == u"fremdes Protokoll")
+        QVERIFY(dateiSchreiben(protokollPfad(pfad()), "fremd"));
+    dateien.oeffnen(pfad(), 1, SatzLaenge, fall == u"nur lesen" ? Zugang::NurLesen : Zugang::LesenUndSchreiben);
+    if (fall.endsWith(u"Tag"))
+        dateien.tagAbschliessen(1, Tag, Geld(), std::nullopt);
+    const QByteArray protokoll = dateiInhalt(protokollPfad(pfad()));
+    if (fall == u"Platz voll")
+        system.setzen(StoerendesDateiSystem::Stoerung::PlatzVoll, StoerendesDateiSystem::Ziel::Protokoll);
+    try {
+        dateien.tagAbschliessen(1, fall == u"früherer Tag" ? Tag.addDays(-1) : Tag, Geld(), std::nullopt);
+        QFAIL("the close was written");
+    } catch (const Fehler &fehler) {
+        QVERIFY2(fehler.meldung().contains(meldung), qPrintable(fehler.meldung()));
+    }
+    QCOMPARE(dateiInhalt(protokollPfad(pfad())), protokoll);
+    QCOMPARE(dateien.abschluesse(1).letzter.has_value(), fall.endsWith(u"Tag"));
+}
+
+QTEST_APPLESS_MAIN(DayCloseTest)
+#include "day_close_test.moc"
