@@ -1,0 +1,343 @@
+// A ledger's settings file: the lines the user writes, and which files at
+// its path are read at all (a link, a FIFO, another user's file, a file
+// swapped in between the look and the open, a failing read).
+
+#include "store/settings_file.h"
+
+#include "ledger/errors.h"
+#include "tests/support/failing_file_system.h"
+#include "tests/support/ledger_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+using namespace selvar;
+
+namespace {
+
+enum class Lage {
+    Fehlt,
+    Eigene,
+    DesKassenbuchBesitzers,      // not the running user's
+    NichtDesKassenbuchBesitzers, // the running user's
+    Verknuepfung,                // a link to a good settings file
+    Fifo,
+    Ordner,
+    ZwischendurchErsetzt,    // another file moved there after the look
+    ZwischendurchVerknuepft, // a link put there after the look
+    ZwischendurchFifo,       // a FIFO put there after the look
+    Lesefehler,
+    OeffnenVerweigert,
+    GroessteLaenge,
+    ZuGross,
+    Fehlerhaft,
+};
+
+// The failing file system, and besides: a file owner it shows in place of
+// the real one, something done to the settings file just before it is
+// opened, an open refused; and the descriptors left open.
+class Einstellungssystem : public StoerendesDateiSystem {
+public:
+    std::optional<uid_t> besitzerZeigen;
+    std::function<void()> vorDemOeffnen;
+    int oeffnenFehler = 0;
+    QSet<int> offen;
+
+    int oeffnen(const QString &pfad, int flags, mode_t modus) override
+    {
+        if (pfad.endsWith(QStringLiteral(".einstellungen"))) {
+            if (vorDemOeffnen)
+                std::exchange(vorDemOeffnen, nullptr)();
+            if (oeffnenFehler != 0) {
+                errno = oeffnenFehler;
+                return -1;
+            }
+        }
+        const int fd = StoerendesDateiSystem::oeffnen(pfad, flags, modus);
+        if (fd >= 0)
+            offen.insert(fd);
+        return fd;
+    }
+    int schliessen(int fd) override
+    {
+        offen.remove(fd);
+        return StoerendesDateiSystem::schliessen(fd);
+    }
+    int linkStatus(const QString &pfad, struct stat *ziel) override
+    {
+        return gezeigt(StoerendesDateiSystem::linkStatus(pfad, ziel), ziel);
+    }
+    int status(int fd, struct stat *ziel) override { return gezeigt(StoerendesDateiSystem::status(fd, ziel), ziel); }
+
+private:
+    int gezeigt(int ergebnis, struct stat *ziel) const
+    {
+        if (ergebnis == 0 && besitzerZeigen)
+            ziel->st_uid = *besitzerZeigen;
+        return ergebnis;
+    }
+};
+
+bool fifoMachen(const QString &pfad)
+{
+    return ::mkfifo(QFile::encodeName(pfad).constData(), 0600) == 0;
+}
+
+bool verknuepfen(const QString &ziel, const QString &pfad)
+{
+    return ::symlink(QFile::encodeName(ziel).constData(), QFile::encodeName(pfad).constData()) == 0;
+}
+
+// "2 Kassenbuch=ja; 3 "Einzahlung Bank"=1360": the lines as the parser gave them.
+QString zeilenText(const std::vector<Einstellungszeile> &zeilen)
+{
+    QStringList teile;
+    for (const Einstellungszeile &z : zeilen) {
+        const QString schluessel = z.inAnfuehrungszeichen ? u'"' + z.schluessel + u'"' : z.schluessel;
+        teile.append(QStringLiteral("%1 %2=%3").arg(QString::number(z.zeile), schluessel, z.wert));
+    }
+    return teile.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Lage)
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void texte_data();
+    void texte();
+    void zeilen();
+    void nebenDerEchtenDatei();
+    void dateien_data();
+    void dateien();
+};
+
+void SettingsTest::texte_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("kassenbuch");
+    QTest::addColumn<QString>("fehler"); // in the message; empty: none
+
+    QTest::newRow("empty") << QByteArray() << false << QString();
+    QTest::newRow("comments and blank lines only")
+        << QByteArray("# Kassenbuch = ja\n\n \t \n   # eingerückt\n") << false << QString();
+    QTest::newRow("ja") << QByteArray("Kassenbuch = ja\n") << true << QString();
+    QTest::newRow("nein") << QByteArray("Kassenbuch=nein") << false << QString();
+    QTest::newRow("blanks, tabs and CR LF around")
+        << QByteArray("# Kasse\r\n \tKassenbuch\t =  ja \r\n\r\n") << true << QString();
+    QTest::newRow("comment after the value") << QByteArray("Kassenbuch = ja # die Kasse\n") << true << QString();
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFKassenbuch = ja\n") << true << QString();
+
+    QTest::newRow("no =") << QByteArray("# Kasse\nKassenbuch ja\n") << false
+                          << "Zeile 2 fehlerhaft: auf den Schlüssel folgt kein „=“";
+    QTest::newRow("= only in the comment")
+        << QByteArray("Kassenbuch # = ja") << false << "Zeile 1 fehlerhaft: auf den Schlüssel folgt kein „=“";
+    QTest::newRow("no key") << QByteArray("Kassenbuch = ja\n  = nein") << false
+                            << "Zeile 2 fehlerhaft: vor dem „=“ fehlt der Schlüssel";
+    QTest::newRow("empty quoted key") << QByteArray("\"\" = ja") << false
+                                      << "Zeile 1 fehlerhaft: vor dem „=“ fehlt der Schlüssel";
+    QTest::newRow("no value") << QByteArray("Kassenbuch =   # ja") << false
+                              << "Zeile 1 fehlerhaft: nach dem „=“ fehlt der Wert";
+    QTest::newRow("unknown key") << QByteArray("\n\nFarbe = blau\n") << false
+                                 << "Zeile 3 fehlerhaft: der Schlüssel „Farbe“ ist unbekannt (bekannt: „Kassenbuch“)";
+    QTest::newRow("key in small letters")
+        << QByteArray("kassenbuch = ja") << false << "Zeile 1 fehlerhaft: der Schlüssel „kassenbuch“ ist unbekannt";
+    QTest::newRow("quoted text, not the key's name")
+        << QByteArray("\"Kassenbuch\" = ja") << false << "Zeile 1 fehlerhaft: der Schlüssel „Kassenbuch“ ist unbekannt";
+    QTest::newRow("quote not closed") << QByteArray("\"Einzahlung Bank = 1360") << false
+                                      << "Zeile 1 fehlerhaft: das Anführungszeichen vor dem Schlüssel wird nicht "
+                                         "geschlossen";
+    QTest::newRow("text between quoted key and =")
+        << QByteArray("\"Einzahlung\" Bank = 1360") << false << "Zeile 1 fehlerhaft: auf den Schlüssel folgt kein „=“";
+    QTest::newRow("given twice") << QByteArray("Kassenbuch = ja\n# noch einmal\nKassenbuch = ja\n") << false
+                                 << "Zeile 3 fehlerhaft: der Schlüssel „Kassenbuch“ steht schon in Zeile 1";
+    QTest::newRow("Ja") << QByteArray("Kassenbuch = Ja") << false
+                        << "Zeile 1 fehlerhaft: „Kassenbuch“ ist „ja“ oder „nein“, nicht „Ja“";
+    QTest::newRow("a second =") << QByteArray("Kassenbuch = ja = nein") << false
+                                << "Zeile 1 fehlerhaft: „Kassenbuch“ ist „ja“ oder „nein“, nicht „ja = nein“";
+    QTest::newRow("Latin-1 in a comment") << QByteArray("Kassenbuch = ja\n# Gr\xFC\xDF"
+                                                        "e\n")
+                                          << false << "Zeile 2 fehlerhaft: sie ist kein gültiges UTF-8";
+    QTest::newRow("a cut UTF-8 sequence")
+        << QByteArray("Kassenbuch = ja # Kasse \xE2\x82") << false << "Zeile 1 fehlerhaft: sie ist kein gültiges UTF-8";
+}
+
+void SettingsTest::texte()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, kassenbuch);
+    QFETCH(QString, fehler);
+    // A "%" in the name must not be taken for a placeholder.
+    const QString datei = QStringLiteral("K%1.SLV.einstellungen");
+    try {
+        const Einstellungen einstellungen = einstellungenAusText(text, datei);
+        QVERIFY2(fehler.isEmpty(), "the text was taken");
+        QCOMPARE(einstellungen.kassenbuch, kassenbuch);
+    } catch (const Fehler &f) {
+        QVERIFY2(!fehler.isEmpty(), qPrintable(f.meldung()));
+        QVERIFY2(f.meldung().startsWith(QStringLiteral("In der Einstellungsdatei „%1“ ist ").arg(datei))
+                     && f.meldung().contains(fehler),
+                 qPrintable(f.meldung()));
+    }
+}
+
+void SettingsTest::zeilen()
+{
+    // Quoted keys keep their blanks, "=" and "#"; the lines keep their order.
+    const QByteArray text("# Kopf\n"
+                          "Kassenbuch = ja\n"
+                          "\n"
+                          "\"Einzahlung Bank\" = 1360 Geldtransit  # Kommentar\n"
+                          "  \" Nr. #5 = Rest \"=x\n"
+                          "Ärger = groß\n");
+    QCOMPARE(zeilenText(einstellungszeilen(text, QStringLiteral("K.einstellungen"))),
+             QStringLiteral("2 Kassenbuch=ja; 4 \"Einzahlung Bank\"=1360 Geldtransit; 5 \" Nr. #5 = Rest \"=x; "
+                            "6 Ärger=groß"));
+}
+
+void SettingsTest::nebenDerEchtenDatei()
+{
+    // KASSE.SLV is a link to ablage/ECHT.SLV: its settings lie beside ECHT.SLV.
+    QTemporaryDir verzeichnis;
+    QVERIFY(verzeichnis.isValid());
+    const QDir ordner(verzeichnis.path());
+    QVERIFY(ordner.mkdir(QStringLiteral("ablage")));
+    const QString echt = ordner.filePath(QStringLiteral("ablage/ECHT.SLV"));
+    const QString verknuepft = ordner.filePath(QStringLiteral("KASSE.SLV"));
+    QVERIFY(dateiSchreiben(echt, {}));
+    QVERIFY(verknuepfen(echt, verknuepft));
+    QVERIFY(dateiSchreiben(echt + ".einstellungen", "Kassenbuch = ja\n"));
+    QVERIFY(dateiSchreiben(verknuepft + ".einstellungen", "Kassenbuch = nein\n"));
+
+    DateiSystem &system = posixDateiSystem();
+    QCOMPARE(einstellungenPfad(system, echt), echt + ".einstellungen");
+    QCOMPARE(einstellungenPfad(system, verknuepft), QFileInfo(echt).canonicalFilePath() + ".einstellungen");
+    const Einstellungsfund fund = einstellungenLesen(system, verknuepft, ::geteuid());
+    QCOMPARE(fund.hinweis, QString());
+    QVERIFY(fund.einstellungen.kassenbuch);
+}
+
+void SettingsTest::dateien_data()
+{
+    QTest::addColumn<Lage>("lage");
+    QTest::addColumn<QString>("art");  // ja, nein, Hinweis, DateiFehler, Fehler
+    QTest::addColumn<QString>("teil"); // in the note or the error
+
+    const QString nichtGelesen = QStringLiteral("“ wurde nicht gelesen, weil sie ");
+    QTest::newRow("missing") << Lage::Fehlt << "nein" << QString();
+    QTest::newRow("the ledger owner's") << Lage::Eigene << "ja" << QString();
+    QTest::newRow("the ledger owner's, not the running user's") << Lage::DesKassenbuchBesitzers << "ja" << QString();
+    QTest::newRow("the running user's, not the ledger owner's")
+        << Lage::NichtDesKassenbuchBesitzers << "Hinweis" << nichtGelesen + "nicht dem Besitzer der Datei „";
+    QTest::newRow("a symbolic link") << Lage::Verknuepfung << "Hinweis"
+                                     << nichtGelesen + "eine symbolische Verknüpfung ist";
+    QTest::newRow("a FIFO") << Lage::Fifo << "Hinweis" << nichtGelesen + "keine gewöhnliche Datei ist";
+    QTest::newRow("a folder") << Lage::Ordner << "Hinweis" << nichtGelesen + "keine gewöhnliche Datei ist";
+    QTest::newRow("replaced after the look")
+        << Lage::ZwischendurchErsetzt << "Hinweis" << nichtGelesen + "während des Öffnens durch eine andere Datei";
+    QTest::newRow("a link put there after the look")
+        << Lage::ZwischendurchVerknuepft << "Hinweis" << nichtGelesen + "eine symbolische Verknüpfung ist";
+    QTest::newRow("a FIFO put there after the look")
+        << Lage::ZwischendurchFifo << "Hinweis" << nichtGelesen; // replaced, or on the old file's inode
+    QTest::newRow("a read error") << Lage::Lesefehler << "DateiFehler"
+                                  << "“ konnte nicht gelesen werden: " + systemGrund(EIO);
+    QTest::newRow("open refused") << Lage::OeffnenVerweigert << "DateiFehler"
+                                  << "“ konnte nicht geöffnet werden: " + systemGrund(EACCES);
+    QTest::newRow("as large as allowed") << Lage::GroessteLaenge << "nein" << QString();
+    QTest::newRow("too large") << Lage::ZuGross << "DateiFehler"
+                               << "“ konnte nicht gelesen werden: sie ist größer als 1 MiB";
+    QTest::newRow("a line that cannot be read") << Lage::Fehlerhaft << "Fehler"
+                                                << "“ ist Zeile 2 fehlerhaft: „Kassenbuch“ ist „ja“ oder „nein“";
+}
+
+void SettingsTest::dateien()
+{
+    QFETCH(Lage, lage);
+    QFETCH(QString, art);
+    QFETCH(QString, teil);
+    QTemporaryDir verzeichnis;
+    QVERIFY(verzeichnis.isValid());
+    const QString kassenbuch = verzeichnis.filePath(QStringLiteral("KASSE.SLV"));
+    const QString pfad = kassenbuch + ".einstellungen";
+    const QString anderer = verzeichnis.filePath(QStringLiteral("ANDERE"));
+    const QByteArray gut("# Kasse\nKassenbuch = ja\n");
+    QVERIFY(dateiSchreiben(kassenbuch, {}));
+    QVERIFY(dateiSchreiben(anderer, gut));
+
+    Einstellungssystem system;
+    uid_t besitzer = ::geteuid();
+    bool gemacht = true;
+    switch (lage) {
+    case Lage::Fehlt: break;
+    case Lage::Eigene: gemacht = dateiSchreiben(pfad, gut); break;
+    case Lage::DesKassenbuchBesitzers:
+        gemacht = dateiSchreiben(pfad, gut);
+        besitzer = ::geteuid() + 4242;
+        system.besitzerZeigen = besitzer;
+        break;
+    case Lage::NichtDesKassenbuchBesitzers:
+        gemacht = dateiSchreiben(pfad, gut);
+        besitzer = ::geteuid() + 4242;
+        break;
+    case Lage::Verknuepfung: gemacht = verknuepfen(anderer, pfad); break;
+    case Lage::Fifo: gemacht = fifoMachen(pfad); break;
+    case Lage::Ordner: gemacht = QDir().mkdir(pfad); break;
+    case Lage::ZwischendurchErsetzt:
+    case Lage::ZwischendurchVerknuepft:
+    case Lage::ZwischendurchFifo:
+        gemacht = dateiSchreiben(pfad, gut);
+        system.vorDemOeffnen = [&, lage] {
+            if (lage == Lage::ZwischendurchErsetzt)
+                gemacht = ::rename(QFile::encodeName(anderer).constData(), QFile::encodeName(pfad).constData()) == 0;
+            else
+                gemacht = QFile::remove(pfad)
+                       && (lage == Lage::ZwischendurchFifo ? fifoMachen(pfad) : verknuepfen(anderer, pfad));
+        };
+        break;
+    case Lage::Lesefehler:
+        gemacht = dateiSchreiben(pfad, gut);
+        system.lesenScheitertAb(0);
+        break;
+    case Lage::OeffnenVerweigert:
+        gemacht = dateiSchreiben(pfad, gut);
+        system.oeffnenFehler = EACCES;
+        break;
+    case Lage::GroessteLaenge: gemacht = dateiSchreiben(pfad, "#" + QByteArray(EinstellungenGroesste - 1, '-')); break;
+    case Lage::ZuGross: gemacht = duennSchreiben(pfad, EinstellungenGroesste + 1); break;
+    case Lage::Fehlerhaft: gemacht = dateiSchreiben(pfad, "# Kasse\nKassenbuch = jein\n"); break;
+    }
+    QVERIFY(gemacht);
+
+    QString ergebnis;
+    try {
+        const Einstellungsfund fund = einstellungenLesen(system, kassenbuch, besitzer);
+        if (!fund.hinweis.isEmpty())
+            ergebnis = (fund.einstellungen.kassenbuch ? "Hinweis über gelesenen Einstellungen: " : "Hinweis: ")
+                     + fund.hinweis;
+        else
+            ergebnis = fund.einstellungen.kassenbuch ? "ja" : "nein";
+    } catch (const DateiFehler &f) {
+        ergebnis = "DateiFehler: " + f.meldung();
+    } catch (const Fehler &f) {
+        ergebnis = "Fehler: " + f.meldung();
+    }
+    QVERIFY(gemacht);
+    QVERIFY2(ergebnis == art || (ergebnis.startsWith(art + ": ") && ergebnis.contains(u'„' + pfad + teil)),
+             qPrintable(ergebnis));
+    QCOMPARE(system.offen, QSet<int>());
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "settings_test.moc"
