@@ -1,6 +1,7 @@
 #include "export/journal_export.h"
 
 #include "ledger/line_breaks.h"
+#include "ledger/record_date.h"
 
 #include <utility>
 
@@ -9,8 +10,6 @@ namespace selvar {
 namespace {
 
 const QDate OhneJedesDatum(1900, 1, 1);
-constexpr int ErstesJahr = 1400;
-constexpr int LetztesJahr = 9999;
 constexpr int BetragsBreite = 21; // the magnitude of the lowest Geld with its sign
 
 const QString Einnahmen = QStringLiteral("Einnahmen");
@@ -20,20 +19,6 @@ const QString Waehrung = QStringLiteral("EUR");
 // The words that open the comments, tags to both programs.
 const QString BeschreibungWort = QStringLiteral("Beschreibung");
 const QString DatumWort = QStringLiteral("Datum");
-
-// A number of one to maxZiffern digits 0 to 9, or -1.
-int zahlOderKeine(QStringView text, int maxZiffern)
-{
-    if (text.isEmpty() || text.size() > maxZiffern)
-        return -1;
-    int zahl = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        zahl = zahl * 10 + (c.unicode() - u'0');
-    }
-    return zahl;
-}
 
 QString ohneSteuerzeichen(QStringView text)
 {
@@ -80,22 +65,6 @@ QString journalKopf()
     for (const QString &wort : {BeschreibungWort, DatumWort})
         kopf += QStringLiteral("tag %1\n").arg(wort);
     return kopf + u'\n';
-}
-
-std::optional<QDate> journalDatum(QStringView datumText)
-{
-    const QList<QStringView> teile = datumText.trimmed().split(u'.');
-    if (teile.size() != 3)
-        return std::nullopt;
-    const int tag = zahlOderKeine(teile[0], 2);
-    const int monat = zahlOderKeine(teile[1], 2);
-    const int jahr = teile[2].size() == 4 ? zahlOderKeine(teile[2], 4) : -1;
-    if (jahr < ErstesJahr || jahr > LetztesJahr)
-        return std::nullopt;
-    const QDate datum(jahr, monat, tag);
-    if (!datum.isValid())
-        return std::nullopt;
-    return datum;
 }
 
 QStringList journalZeilen(QStringView beschreibung)
@@ -163,7 +132,7 @@ int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
     // The date that records before the first date take.
     QDate datum = OhneJedesDatum;
     quelle.durchlaufen([&](SatzNr, const Datensatz &satz) {
-        const std::optional<QDate> eigenes = journalDatum(feldOhneEndeLeerzeichen(satz.Datum));
+        const std::optional<QDate> eigenes = satzDatum(satz.Datum);
         if (eigenes)
             datum = *eigenes;
         return !eigenes;
@@ -172,7 +141,7 @@ int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
     ausgabe(journalKopf().toUtf8());
     int ohneDatum = 0;
     quelle.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
-        const std::optional<QDate> eigenes = journalDatum(feldOhneEndeLeerzeichen(satz.Datum));
+        const std::optional<QDate> eigenes = satzDatum(satz.Datum);
         if (eigenes)
             datum = *eigenes;
         else if (satz.Betrag.vorzeichen() != 0)

@@ -18,9 +18,10 @@
 // balance of the evaluation; Einnahmen holds the income sum as a negative
 // amount, as income accounts do in double-entry bookkeeping.
 //
-// A record whose date text is not a date (dd.mm.yyyy, one or two digits for
-// day and month, a year from 1400 to 9999, as ledger can read) keeps the
-// date of the record before it, and its date text goes into a comment.
+// A record whose date text is not a date (as satzDatum reads it: dd.mm.yyyy,
+// one or two digits for day and month, a year from 1400 to 9999, as ledger
+// can read) keeps the date of the record before it, and its date text goes
+// into a comment.
 // Records before the first date take the first date that follows; in a
 // ledger without any date they all take 1900-01-01. No record is left out.
 //
@@ -34,7 +35,6 @@
 
 #include <QDate>
 #include <QStringList>
-#include <optional>
 
 namespace selvar {
 
@@ -42,9 +42,6 @@ namespace selvar {
 // types (hledger's income statement and balance sheet find them by these),
 // the commodity and the tags of the comments.
 QString journalKopf();
-
-// The date of a date text, or nullopt where it is none.
-std::optional<QDate> journalDatum(QStringView datumText);
 
 // The lines of a description, split at CR LF, LF and a lone CR, each with
 // its control characters as blanks and without trailing blanks; empty lines

@@ -2,6 +2,7 @@
 
 #include "export/export.h"
 #include "export/journal_export.h"
+#include "ledger/record_date.h"
 
 #include <algorithm>
 #include <utility>
@@ -25,7 +26,7 @@ JahresSammler::JahresSammler(int jahr)
 void JahresSammler::aufnehmen(SatzNr nummer, const Datensatz &satz)
 {
     const QString datumText = feldOhneEndeLeerzeichen(satz.Datum);
-    const std::optional<QDate> datum = journalDatum(datumText);
+    const std::optional<QDate> datum = satzDatum(satz.Datum);
     if (datum && datum->year() < zahlen_.jahr) {
         zahlen_.frueher.hinzu(satz.Betrag);
         return;

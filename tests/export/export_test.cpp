@@ -61,8 +61,6 @@ private slots:
     void csvTextFeld();
     void csvZeile_data();
     void csvZeile();
-    void journalDatum_data();
-    void journalDatum();
     void journalZeilenUndEmpfaenger_data();
     void journalZeilenUndEmpfaenger();
     void journalEintrag_data();
@@ -187,42 +185,6 @@ void ExportTest::csvZeile()
 {
     QFETCH(Datensatz, satz);
     QTEST(selvar::csvZeile(7, satz), "erwartet");
-}
-
-void ExportTest::journalDatum_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QDate>("erwartet");
-
-    const QDate keins;
-    QTest::newRow("wie HeuteText") << u"03.01.2024"_qs << QDate(2024, 1, 3);
-    QTest::newRow("einstellig") << u"3.1.2024"_qs << QDate(2024, 1, 3);
-    QTest::newRow("blanks davor") << u" 03.01.2024"_qs << QDate(2024, 1, 3);
-    QTest::newRow("schalttag") << u"29.02.2024"_qs << QDate(2024, 2, 29);
-    QTest::newRow("kein schalttag") << u"29.02.2023"_qs << keins;
-    QTest::newRow("31. februar") << u"31.02.2024"_qs << keins;
-    QTest::newRow("monat 13") << u"01.13.2024"_qs << keins;
-    QTest::newRow("tag 0") << u"00.01.2024"_qs << keins;
-    QTest::newRow("zweistelliges jahr") << u"03.01.24"_qs << keins;
-    QTest::newRow("dreistelliger tag") << u"003.1.2024"_qs << keins;
-    QTest::newRow("bindestriche") << u"03-01-2024"_qs << keins;
-    QTest::newRow("vorzeichen") << u"+3.01.2024"_qs << keins;
-    QTest::newRow("text danach") << u"3.1.2024x"_qs << keins;
-    QTest::newRow("leer") << QString() << keins;
-    QTest::newRow("erstes jahr fuer ledger") << u"01.01.1400"_qs << QDate(1400, 1, 1);
-    QTest::newRow("vor 1400") << u"31.12.1399"_qs << keins;
-    QTest::newRow("letzter tag") << u"31.12.9999"_qs << QDate(9999, 12, 31);
-    QTest::newRow("arabisch-indische ziffern") << u"\u0660\u0663.01.2024"_qs << keins;
-}
-
-void ExportTest::journalDatum()
-{
-    QFETCH(QString, text);
-    QFETCH(QDate, erwartet);
-    const std::optional<QDate> datum = selvar::journalDatum(text);
-    QCOMPARE(datum.has_value(), erwartet.isValid());
-    if (datum)
-        QCOMPARE(*datum, erwartet);
 }
 
 void ExportTest::journalZeilenUndEmpfaenger_data()
