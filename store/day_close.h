@@ -21,6 +21,7 @@
 // on or before D, or carry no valid date, are fixed ("festgeschrieben"):
 // they are no longer stored, and no record is stored dated on or before D.
 
+#include "ledger/errors.h"
 #include "ledger/values.h"
 
 #include <QByteArray>
@@ -61,6 +62,13 @@ struct Abschlussstand {
     bool geschlossenerTag(const QDate &tag) const;
 
     bool operator==(const Abschlussstand &) const = default;
+};
+
+// A store refused because it would change a closed day: the record is
+// fixed, or the date it is to have is on or before the day last closed.
+class FestgeschriebenFehler : public Fehler {
+public:
+    using Fehler::Fehler;
 };
 
 } // namespace selvar

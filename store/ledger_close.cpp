@@ -2,6 +2,7 @@
 // the log's state as the ledger holds it, and what it fixes refused at a
 // store.
 
+#include "ledger/record_date.h"
 #include "store/file_operations.h"
 #include "store/ledger_file.h"
 
@@ -35,6 +36,20 @@ bool Dateien::protokollAufStand(OffeneDatei &d, const struct stat &st)
         throw DateiFehler(d.name, geschrieben, protokollNichtGesichert(dateiname(protokoll.pfad()), fehler));
     d.eigenerStempel = stempelVon(st);
     return true;
+}
+
+void Dateien::festschreibungPruefen(std::int16_t nummer, std::int32_t satz, const Datensatz &daten) const
+{
+    const Abschlussstand &stand = abschluesse(nummer);
+    if (!stand.letzter)
+        return;
+    const QDate abschluss = stand.letzter->tag;
+    if (satz <= stand.letzter->saetze
+        && stand.festgeschrieben(SatzNr(satz), satzDatum(datensatzLesen(nummer, satz).Datum)))
+        throw FestgeschriebenFehler(festgeschriebenerSatz(satz, abschluss));
+    const std::optional<QDate> tag = satzDatum(daten.Datum);
+    if (tag && stand.geschlossenerTag(*tag))
+        throw FestgeschriebenFehler(festgeschriebenerTag(*tag, abschluss));
 }
 
 void Dateien::tagAbschliessen(std::int16_t nummer, const QDate &tag, Geld bestand, std::optional<Geld> gezaehlt)

@@ -198,7 +198,9 @@ public:
     Datensatz datensatzLesen(std::int16_t nummer, std::int32_t satz) const;
     // Writes the record at its offset and waits until it has reached the
     // device. A record whose bytes equal what the file holds there, as this
-    // program last read or wrote it, is not written at all. Before a write
+    // program last read or wrote it, is not written at all. A store that
+    // would change a closed day (store/day_close.h) is refused with
+    // FestgeschriebenFehler. Before a write
     // the file must still be the one at its path. A failed write leaves the
     // file's earlier length and contents, and reports the error that made
     // it fail; where they cannot be written back at once, reads show them
@@ -319,6 +321,9 @@ private:
     // The log begun and its state the ledger's, for a write of the log
     // alone: false where there is no log of the ledger's own.
     bool protokollAufStand(OffeneDatei &d, const struct stat &st);
+    // FestgeschriebenFehler where the store of daten as record satz would
+    // change a closed day.
+    void festschreibungPruefen(std::int16_t nummer, std::int32_t satz, const Datensatz &daten) const;
     void ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, const QString &vorgang);
     bool ausserhalbNachholen(OffeneDatei &d, const struct stat &st, const QString &vorgang);
     bool ausserhalbVorDemAbschluss(OffeneDatei &d);

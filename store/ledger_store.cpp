@@ -24,6 +24,7 @@ void Dateien::datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const D
     // read-only file stops a move past the record.
     if (d.zuletzt && d.zuletzt->first == satz && d.zuletzt->second == bytes && ab + SatzLaenge <= laenge(nummer))
         return;
+    festschreibungPruefen(nummer, satz, daten);
     d.zuletzt.reset();
     schreibenAb(d, bytes.data(), bytes.size(), ab);
     d.zuletzt.emplace(satz, bytes);

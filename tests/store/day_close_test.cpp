@@ -44,6 +44,8 @@ private slots:
     void abschluss();
     void abgewiesen_data();
     void abgewiesen();
+    void festgeschrieben_data();
+    void festgeschrieben();
 
 private:
     QString pfad() const { return verzeichnis_->filePath(QStringLiteral("A.SLV")); }
@@ -145,6 +147,57 @@ void DayCloseTest::abgewiesen()
     }
     QCOMPARE(dateiInhalt(protokollPfad(pfad())), protokoll);
     QCOMPARE(dateien.abschluesse(1).letzter.has_value(), fall.endsWith(u"Tag"));
+}
+
+void DayCloseTest::festgeschrieben_data()
+{
+    QTest::addColumn<int>("nummer");
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<QString>("meldung"); // empty: stored
+
+    // Records 1 to 3 stand on the 1st, the 7th and no day at the close of the 5th.
+    QTest::newRow("a record of a closed day") << 1 << "01.03.2024"
+                                              << "Datensatz 1 ist festgeschrieben";
+    QTest::newRow("a record without a date") << 3 << "kein Datum"
+                                             << "Datensatz 3 ist festgeschrieben";
+    QTest::newRow("a later record, to a later day") << 2 << "08.03.2024"
+                                                    << "";
+    QTest::newRow("a later record, to a closed day") << 2 << "04.03.2024"
+                                                     << "Der 04.03.2024 ist festgeschrieben";
+    QTest::newRow("a new record on the closed day") << 4 << "05.03.2024"
+                                                    << "Der 05.03.2024 ist festgeschrieben";
+    QTest::newRow("a new record on the next day") << 4 << "06.03.2024"
+                                                  << "";
+    QTest::newRow("a new record without a date") << 4 << ""
+                                                 << "";
+}
+
+// What the close fixed is refused with the way to correct it, and nothing
+// is written; the rest is stored as before.
+void DayCloseTest::festgeschrieben()
+{
+    QFETCH(int, nummer);
+    QFETCH(QString, datum);
+    QFETCH(QString, meldung);
+    const Datensatz ohneDatum = datensatz(QStringLiteral("kein Datum"), 5, QStringLiteral("Satz 3"));
+    QVERIFY(kassenbuchSchreiben(pfad(), {satz(1), satz(7), ohneDatum}));
+    Dateien dateien(posixDateiSystem(), verzeichnis_->path());
+    dateien.oeffnen(pfad(), 1, SatzLaenge);
+    dateien.tagAbschliessen(1, Tag, Geld(), std::nullopt);
+    // Moving past a record stores its unchanged bytes: never refused.
+    dateien.datensatzSchreiben(1, 1, dateien.datensatzLesen(1, 1));
+    const QByteArray vorher = dateiInhalt(pfad());
+    const Datensatz neu = datensatz(datum, -100, QStringLiteral("neu"));
+    try {
+        dateien.datensatzSchreiben(1, nummer, neu);
+        QVERIFY2(meldung.isEmpty(), "a store into a closed day was written");
+        QCOMPARE(dateien.datensatzLesen(1, nummer), neu);
+    } catch (const FestgeschriebenFehler &fehler) {
+        QVERIFY2(!meldung.isEmpty() && fehler.meldung().contains(meldung), qPrintable(fehler.meldung()));
+        QVERIFY(fehler.meldung().contains(u"Abschluss vom 05.03.2024"));
+        QVERIFY(fehler.meldung().endsWith(u"als neuer Datensatz an einem offenen Tag gebucht."));
+        QCOMPARE(dateiInhalt(pfad()), vorher);
+    }
 }
 
 QTEST_APPLESS_MAIN(DayCloseTest)
