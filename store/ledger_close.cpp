@@ -52,7 +52,7 @@ void Dateien::festschreibungPruefen(std::int16_t nummer, std::int32_t satz, cons
         throw FestgeschriebenFehler(festgeschriebenerTag(*tag, abschluss));
 }
 
-void Dateien::tagAbschliessen(std::int16_t nummer, const QDate &tag, Geld bestand, std::optional<Geld> gezaehlt)
+void Dateien::abschlussVorbereiten(std::int16_t nummer, const QDate &tag)
 {
     OffeneDatei &d = datei(nummer);
     kassenbuchSatzlaengePruefen(d.name, geschrieben, d.satzlaenge);
@@ -72,6 +72,12 @@ void Dateien::tagAbschliessen(std::int16_t nummer, const QDate &tag, Geld bestan
     if (!protokollAufStand(d, st))
         throw Fehler(abschlussOhneProtokoll(d.name, dateiname(d.protokoll->pfad())));
     satzAnzahlPruefen(d, st.st_size);
+}
+
+void Dateien::tagAbschliessen(std::int16_t nummer, const QDate &tag, Geld bestand, std::optional<Geld> gezaehlt)
+{
+    abschlussVorbereiten(nummer, tag);
+    OffeneDatei &d = datei(nummer);
     Tagesabschluss abschluss{tag, 0, bestand, gezaehlt, {}};
     if (const int fehler = d.protokoll->tagesabschlussSchreiben(abschluss, uhr_()))
         throw DateiFehler(d.name, geschrieben, protokollNichtGesichert(dateiname(d.protokoll->pfad()), fehler));

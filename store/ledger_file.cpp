@@ -193,6 +193,15 @@ QString Dateien::name(std::int16_t nummer) const
     return datei(nummer).name;
 }
 
+Einstellungsfund Dateien::einstellungenLesen(std::int16_t nummer) const
+{
+    const OffeneDatei &d = datei(nummer);
+    struct stat st;
+    if (system_.status(d.fd, &st) != 0)
+        throw DateiFehler(d.name, geoeffnet, systemGrund(errno));
+    return selvar::einstellungenLesen(system_, d.pfad, st.st_uid);
+}
+
 bool Dateien::istOffen(std::int16_t nummer) const
 {
     return offen_.count(nummer) != 0;

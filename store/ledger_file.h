@@ -9,6 +9,7 @@
 #include "store/day_close.h"
 #include "store/file_system.h"
 #include "store/journal.h"
+#include "store/settings_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -222,6 +223,16 @@ public:
     // where the ledger takes no write, has no log of its own, the day is
     // not after the last closed one, or the log cannot be written.
     void tagAbschliessen(std::int16_t nummer, const QDate &tag, Geld bestand, std::optional<Geld> gezaehlt);
+    // Everything tagAbschliessen does before it writes the close, with the
+    // same refusals: the log begun and on the ledger's state, what another
+    // program changed logged. A caller that stores a record right before
+    // the close (the till's difference) learns first that the close can be
+    // written after it.
+    void abschlussVorbereiten(std::int16_t nummer, const QDate &tag);
+
+    // The settings file beside an open ledger (store/settings_file.h), as
+    // the ledger's owner wrote it.
+    Einstellungsfund einstellungenLesen(std::int16_t nummer) const;
 
     QString name(std::int16_t nummer) const;
     const QString &ordner() const { return ordner_; }

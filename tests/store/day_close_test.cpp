@@ -42,6 +42,7 @@ private slots:
     void init();
     void abschluss_data();
     void abschluss();
+    void vorbereitet();
     void abgewiesen_data();
     void abgewiesen();
     void festgeschrieben_data();
@@ -107,6 +108,23 @@ void DayCloseTest::abschluss()
     QCOMPARE(leser.abschluesse(1), stand);
 }
 
+// The preparation begins the log and closes nothing: a record stored after
+// it is logged before the close.
+void DayCloseTest::vorbereitet()
+{
+    QVERIFY(kassenbuchSchreiben(pfad(), {satz(1)}));
+    Dateien dateien(posixDateiSystem(), verzeichnis_->path());
+    dateien.oeffnen(pfad(), 1, SatzLaenge);
+    dateien.abschlussVorbereiten(1, Tag);
+    QVERIFY(protokollStimmt(dateiInhalt(protokollPfad(pfad())), dateiInhalt(pfad())));
+    QCOMPARE(::arten(protokollPfad(pfad())), QStringList());
+    QVERIFY(!dateien.abschluesse(1).letzter);
+    dateien.datensatzSchreiben(1, 2, satz(5));
+    dateien.tagAbschliessen(1, Tag, Geld::ausZehntausendsteln(60000), Geld::ausZehntausendsteln(60000));
+    QCOMPARE(::arten(protokollPfad(pfad())), (QStringList{"angefügt", "Abschluss"}));
+    QCOMPARE(dateien.abschluesse(1).letzter->saetze, SatzNr(2));
+}
+
 void DayCloseTest::abgewiesen_data()
 {
     QTest::addColumn<QString>("fall");
@@ -139,11 +157,18 @@ void DayCloseTest::abgewiesen()
     const QByteArray protokoll = dateiInhalt(protokollPfad(pfad()));
     if (fall == u"Platz voll")
         system.setzen(StoerendesDateiSystem::Stoerung::PlatzVoll, StoerendesDateiSystem::Ziel::Protokoll);
-    try {
-        dateien.tagAbschliessen(1, fall == u"früherer Tag" ? Tag.addDays(-1) : Tag, Geld(), std::nullopt);
-        QFAIL("the close was written");
-    } catch (const Fehler &fehler) {
-        QVERIFY2(fehler.meldung().contains(meldung), qPrintable(fehler.meldung()));
+    // The preparation refuses as the close does.
+    const QDate tag = fall == u"früherer Tag" ? Tag.addDays(-1) : Tag;
+    for (const bool nurVorbereiten : {true, false}) {
+        try {
+            if (nurVorbereiten)
+                dateien.abschlussVorbereiten(1, tag);
+            else
+                dateien.tagAbschliessen(1, tag, Geld(), std::nullopt);
+            QFAIL("the close was not refused");
+        } catch (const Fehler &fehler) {
+            QVERIFY2(fehler.meldung().contains(meldung), qPrintable(fehler.meldung()));
+        }
     }
     QCOMPARE(dateiInhalt(protokollPfad(pfad())), protokoll);
     QCOMPARE(dateien.abschluesse(1).letzter.has_value(), fall.endsWith(u"Tag"));

@@ -4,6 +4,8 @@
 
 #include "store/settings_file.h"
 
+#include "store/ledger_file.h"
+
 #include "ledger/errors.h"
 #include "tests/support/failing_file_system.h"
 #include "tests/support/ledger_files.h"
@@ -227,6 +229,15 @@ void SettingsTest::nebenDerEchtenDatei()
     const Einstellungsfund fund = einstellungenLesen(system, verknuepft, ::geteuid());
     QCOMPARE(fund.hinweis, QString());
     QVERIFY(fund.einstellungen.kassenbuch);
+
+    // The file table reads them for the ledger it opened by its relative
+    // name in its own folder, which is not the process's.
+    QVERIFY(QFileInfo(QDir::currentPath()) != QFileInfo(verzeichnis.path()));
+    QVERIFY(kassenbuchSchreiben(echt, {}));
+    Dateien dateien(system, verzeichnis.path());
+    dateien.oeffnen(QStringLiteral("KASSE.SLV"), 1, SatzLaenge);
+    QCOMPARE(dateien.einstellungenLesen(1).hinweis, QString());
+    QVERIFY(dateien.einstellungenLesen(1).einstellungen.kassenbuch);
 }
 
 void SettingsTest::dateien_data()
