@@ -1,6 +1,7 @@
 #include "ledger/day_balances.h"
 
 #include "ledger/record_date.h"
+#include "ledger/windows1252.h"
 
 #include <algorithm>
 #include <iterator>
@@ -20,6 +21,12 @@ bool imMinus(Geld bestand)
 Buchung satzBuchung(const Datensatz &satz)
 {
     return {satzDatum(satz.Datum), satz.Betrag};
+}
+
+Buchung satzBuchung(const SatzBytes &bytes)
+{
+    // Decoded as the record's date field is, so that both give the same day.
+    return {satzDatum(ausWindows1252(QByteArrayView(bytes.data(), DatumBreite))), satzBetrag(bytes)};
 }
 
 Tagesbestaende::Tagesbestaende(std::vector<Buchung> buchungen) : buchungen_(std::move(buchungen))

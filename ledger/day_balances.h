@@ -52,6 +52,8 @@ struct Buchung {
 };
 
 Buchung satzBuchung(const Datensatz &satz);
+// The same from the record's bytes, for a reader that needs no description.
+Buchung satzBuchung(const SatzBytes &bytes);
 
 struct Tagesbestand {
     QDate tag;

@@ -3,6 +3,8 @@
 
 #include "ledger/day_balances.h"
 
+#include "ledger/windows1252.h"
+
 #include <QStringList>
 #include <QTest>
 
@@ -85,6 +87,8 @@ private slots:
     void bestandAm();
     void aendern_data();
     void aendern();
+    void ausBytes_data();
+    void ausBytes();
 };
 
 void DayBalancesTest::bestaende_data()
@@ -248,6 +252,33 @@ void DayBalancesTest::aendern()
     } else {
         QCOMPARE(unterschied(bestaende, Tagesbestaende(buchungen(geaendert))), QString());
     }
+}
+
+void DayBalancesTest::ausBytes_data()
+{
+    QTest::addColumn<QByteArray>("datum"); // the date field's bytes
+    QTest::addColumn<QString>("tag");      // empty: none
+
+    QTest::newRow("a date") << QByteArray("05.03.2024") << u"05.03.2024"_qs;
+    QTest::newRow("short, padded with NUL") << QByteArray("5.3.2024\0\0", 10) << u"05.03.2024"_qs;
+    // 0x85 is an ellipsis in Windows-1252, in Latin-1 a line break (NEL) that would be dropped.
+    QTest::newRow("an ellipsis after it") << QByteArray("5.3.2024\x85 ") << QString();
+    QTest::newRow("no date") << QByteArray("Januar    ") << QString();
+}
+
+// From the bytes the same day and amount as from the record the editor decodes.
+void DayBalancesTest::ausBytes()
+{
+    QFETCH(QByteArray, datum);
+    QFETCH(QString, tag);
+    SatzBytes bytes{};
+    std::copy(datum.begin(), datum.end(), bytes.begin());
+    const Datensatz satz{ausWindows1252(datum), Geld::ausZehntausendsteln(-12345), leertext(BeschreibungBreite)};
+    std::copy_n(satzKodieren(satz).begin() + BetragAb, 8, bytes.begin() + BetragAb);
+    const Buchung buchung = satzBuchung(bytes);
+    QCOMPARE(buchung, satzBuchung(satz));
+    QCOMPARE(buchung.datum ? HeuteText(*buchung.datum) : QString(), tag);
+    QCOMPARE(buchung.betrag, Geld::ausZehntausendsteln(-12345));
 }
 
 QTEST_APPLESS_MAIN(DayBalancesTest)
