@@ -78,12 +78,15 @@ void Editor::SatzSchreiben(SatzNr n)
     try {
         dateien_.datensatzSchreiben(global_.DateiNr, n, puffer);
     } catch (const SatzAnzahlGeaendertFehler &fehler) {
+        if (kassenbuch_)
+            kassenbestaendeLesen();
         anFremdeAenderungAnpassen(fehler);
     }
     // A record stored past the count is counted at once, so that no later
     // append can number a new record over it.
     if (n > global_.Anzahl)
         global_.Anzahl = n;
+    kassenbestandNachziehen(n, puffer);
 }
 
 void Editor::anFremdeAenderungAnpassen(const SatzAnzahlGeaendertFehler &fehler)
@@ -165,6 +168,7 @@ void Editor::oeffnenUndZaehlen()
             global_.Satz = 1; // the first record to be entered
         else
             SatzLesen(global_.Satz);
+        kassenbuchEinrichten();
     } catch (...) {
         // Nothing may be stored into a ledger whose count or last record is
         // unknown: without an open file every later store fails instead. Nor
@@ -172,6 +176,8 @@ void Editor::oeffnenUndZaehlen()
         // position: it stands as after a start that failed.
         dateien_.alleSchliessen();
         felder_.schreibschutz = Schreibschutz::Keiner;
+        kassenbuch_ = false;
+        kassenbestaende_.reset();
         felder_.TXT_Datei.clear();
         felder_.CtlSatzNr = AnfangsPosition;
         throw;

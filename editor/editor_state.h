@@ -12,6 +12,7 @@
 
 #include "editor/description.h"
 #include "editor/fields.h"
+#include "ledger/day_balances.h"
 #include "store/ledger_file.h"
 
 #include <QDate>
@@ -123,8 +124,19 @@ public:
     // ledger is open: KeinKassenbuchFehler otherwise, before anything changes.
     void kassenbuchNoetig() const;
     // What the open ledgers have to tell the user since this was last asked
-    // (Dateien::hinweiseAbholen).
+    // (Dateien::hinweiseAbholen), then the editor's own notes: a settings
+    // file not read, and where a cash book's balance ends a day below zero.
     QStringList hinweiseAbholen();
+
+    // The open ledger is a cash book: its settings file says "Kassenbuch =
+    // ja", or a close counted its till. The editor then keeps its balances
+    // by day from the open on; a store that puts a day's end below zero that
+    // was not before leaves a note, and so does an evaluation that finds
+    // such days (editor/cash_book.h).
+    bool istKassenbuch() const { return kassenbuch_; }
+    // The evaluation read every record of the ledger: a cash book's
+    // balances anew from them, and the note where days end below zero.
+    void kassenbestandPruefen(std::vector<Buchung> buchungen);
 
     // Navigation buttons.
     void pos1();
@@ -169,6 +181,12 @@ private:
     [[noreturn]] void anFremdeAenderungAnpassen(const SatzAnzahlGeaendertFehler &fehler);
     // The description as the field shows it now.
     Beschreibungstext beschreibungImFeld() const;
+    // In editor/cash_book.cpp: whether the ledger just opened is a cash
+    // book, from its settings and its closes, and its balances; they are
+    // read anew, and followed at each store.
+    void kassenbuchEinrichten();
+    void kassenbestaendeLesen();
+    void kassenbestandNachziehen(SatzNr n, const Datensatz &satz);
 
     Dateien dateien_;
     Uhr heute_;
@@ -177,6 +195,13 @@ private:
     QString ansage_;
     // The description last loaded, blanked or reported, with its line breaks.
     Beschreibungstext beschreibung_{global_.Puffer.Beschreibung};
+    bool kassenbuch_ = false;
+    // A cash book's balances; none where they could not be read.
+    std::optional<Tagesbestaende> kassenbestaende_;
+    // The editor's own notes for hinweiseAbholen(), and the last one on the
+    // cash balance.
+    QStringList hinweise_;
+    QString kassenhinweis_;
 };
 
 } // namespace selvar

@@ -5,6 +5,8 @@
 
 #include "ledger/errors.h"
 
+#include <utility>
+
 namespace selvar {
 
 namespace {
@@ -93,7 +95,10 @@ Rueckmeldung Editor::kassenbuchAnlegen(const QString &name)
 
 QStringList Editor::hinweiseAbholen()
 {
-    return dateien_.hinweiseAbholen();
+    QStringList hinweise = dateien_.hinweiseAbholen() + std::exchange(hinweise_, {});
+    if (!kassenhinweis_.isEmpty())
+        hinweise.append(std::exchange(kassenhinweis_, {}));
+    return hinweise;
 }
 
 } // namespace selvar

@@ -1,9 +1,12 @@
 #include "evaluation/evaluation.h"
 
+#include "ledger/day_balances.h"
 #include "store/record_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace selvar {
 
@@ -69,6 +72,10 @@ void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     anzeige.KomboEin.reserve(anzahl);
     anzeige.KomboAus.reserve(anzahl);
     Satzleser leser(editor.dateien(), global.DateiNr, anzahl);
+    // A cash book's balances by day come from the same pass.
+    std::vector<Buchung> buchungen;
+    if (editor.istKassenbuch())
+        buchungen.reserve(std::size_t(anzahl));
 
     // Record by record, the run would load each record into the buffer and
     // the fields and show its position. Only the last of them can still be
@@ -89,6 +96,8 @@ void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
         for (int nummer = 1; nummer <= anzahl; ++nummer) {
             const SatzBytes &satz = leser.satz(nummer);
             geladen = nummer;
+            if (editor.istKassenbuch())
+                buchungen.push_back(satzBuchung(satz));
             const Geld betrag = satzBetrag(satz);
             if (betrag.vorzeichen() > 0) {
                 einnahmen = einnahmen + betrag;
@@ -118,6 +127,7 @@ void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     editor.satzAufrufen(gemerkt);
     editor.PositionZeigen();
     editor.ansagen(anzeige.ansage());
+    editor.kassenbestandPruefen(std::move(buchungen));
 }
 
 void ListenWahl(Editor &editor, const QString &eintrag)

@@ -35,7 +35,9 @@ QString Betragsformat(Geld betrag, const QLocale &locale);
 
 // The run. The editor ends on the record it started on. An error part way
 // leaves the display as far as it was set and the editor on the record
-// where the run stopped, loaded as the file holds it.
+// where the run stopped, loaded as the file holds it. Of a cash book the
+// run also gives the editor the balances by day, which leave a note where
+// days end below zero (Editor::kassenbestandPruefen).
 void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale);
 
 // A picked list entry: stores the editor and moves to the entry's record,

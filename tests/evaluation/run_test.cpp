@@ -33,6 +33,8 @@ private slots:
     void fehlerBeendetDenLauf_data();
     void fehlerBeendetDenLauf();
     void ueberlaufLaesstKeinGedrehtesVorzeichen();
+    void kassenminus_data();
+    void kassenminus();
 };
 
 void RunTest::zahlen_data()
@@ -316,6 +318,51 @@ void RunTest::ueberlaufLaesstKeinGedrehtesVorzeichen()
     QCOMPARE(kassenbuch.gespeichert(2).Betrag, betrag(-5));
     QCOMPARE(kassenbuch.inhalt(), vorher);
     QCOMPARE(editor.global().Satz, SatzNr(1));
+}
+
+void RunTest::kassenminus_data()
+{
+    QTest::addColumn<bool>("kassenbuch");
+    QTest::addColumn<QList<qint64>>("betraege"); // of the 1st, 2nd … of March
+    QTest::addColumn<QString>("hinweis");        // empty: none
+
+    const QString danach = u". Eine Kasse kann nicht weniger als nichts enthalten."_qs;
+    QTest::newRow("one day") << true << QList<qint64>{10 * Euro, -15 * Euro, 5 * Euro}
+                             << "Im Kassenbuch steht der Kassenbestand an einem Tag: am 02.03.2024 am Tagesende unter "
+                                "null, mit -5,00 €"
+                                    + danach;
+    QTest::newRow("several days")
+        << true << QList<qint64>{-1, 10 * Euro, -20 * Euro, 0}
+        << "Im Kassenbuch steht der Kassenbestand an 3 Tagen, zuerst am 01.03.2024 am Tagesende unter null, mit "
+           "-0,0001 €"
+               + danach;
+    QTest::newRow("none") << true << QList<qint64>{10 * Euro, -10 * Euro} << "";
+    QTest::newRow("an income and expense record") << false << QList<qint64>{-10 * Euro} << "";
+}
+
+// After the run a cash book's days below zero are named as the file holds
+// them now, also where another program changed a record meanwhile.
+void RunTest::kassenminus()
+{
+    QFETCH(bool, kassenbuch);
+    QFETCH(QList<qint64>, betraege);
+    QFETCH(QString, hinweis);
+
+    Editorprobe u;
+    if (kassenbuch)
+        QVERIFY(dateiSchreiben(u.pfad() + u".einstellungen"_qs, "Kassenbuch = ja\n"));
+    QList<Datensatz> saetze;
+    for (qsizetype i = 0; i < betraege.size(); ++i)
+        saetze.append(datensatz(QStringLiteral("%1.03.2024").arg(i + 1), i == 0 ? 1000 * Euro : betraege[i], "Satz"));
+    QVERIFY(u.starten(saetze));
+    QVERIFY(satzSchreibenAn(u.pfad(), 1, datensatz("01.03.2024", betraege[0], "von außen")));
+
+    Auswertungsanzeige anzeige;
+    auswerten(u.editor, anzeige, Deutsch);
+    const QStringList hinweise = u.editor.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), hinweis.isEmpty() ? 0 : 1);
+    if (!hinweis.isEmpty())
+        QCOMPARE(hinweise.first(), hinweis);
 }
 
 QTEST_GUILESS_MAIN(RunTest)
