@@ -1,6 +1,7 @@
 #include "editor/editor_state.h"
 
 #include "editor/announcement.h"
+#include "ledger/record_date.h"
 #include "ledger/windows1252.h"
 
 #include <QScopeGuard>
@@ -41,6 +42,15 @@ void Editor::SatzLesen(SatzNr n)
     felder_.CtlAus = vorzeichen < 0 ? betragsgroesseText(puffer.Betrag) : LeererBetrag;
     beschreibung_ = Beschreibungstext(puffer.Beschreibung);
     felder_.CtlBeschreibung = beschreibung_.feldText();
+    felder_.festgeschrieben = festschreibungVon(n, puffer);
+}
+
+std::optional<QDate> Editor::festschreibungVon(SatzNr n, const Datensatz &satz) const
+{
+    const Abschlussstand &stand = dateien_.abschluesse(global_.DateiNr);
+    if (!stand.festgeschrieben(n, satzDatum(satz.Datum)))
+        return std::nullopt;
+    return stand.letzter->tag;
 }
 
 void Editor::satzAufrufen(SatzNr n)
@@ -69,6 +79,8 @@ void Editor::SatzSchreiben(SatzNr n)
     if (n == 0)
         return;
     Datensatz &puffer = global_.Puffer;
+    const Datensatz geladen = puffer;
+    const Beschreibungstext geladeneBeschreibung = beschreibung_;
     puffer.Datum = Festtext(inWindows1252(felder_.CtlDatum), DatumBreite);
     puffer.Betrag = betragAusFeldern();
     // A description the user did not change keeps the buffer's exact text,
@@ -81,6 +93,12 @@ void Editor::SatzSchreiben(SatzNr n)
         if (kassenbuch_)
             kassenbestaendeLesen();
         anFremdeAenderungAnpassen(fehler);
+    } catch (const FestgeschriebenFehler &) {
+        // A closed day: the fields keep what was typed, the buffer the
+        // record as it was loaded, as if no store had been tried.
+        puffer = geladen;
+        beschreibung_ = geladeneBeschreibung;
+        throw;
     }
     // A record stored past the count is counted at once, so that no later
     // append can number a new record over it.
@@ -131,6 +149,7 @@ void Editor::EditorLeeren()
     global_.Puffer = Datensatz{};
     beschreibung_ = Beschreibungstext(global_.Puffer.Beschreibung);
     felder_.CtlBeschreibung = beschreibung_.feldText();
+    felder_.festgeschrieben.reset();
 }
 
 Beschreibungstext Editor::beschreibungImFeld() const
@@ -155,6 +174,7 @@ qsizetype Editor::beschreibungsLaenge(const QString &text) const
 void Editor::oeffnenUndZaehlen()
 {
     felder_.schreibschutz = Schreibschutz::Keiner;
+    felder_.festgeschrieben.reset();
     try {
         global_.DateiNr = dateien_.freieNummer();
         dateien_.oeffnen(global_.Dateiname, global_.DateiNr, SatzLaenge);
@@ -176,6 +196,7 @@ void Editor::oeffnenUndZaehlen()
         // position: it stands as after a start that failed.
         dateien_.alleSchliessen();
         felder_.schreibschutz = Schreibschutz::Keiner;
+        felder_.festgeschrieben.reset();
         kassenbuch_ = false;
         kassenbestaende_.reset();
         felder_.TXT_Datei.clear();

@@ -10,6 +10,7 @@
 // handler and shows what the handler left afterwards. The key filter and the
 // focus keys are in editor/entry_rules.h.
 
+#include "editor/close_form.h"
 #include "editor/description.h"
 #include "editor/fields.h"
 #include "ledger/day_balances.h"
@@ -138,6 +139,24 @@ public:
     // balances anew from them, and the note where days end below zero.
     void kassenbestandPruefen(std::vector<Buchung> buchungen);
 
+    // The menu entry "Abschluss...": stores the record in the editor, as a
+    // move does, and gives what the close dialog shows: the days after the
+    // last one closed up to today, and the balances. Fehler before the
+    // dialog opens where no day can be closed: the ledger is read-only, has
+    // no log of its own, or is closed up to today.
+    Abschlussformular abschlussBeginnen();
+    // "Abschließen": closes the books up to the form's day, with the count
+    // where one is typed. A count that differs from the balance at the
+    // day's end is booked first, when differenzBuchen(frage) says so, as a
+    // record "Kassendifferenz" of that day (an income where more was
+    // counted); false when it says not, and nothing is written. Fehler,
+    // with nothing written, where the close is refused: a cash book without
+    // a count, what is typed no amount, a day that may not be closed, a
+    // cash book whose balance ends the day below zero, or what the file
+    // table refuses (Dateien::tagAbschliessen).
+    bool tagAbschliessen(const Abschlussformular &formular,
+                         const std::function<bool(const QString &frage)> &differenzBuchen);
+
     // Navigation buttons.
     void pos1();
     void minus();
@@ -181,12 +200,21 @@ private:
     [[noreturn]] void anFremdeAenderungAnpassen(const SatzAnzahlGeaendertFehler &fehler);
     // The description as the field shows it now.
     Beschreibungstext beschreibungImFeld() const;
+    // The day of the close that fixes record n of these contents, if one does.
+    std::optional<QDate> festschreibungVon(SatzNr n, const Datensatz &satz) const;
+
     // In editor/cash_book.cpp: whether the ledger just opened is a cash
     // book, from its settings and its closes, and its balances; they are
     // read anew, and followed at each store.
     void kassenbuchEinrichten();
     void kassenbestaendeLesen();
     void kassenbestandNachziehen(SatzNr n, const Datensatz &satz);
+    // In editor/close_commands.cpp: the close's preparation in the file
+    // table, with the editor's numbers following the file where another
+    // program changed its count.
+    void abschlussVorbereiten(const QDate &tag);
+    // The till's difference appended as a record dated tag.
+    void kassendifferenzBuchen(const QDate &tag, Geld differenz, Tagesbestaende &bestaende);
 
     Dateien dateien_;
     Uhr heute_;

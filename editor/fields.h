@@ -6,7 +6,9 @@
 #include "editor/scroll_bar.h"
 #include "store/ledger_file.h"
 
+#include <QDate>
 #include <QString>
+#include <optional>
 
 namespace selvar {
 
@@ -29,6 +31,9 @@ struct EditorFelder {
     // Why the open ledger takes no write (editor/write_protection.h): the
     // four fields then take no typing.
     Schreibschutz schreibschutz = Schreibschutz::Keiner;
+    // The day of the close that fixed the record shown: its fields take no
+    // typing either.
+    std::optional<QDate> festgeschrieben;
     Rollbalken CtlRoll;
 };
 

@@ -1,5 +1,7 @@
 #include "editor/write_protection.h"
 
+#include <QStringList>
+
 namespace selvar {
 
 QString schreibschutzGrund(Schreibschutz schutz)
@@ -30,6 +32,25 @@ QString schreibschutzGrund(Schreibschutz schutz)
                               "ausgewertet, aber nicht geändert werden; das Protokoll bleibt, wie es ist.");
     }
     return {};
+}
+
+bool nurLesbar(const EditorFelder &felder)
+{
+    return felder.schreibschutz != Schreibschutz::Keiner || felder.festgeschrieben;
+}
+
+QString feldschutzGrund(const EditorFelder &felder)
+{
+    QStringList gruende;
+    if (felder.schreibschutz != Schreibschutz::Keiner)
+        gruende.append(schreibschutzGrund(felder.schreibschutz));
+    if (felder.festgeschrieben)
+        gruende.append(
+            QStringLiteral("Der Datensatz ist festgeschrieben durch den Abschluss vom %1: Er kann angesehen, "
+                           "aber nicht mehr geändert werden. Eine Korrektur wird als neuer Datensatz an "
+                           "einem offenen Tag gebucht.")
+                .arg(HeuteText(*felder.festgeschrieben)));
+    return gruende.join(u' ');
 }
 
 NurLesendFehler::NurLesendFehler(const QString &datei, Schreibschutz schutz)
