@@ -284,13 +284,14 @@ void Selvar::anzeigen()
         CtlBeschreibung->setPlainText(beschreibungGezeigt_);
     }
     beschriftungZeigen(CtlSatzNr, f.CtlSatzNr);
-    // A ledger that is only read: the fields can be read, selected and
-    // copied but take no typing, and the file label says why.
-    const bool nurLesen = f.schreibschutz != Schreibschutz::Keiner;
+    // A ledger that is only read, or a record a close fixed: the fields can
+    // be read, selected and copied but take no typing, and the file label
+    // says why.
+    const bool nurLesen = nurLesbar(f);
     for (QLineEdit *feld : {CtlDatum, CtlEin, CtlAus})
         feld->setReadOnly(nurLesen);
     CtlBeschreibung->setReadOnly(nurLesen);
-    const QString grund = schreibschutzGrund(f.schreibschutz);
+    const QString grund = feldschutzGrund(f);
     beschriftungZeigen(TXT_Datei, f.TXT_Datei, grund);
     if (TXT_Datei->accessibleDescription() != grund)
         TXT_Datei->setAccessibleDescription(grund);

@@ -1,6 +1,7 @@
 // The menu bar, its commands and the three boxes they show.
 
 #include "program/version.h"
+#include "ui/close_dialog.h"
 #include "ui/layout.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -73,6 +74,10 @@ void Selvar::menuesAnlegen()
     befehl(datei, "MNU_Open", QStringLiteral("Ö&ffnen"), [this] {
         DateiLaden dialog(
             editor_, meldungen_, [this] { auswertungLeeren(); }, this);
+        dialogZeigen(dialog);
+    });
+    befehl(datei, "MNU_Abschluss", QStringLiteral("Ab&schluss..."), [this] {
+        Abschlussdialog dialog(editor_, meldungen_, editor_.abschlussBeginnen(), this);
         dialogZeigen(dialog);
     });
     datei->addSeparator()->setObjectName(QStringLiteral("MNU_Leer"));

@@ -43,13 +43,15 @@ inline bool doppelklicken(QListWidget &liste, const QString &text)
     return true;
 }
 
-// The named controls that Tab reaches, from erstes on.
+// The named controls that Tab reaches, from erstes on; the text boxes
+// inside spin boxes, which Qt names itself, are their spin boxes'.
 inline QStringList tabReihenfolge(QWidget *erstes)
 {
     QStringList namen;
     QWidget *w = erstes;
     do {
-        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty()
+            && !w->objectName().startsWith(QLatin1String("qt_")))
             namen.append(w->objectName());
         w = w->nextInFocusChain();
     } while (w != erstes);

@@ -32,10 +32,13 @@ public:
             anlegen(ersteSaetze(anzahl, fensterSatz));
         starten(std::move(locale));
     }
-    // On a SELVAR.SLV of exactly these records.
-    explicit Fensterprobe(const QList<Datensatz> &saetze)
+    // On a SELVAR.SLV of exactly these records, with the settings file
+    // SELVAR.SLV.einstellungen of that text where one is given.
+    explicit Fensterprobe(const QList<Datensatz> &saetze, const QByteArray &einstellungen = {})
     {
         anlegen(saetze);
+        if (!einstellungen.isEmpty() && !dateiSchreiben(pfad(StandardKassenbuch + u".einstellungen"_qs), einstellungen))
+            qFatal("SELVAR.SLV.einstellungen kann nicht angelegt werden");
         starten(QLocale(QLocale::German, QLocale::Germany));
     }
     ~Fensterprobe() { fenster.reset(); }

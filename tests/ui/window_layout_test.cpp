@@ -274,7 +274,8 @@ void FensterAufbauTest::menues()
     QCOMPARE(leiste[0]->text(), QStringLiteral("&Datei"));
     QCOMPARE(leiste[0]->menu()->objectName(), QStringLiteral("MNU_File"));
     QCOMPARE(eintraege(leiste[0]),
-             QStringList({"MNU_Create=&Anlegen", "MNU_Open=Ö&ffnen", "MNU_Leer=-", "MNU_ende=&Programmende"}));
+             QStringList({"MNU_Create=&Anlegen", "MNU_Open=Ö&ffnen", "MNU_Abschluss=Ab&schluss...", "MNU_Leer=-",
+                          "MNU_ende=&Programmende"}));
     QCOMPARE(leiste[1]->text(), QStringLiteral("&Hilfe"));
     QCOMPARE(leiste[1]->menu()->objectName(), QStringLiteral("MNU_Help"));
     QCOMPARE(eintraege(leiste[1]), QStringList({"MNU_Info=&Information", "MNU_About=Über..."}));
