@@ -1,15 +1,16 @@
 #!/bin/sh
 # Reads the accessible names of the main window the way a screen reader
 # hears them: the real program under a fresh Xvfb, with Qt's accessibility
-# bridge on, on an AT-SPI bus of this test's own D-Bus session.
+# bridge on, on an AT-SPI bus of this test's own D-Bus session. PRUEFER is
+# the checker that drives it, tools/accessible_names.py unless given.
 #
-#   tools/xvfb-accessibility-test.sh PFAD/ZU/selvar
+#   tools/xvfb-accessibility-test.sh PFAD/ZU/selvar [PRUEFER]
 #
 # Exit code 77: no X server can be started here.
 set -u
 programm=${1:?Aufruf: xvfb-accessibility-test.sh PFAD/ZU/selvar}
 case "$programm" in /*) ;; *) programm="$PWD/$programm" ;; esac
-pruefer="$(cd "$(dirname "$0")" && pwd)/accessible_names.py"
+pruefer=${2:-"$(cd "$(dirname "$0")" && pwd)/accessible_names.py"}
 . "$(dirname "$0")/xvfb-common.sh"
 
 x_test_vorbereiten

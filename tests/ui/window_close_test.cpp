@@ -38,8 +38,9 @@ bool abschlussMitTasten(Fensterprobe &probe, std::function<void(QWidget &dialog)
 }
 
 // Types text where the dialog's focus is, then Tab and Enter. The keys go
-// to the dialog's own focus, which the window system's may not follow at
-// once after a menu (the real program under Xvfb: tools/day_close_checks.py).
+// to the dialog's own focus: after a menu that a key sent here closed, Qt
+// takes its window for the active one again, though the dialog has the
+// keyboard (as the real program under Xvfb shows: tools/day_close_checks.py).
 void tippenTabEnter(QWidget &dialog, const QString &text)
 {
     if (!text.isEmpty())
