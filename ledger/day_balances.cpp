@@ -116,10 +116,11 @@ void Tagesbestaende::einordnen(SatzNr nummer, const Buchung &buchung)
         ++ohneDatum_;
         return;
     }
-    std::vector<Posten> &posten = tage_[*buchung.datum].posten;
-    const auto stelle = std::lower_bound(posten.begin(), posten.end(), nummer,
+    Tag &tag = tage_[*buchung.datum];
+    const auto stelle = std::lower_bound(tag.posten.begin(), tag.posten.end(), nummer,
                                          [](const Posten &p, SatzNr n) { return p.nummer < n; });
-    posten.insert(stelle, {nummer, buchung.betrag});
+    tag.posten.insert(stelle, {nummer, buchung.betrag});
+    tag.zusammengefasst = false;
 }
 
 void Tagesbestaende::herausnehmen(SatzNr nummer, const Buchung &buchung)
@@ -128,11 +129,40 @@ void Tagesbestaende::herausnehmen(SatzNr nummer, const Buchung &buchung)
         --ohneDatum_;
         return;
     }
-    std::vector<Posten> &posten = tage_.at(*buchung.datum).posten;
-    const auto stelle = std::lower_bound(posten.begin(), posten.end(), nummer,
+    Tag &tag = tage_.at(*buchung.datum);
+    const auto stelle = std::lower_bound(tag.posten.begin(), tag.posten.end(), nummer,
                                          [](const Posten &p, SatzNr n) { return p.nummer < n; });
-    Q_ASSERT(stelle != posten.end() && stelle->nummer == nummer);
-    posten.erase(stelle);
+    Q_ASSERT(stelle != tag.posten.end() && stelle->nummer == nummer);
+    tag.posten.erase(stelle);
+    tag.zusammengefasst = false;
+}
+
+Geld Tagesbestaende::tagAddieren(Tag &tag, Geld bestand)
+{
+    if (!tag.zusammengefasst) {
+        tag.zusammengefasst = true;
+        tag.zuGross = false;
+        tag.summe = tag.hoechste = tag.tiefste = 0;
+        for (const Posten &posten : tag.posten) {
+            if (__builtin_add_overflow(tag.summe, posten.betrag.zehntausendstel(), &tag.summe)) {
+                tag.zuGross = true;
+                break;
+            }
+            tag.hoechste = std::max(tag.hoechste, tag.summe);
+            tag.tiefste = std::min(tag.tiefste, tag.summe);
+        }
+    }
+    // Every sum within the day lies between these two.
+    std::int64_t oben = 0;
+    std::int64_t unten = 0;
+    const std::int64_t anfang = bestand.zehntausendstel();
+    if (tag.zuGross || __builtin_add_overflow(anfang, tag.hoechste, &oben)
+        || __builtin_add_overflow(anfang, tag.tiefste, &unten)) {
+        for (const Posten &posten : tag.posten)
+            bestand = bestand + posten.betrag;
+        return bestand;
+    }
+    return Geld::ausZehntausendsteln(anfang + tag.summe);
 }
 
 void Tagesbestaende::leerenTagEntfernen(const std::optional<QDate> &datum)
@@ -154,8 +184,7 @@ NeuImMinus Tagesbestaende::nachrechnen(Tage::iterator ab, const std::optional<QD
         auto &[datum, eintrag] = *tag;
         if (datum != neuerTag)
             vorher = eintrag.bestand;
-        for (const Posten &posten : eintrag.posten)
-            bestand = bestand + posten.betrag;
+        bestand = tagAddieren(eintrag, bestand);
         eintrag.bestand = bestand;
         if (!bis || eintrag.posten.empty() || datum > *bis || !imMinus(bestand) || imMinus(vorher))
             continue;

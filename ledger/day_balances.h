@@ -27,7 +27,9 @@
 //
 // Overflow: every sum is Geld's checked sum, in the order above, so a balance
 // that Geld cannot hold, also one within a day after one of its records,
-// throws UeberlaufFehler. The constructor then gives no object; aendern
+// throws UeberlaufFehler. A day whose records did not change is added in
+// one step, from what they add up to and the highest and lowest sums within
+// it, which tell whether a sum within the day would leave the range. The constructor then gives no object; aendern
 // leaves the object as it was before the call, without the change. It then
 // no longer follows a ledger that took the change; a new one built from that
 // ledger throws as well until the balances fit again.
@@ -36,6 +38,7 @@
 #include "ledger/values.h"
 
 #include <QDate>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -106,12 +109,25 @@ private:
     struct Tag {
         std::vector<Posten> posten; // in record order
         Geld bestand;
+        // What its records add up to from the day's start, and the highest
+        // and the lowest of the sums after each of them, so that a later
+        // day is added in one step; taken anew where posten changed
+        // (zusammengefasst false). Where these sums alone leave Geld's
+        // range, the day is added record by record.
+        bool zusammengefasst = false;
+        bool zuGross = false;
+        std::int64_t summe = 0;
+        std::int64_t hoechste = 0;
+        std::int64_t tiefste = 0;
     };
     using Tage = std::map<QDate, Tag>;
 
     void einordnen(SatzNr nummer, const Buchung &buchung);
     void herausnehmen(SatzNr nummer, const Buchung &buchung);
     void leerenTagEntfernen(const std::optional<QDate> &datum);
+    // The balance after the day's records, from bestand before them: the
+    // record-by-record sum, which throws where it leaves Geld's range.
+    static Geld tagAddieren(Tag &tag, Geld bestand);
     // Adds up the balances of the days from ab on anew, where an overflow
     // may leave some of them new and the rest old. With bis, gives the days
     // up to it that were not in the minus before and are now; before the

@@ -217,6 +217,16 @@ void DayBalancesTest::aendern_data()
         << QStringList{u"01.01.2024|"_qs + Groesster} << 2 << u"02.01.2024|0.0001"_qs << jahresende << Ueberlauf;
     QTest::newRow("ueberlauf an einem spaeteren tag") << QStringList{u"01.01.2024|-1"_qs, u"03.01.2024|"_qs + Groesster}
                                                       << 1 << u"01.01.2024|1"_qs << jahresende << Ueberlauf;
+    // A later day that the change leaves as it was ends within the range,
+    // but its first record goes past it.
+    QTest::newRow("ueberlauf in einem spaeteren unveraenderten tag")
+        << QStringList{u"01.01.2024|0"_qs, u"02.01.2024|922337203685477.5800"_qs, u"03.01.2024|0.0005"_qs,
+                       u"03.01.2024|-0.0005"_qs}
+        << 1 << u"01.01.2024|0.0003"_qs << jahresende << Ueberlauf;
+    QTest::newRow("bis an die grenze in einem spaeteren unveraenderten tag")
+        << QStringList{u"01.01.2024|0"_qs, u"02.01.2024|922337203685477.5800"_qs, u"03.01.2024|0.0005"_qs,
+                       u"03.01.2024|-0.0005"_qs}
+        << 1 << u"01.01.2024|0.0002"_qs << jahresende << QString();
     // Record 2 comes before record 3 in its new day: the maximum and 1.
     QTest::newRow("ueberlauf in der satzfolge des neuen tages")
         << QStringList{u"01.01.2024|"_qs + Groesster, u"05.01.2024|1"_qs, u"01.01.2024|-1"_qs} << 2
