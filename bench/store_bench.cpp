@@ -11,9 +11,17 @@
 // them, the floor of a log's entry: a bare append and fdatasync of 2116
 // bytes to a file of its own, and the same bytes written over zeros put
 // there ahead, which a sync need not follow with the file's new length.
+// Last, the editor's store of an edited record in a ledger of 32 767
+// records drawn as for bench_evaluation, as an income and expense record
+// and as a cash book, whose balances by day the store checks, taken in
+// turn: records spread over the year, and records of its first day, whose
+// change the check adds up over every later day.
 
 #include "bench/measure.h"
+#include "bench/sample_ledger.h"
 #include "bench/synced_file.h"
+#include "editor/editor_state.h"
+#include "ledger/record_date.h"
 #include "store/change_log.h"
 #include "store/ledger_file.h"
 
@@ -102,6 +110,68 @@ double ersteSpeicherung(const QString &ordner, int runde)
     return us;
 }
 
+constexpr int GrosseSaetze = 32767;
+
+// The editor's store of record n with its amount a cent further from zero,
+// as the user types it.
+double editorSpeicherung(Editor &editor, SatzNr n)
+{
+    editor.satzAufrufen(n);
+    const Geld betrag = editor.global().Puffer.Betrag;
+    const Geld cent = Geld::ausZehntausendsteln(Geld::ProEinheit / 100);
+    EditorFelder &felder = editor.felder();
+    if (betrag.vorzeichen() < 0)
+        felder.CtlAus = betragsgroesseText(betrag - cent);
+    else
+        felder.CtlEin = zahlTextGetrimmt(betrag + cent);
+    return mikrosekunden([&] { editor.SatzSchreiben(n); });
+}
+
+struct Kassenbuchspeicherungen {
+    std::vector<double> verteilt, ersterTag;
+};
+
+// Stores into the same ledger, without and with the check, taken in turn.
+std::pair<Kassenbuchspeicherungen, Kassenbuchspeicherungen> grosseSpeicherungen(const QString &ordner)
+{
+    const QList<Datensatz> saetze = beispielSaetze(GrosseSaetze);
+    QDate erster = QDate(9999, 12, 31);
+    for (const Datensatz &satz : saetze)
+        erster = std::min(erster, satzDatum(satz.Datum).value());
+    std::vector<SatzNr> ersterTag;
+    for (int i = 0; i < saetze.size(); ++i)
+        if (satzDatum(saetze[i].Datum) == erster)
+            ersterTag.push_back(SatzNr(i + 1));
+    const QDir verzeichnis(ordner);
+    for (const char *name : {"EUR.SLV", "KASSE.SLV"})
+        if (!kassenbuchSchreiben(verzeichnis.filePath(QLatin1String(name)), saetze))
+            qFatal("cannot write the large ledgers");
+    dateiSchreiben(verzeichnis.filePath(QStringLiteral("KASSE.SLV.einstellungen")), "Kassenbuch = ja\n");
+    const auto heute = [] { return QDate(2025, 1, 1); };
+    Editor ohne(posixDateiSystem(), ordner, heute);
+    Editor mit(posixDateiSystem(), ordner, heute);
+    ohne.start(QStringLiteral("EUR.SLV"));
+    mit.start(QStringLiteral("KASSE.SLV"));
+    if (ohne.istKassenbuch() || !mit.istKassenbuch())
+        qFatal("the large ledgers are not of their kinds");
+    // The first store begins each log with the ledger's starting state.
+    editorSpeicherung(ohne, 1);
+    editorSpeicherung(mit, 1);
+    Kassenbuchspeicherungen ohneWerte, mitWerte;
+    for (int i = 0; i < Speicherungen; ++i) {
+        const SatzNr verteilt = SatzNr(std::int64_t(i) * 7919 % GrosseSaetze + 1);
+        const SatzNr frueh = ersterTag[std::size_t(i) % ersterTag.size()];
+        ohneWerte.verteilt.push_back(editorSpeicherung(ohne, verteilt));
+        mitWerte.verteilt.push_back(editorSpeicherung(mit, verteilt));
+        ohneWerte.ersterTag.push_back(editorSpeicherung(ohne, frueh));
+        mitWerte.ersterTag.push_back(editorSpeicherung(mit, frueh));
+    }
+    mit.hinweiseAbholen();
+    ohne.herunterfahren();
+    mit.herunterfahren();
+    return {ohneWerte, mitWerte};
+}
+
 } // namespace
 
 int main()
@@ -156,5 +226,18 @@ int main()
                                 .toLatin1();
     zeile(ohne.constData(), erste);
     zeile("store of an unchanged record", unveraendert, "   nothing written");
+
+    const auto [ungeprueft, geprueft] = grosseSpeicherungen(verzeichnis.path());
+    std::printf("The editor's store of an edited record in a ledger of %d records, median of %d each, "
+                "microseconds:\n",
+                GrosseSaetze, Speicherungen);
+    const auto vergleich = [](const char *was, const std::vector<double> &ohneCheck,
+                              const std::vector<double> &mitCheck) {
+        std::printf("  %-44s %9.1f  %9.1f   (%.2f x)   target ≤ 1.10 x\n", was, median(ohneCheck), median(mitCheck),
+                    median(mitCheck) / median(ohneCheck));
+    };
+    std::printf("  %-44s %9s  %9s\n", "", "without", "checked");
+    vergleich("records spread over the year", ungeprueft.verteilt, geprueft.verteilt);
+    vergleich("records of its first day", ungeprueft.ersterTag, geprueft.ersterTag);
     return 0;
 }
