@@ -5,8 +5,9 @@
 #
 # Runs build/app/selvar in ORDNER (a temporary folder when it is missing or
 # "-"), presses the given xdotool keys one after another (e.g. Tab "alt+h"
-# Return) and saves the whole screen as BILD.png. SELVAR_PROGRAMM names
-# another build of the program.
+# Return) and saves the whole screen as BILD.png. A step maus:X,Y moves the
+# mouse to that point of the screen instead and waits there (for a
+# tooltip). SELVAR_PROGRAMM names another build of the program.
 set -eu
 ziel=${1:?Aufruf: tools/screenshot.sh BILD.png [ORDNER] [TASTEN...]}
 shift
@@ -35,7 +36,14 @@ fenster=$(timeout 20 xdotool search --sync --onlyvisible --name '^Selvar - ' | h
 xdotool windowfocus --sync "$fenster" 2>/dev/null || true
 sleep 0.5
 for taste in "$@"; do
-    xdotool key "$taste"
+    case "$taste" in
+    maus:*)
+        punkt=${taste#maus:}
+        xdotool mousemove "${punkt%,*}" "${punkt#*,}"
+        sleep 1.5
+        ;;
+    *) xdotool key "$taste" ;;
+    esac
     sleep 0.3
 done
 sleep 0.3
