@@ -16,7 +16,8 @@ const QString Kassendifferenz = QStringLiteral("Kassendifferenz");
 
 QString differenzFrage(const QDate &tag, Geld soll, Geld gezaehlt, Geld differenz)
 {
-    return QStringLiteral("Gezählt sind %1, das Kassenbuch weist am Ende des %2 %3 aus: eine Differenz von %4.\n\n"
+    return QStringLiteral("Gezählt sind %1, das Kassenbuch weist für das Ende des %2 einen Bestand von %3 aus: eine "
+                          "Differenz von %4.\n\n"
                           "Soll die Differenz als %5 „%6“ vom %2 gebucht und der Tag dann abgeschlossen werden?")
         .arg(betragText(gezaehlt), HeuteText(tag), betragText(soll), betragText(differenz),
              differenz > Geld() ? QStringLiteral("Einnahme") : QStringLiteral("Ausgabe"), Kassendifferenz);

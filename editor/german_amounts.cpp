@@ -60,7 +60,8 @@ QString betragZiffern(Geld betrag)
 
 QString betragText(Geld betrag)
 {
-    return betragZiffern(betrag) + QStringLiteral(" €");
+    // No line break between the figure and its sign.
+    return betragZiffern(betrag) + QChar(0x00A0) + u'€';
 }
 
 std::optional<Geld> gezaehlterBetrag(QStringView text)

@@ -15,7 +15,7 @@ namespace selvar {
 // comma, two decimals and the third and fourth where they are not zero, so
 // that no amount shows rounded: ‹1.234,50›, ‹-0,05›, ‹12,3456›.
 QString betragZiffern(Geld betrag);
-// The same with the euro sign: ‹1.234,50 €›.
+// The same with the euro sign after a no-break space: ‹1.234,50 €›.
 QString betragText(Geld betrag);
 
 // An amount of money counted in the till, as typed: digits, a decimal

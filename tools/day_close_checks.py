@@ -156,7 +156,7 @@ def dialog_pruefen(dialog):
              for kind in finden(dialog, rolle)}
     for erwartet in (("text", "Gezählter Bestand"), ("spin button", "Anzahl der Scheine zu 500 €"),
                      ("spin button", "Anzahl der Münzen zu 1 Cent"), ("push button", "Abschließen"),
-                     ("push button", "Abbrechen"), ("label", "Sollbestand: 60,00 €")):
+                     ("push button", "Abbrechen"), ("label", "Sollbestand: 60,00\u00A0€")):
         if erwartet not in namen:
             raise Fehlschlag(f"im Dialog fehlt {erwartet}; da sind {sorted(namen)}")
     if ("spin button", "Tag") not in namen:
@@ -233,7 +233,7 @@ def mit_zaehlung(programm, ordner):
             tippen(gezaehlt)
             tasten("Tab", "Return")
             if gebucht:
-                p.box("Abschluss", "eine Differenz von 1,50 €")
+                p.box("Abschluss", "eine Differenz von 1,50\u00A0€")
             warten(lambda: not p.offen("Abschluss"), "der Dialog geht zu")
             if p.datei() != SAETZE + gebucht:
                 raise Fehlschlag(f"nach der Zählung „{gezaehlt}“ steht im Kassenbuch nicht, was es soll")
@@ -272,7 +272,7 @@ def zurueckdatiert_pruefen(p, datei):
     tasten("Return", "ctrl+a")
     tippen("100")
     tasten("Return", "Tab", "space")
-    p.box("Hinweis", f"am Ende des {MORGEN} unter null gefallen: -38,50 €")
+    p.box("Hinweis", f"am Ende des {MORGEN} unter null gefallen: -38,50\u00A0€")
     if p.datei()[len(datei):len(datei) + 18] != satz(MORGEN, -1000000, "")[:18]:
         raise Fehlschlag("die Ausgabe von morgen steht nicht im Kassenbuch")
 

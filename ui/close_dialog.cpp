@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <utility>
 
 namespace selvar {
@@ -21,6 +22,21 @@ namespace {
 const QString Titel = QStringLiteral("Abschluss");
 constexpr int GroessteStueckzahl = 99999;
 constexpr int Zeilen = 5; // of the count aid, filled column by column
+
+// The number of pieces of one note or coin: digits alone. A spin box would
+// take "2,5" for 25, reading the comma as one between thousands.
+class Stueckzahlfeld : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString &text, int &stelle) const override
+    {
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c < u'0' || c > u'9'; }))
+            return QValidator::Invalid;
+        return QSpinBox::validate(text, stelle);
+    }
+};
 
 // A caption in the dialog's bold font, for the control beside it.
 QLabel *bezeichnung(QWidget *eltern, const char *name, QRect platz, const QString &text, QWidget *fuer)
@@ -60,8 +76,9 @@ Abschlussdialog::Abschlussdialog(Editor &editor, Meldungen &meldungen, Abschluss
         const Stueckelung &s = stueckelungen()[std::size_t(i)];
         const int links = 150 + i / Zeilen * 2025;
         const int oben = 360 + i % Zeilen * 420;
-        auto *stueck = anlegen<QSpinBox>(zaehlhilfe, QStringLiteral("Stueck%1").arg(i + 1).toLatin1().constData(),
-                                         twips(links + 900, oben, 975, 360));
+        QSpinBox *stueck = anlegen<Stueckzahlfeld>(zaehlhilfe,
+                                                   QStringLiteral("Stueck%1").arg(i + 1).toLatin1().constData(),
+                                                   twips(links + 900, oben, 975, 360));
         stueck->setFont(schrift(false));
         stueck->setRange(0, GroessteStueckzahl);
         stueck->setAlignment(Qt::AlignRight);

@@ -86,8 +86,8 @@ void CloseDialogTest::aufbau()
     QCOMPARE(tag->maximumDate(), festerTag());
     QCOMPARE(tag->minimumDate(), FruehesterAbschlusstag);
     QCOMPARE(tag->displayFormat(), "dd.MM.yyyy");
-    QCOMPARE(text(*dialog, "Sollbestand"), "10,00 €");
-    QCOMPARE(element(*dialog, "Sollbestand")->accessibleName(), "Sollbestand: 10,00 €");
+    QCOMPARE(text(*dialog, "Sollbestand"), "10,00\u00A0€");
+    QCOMPARE(element(*dialog, "Sollbestand")->accessibleName(), "Sollbestand: 10,00\u00A0€");
     QCOMPARE(element<QLineEdit>(*dialog, "Gezaehlt")->text(), QString());
     QCOMPARE(text(*dialog, "Differenz"), QString());
     QCOMPARE(text(*dialog, "Hinweis"), hinweis);
@@ -125,8 +125,11 @@ void CloseDialogTest::betraegeBeimTippen()
     QVERIFY(u.startenMit(4));
     auto dialog = zeigen(u);
     auto *gezaehlt = element<QLineEdit>(*dialog, "Gezaehlt");
-    for (const auto &[getippt, differenz] :
-         {std::pair{"1", "-9,00 €"}, {"2", "+2,00 €"}, {",", "kein Betrag"}, {"5", "+2,50 €"}, {"x", "kein Betrag"}}) {
+    for (const auto &[getippt, differenz] : {std::pair{"1", "-9,00\u00A0€"},
+                                             {"2", "+2,00\u00A0€"},
+                                             {",", "kein Betrag"},
+                                             {"5", "+2,50\u00A0€"},
+                                             {"x", "kein Betrag"}}) {
         QTest::keyClicks(gezaehlt, QString::fromUtf8(getippt));
         QCOMPARE(text(*dialog, "Differenz"), QString::fromUtf8(differenz));
     }
@@ -134,9 +137,9 @@ void CloseDialogTest::betraegeBeimTippen()
 
     auto *tag = element<QDateEdit>(*dialog, "Tag");
     tag->setDate(QDate(2024, 1, 2));
-    QCOMPARE(text(*dialog, "Sollbestand"), "3,00 €");
+    QCOMPARE(text(*dialog, "Sollbestand"), "3,00\u00A0€");
     QTest::keyClick(gezaehlt, Qt::Key_Backspace);
-    QCOMPARE(text(*dialog, "Differenz"), "+9,50 €");
+    QCOMPARE(text(*dialog, "Differenz"), "+9,50\u00A0€");
     // No later day than today.
     tag->setDate(festerTag().addDays(1));
     QCOMPARE(tag->date(), festerTag());
@@ -154,14 +157,16 @@ void CloseDialogTest::zaehlhilfe()
     zehner->setFocus();
     QTest::keyClick(zehner, Qt::Key_Up);
     QCOMPARE(gezaehlt->text(), "10,00");
-    QCOMPARE(text(*dialog, "Differenz"), "0,00 €");
+    QCOMPARE(text(*dialog, "Differenz"), "0,00\u00A0€");
+    // Pieces are counted in digits: a comma does not stand between them.
     cent->selectAll();
-    QTest::keyClicks(cent, "12");
+    QTest::keyClicks(cent, "1,2");
+    QCOMPARE(cent->text(), "12");
     QCOMPARE(gezaehlt->text(), "10,24");
-    QCOMPARE(text(*dialog, "Differenz"), "+0,24 €");
+    QCOMPARE(text(*dialog, "Differenz"), "+0,24\u00A0€");
     gezaehlt->selectAll();
     QTest::keyClicks(gezaehlt, "1.000");
-    QCOMPARE(text(*dialog, "Differenz"), "+990,00 €");
+    QCOMPARE(text(*dialog, "Differenz"), "+990,00\u00A0€");
 }
 
 void CloseDialogTest::abschliessen_data()
@@ -198,7 +203,7 @@ void CloseDialogTest::abschliessen()
         const Meldung &frage = u.meldungen.gezeigt.first();
         QCOMPARE(frage.titel, "Abschluss");
         QCOMPARE(frage.knoepfe, Meldung::Knoepfe::JaNein);
-        QVERIFY2(frage.text.contains(u"eine Differenz von -0,50 €"), qPrintable(frage.text));
+        QVERIFY2(frage.text.contains(u"eine Differenz von -0,50\u00A0€"), qPrintable(frage.text));
     }
     QCOMPARE(dialog->isVisible(), !geschlossen);
     QCOMPARE(dialog->result(), geschlossen ? int(QDialog::Accepted) : int(QDialog::Rejected));

@@ -124,19 +124,20 @@ void CashBookTest::nachDerSpeicherung_data()
     QTest::newRow("the last day below zero")
         << true << 4 << "04.03.2024"
         << "-20"
-        << "Mit dieser Speicherung ist der Kassenbestand am Ende des 04.03.2024 unter null gefallen: -10,00 €" + danach;
+        << "Mit dieser Speicherung ist der Kassenbestand am Ende des 04.03.2024 unter null gefallen: -10,00\u00A0€"
+               + danach;
     QTest::newRow("back-dated, two days") << true << 4 << "01.03.2024"
                                           << "-150"
                                           << "Mit dieser Speicherung ist der Kassenbestand an 2 Tagen, zuerst am Ende "
-                                             "des 01.03.2024, unter null gefallen: -50,00 €"
+                                             "des 01.03.2024, unter null gefallen: -50,00\u00A0€"
                                                  + danach;
     QTest::newRow("to an earlier day with no records before")
         << true << 1 << "28.02.2024"
         << "-0.05"
-        << "an 2 Tagen, zuerst am Ende des 28.02.2024, unter null gefallen: -0,05 €" + danach;
+        << "an 2 Tagen, zuerst am Ende des 28.02.2024, unter null gefallen: -0,05\u00A0€" + danach;
     QTest::newRow("income taken back") << true << 3 << "04.03.2024"
                                        << "20"
-                                       << "am Ende des 04.03.2024 unter null gefallen: -10,00 €" + danach;
+                                       << "am Ende des 04.03.2024 unter null gefallen: -10,00\u00A0€" + danach;
     QTest::newRow("deeper on a day below zero already") << true << 2 << "03.03.2024"
                                                         << "-140"
                                                         << "";
@@ -204,7 +205,7 @@ void CashBookTest::satzanzahlVonAussen()
     speichern(u, 5, "06.03.2024", "-6");
     const QStringList hinweise = u.editor.hinweiseAbholen();
     QCOMPARE(hinweise.size(), 1);
-    QVERIFY2(hinweise.first().contains(u"am Ende des 06.03.2024 unter null gefallen: -1,00 €"),
+    QVERIFY2(hinweise.first().contains(u"am Ende des 06.03.2024 unter null gefallen: -1,00\u00A0€"),
              qPrintable(hinweise.first()));
 }
 

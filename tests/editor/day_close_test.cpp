@@ -159,7 +159,7 @@ void DayCloseTest::betragZiffern()
     QFETCH(qint64, zehntausendstel);
     QFETCH(QString, text);
     QCOMPARE(selvar::betragZiffern(Geld::ausZehntausendsteln(zehntausendstel)), text);
-    QCOMPARE(betragText(Geld::ausZehntausendsteln(zehntausendstel)), text + QStringLiteral(" €"));
+    QCOMPARE(betragText(Geld::ausZehntausendsteln(zehntausendstel)), text + QStringLiteral("\u00A0€"));
 }
 
 // The balance of the day chosen, the difference as the count is typed, and
@@ -170,13 +170,16 @@ void DayCloseTest::formular()
     QVERIFY(u.starten(saetze()));
     Abschlussformular f = u.editor.abschlussBeginnen();
     QCOMPARE(f.tag, Heute);
-    QCOMPARE(f.sollbestandText(), QStringLiteral("-10,00 €"));
+    QCOMPARE(f.sollbestandText(), QStringLiteral("-10,00\u00A0€"));
     f.tag = tagAus("02.03.2024");
-    QCOMPARE(f.sollbestandText(), QStringLiteral("100,00 €"));
+    QCOMPARE(f.sollbestandText(), QStringLiteral("100,00\u00A0€"));
 
-    const QList<std::pair<QString, QString>> getippt{
-        {"", ""},          {"9", "-91,00 €"},    {"95", "-5,00 €"},
-        {"100", "0,00 €"}, {"100,5", "+0,50 €"}, {"100,5x", "kein Betrag"}};
+    const QList<std::pair<QString, QString>> getippt{{"", ""},
+                                                     {"9", "-91,00\u00A0€"},
+                                                     {"95", "-5,00\u00A0€"},
+                                                     {"100", "0,00\u00A0€"},
+                                                     {"100,5", "+0,50\u00A0€"},
+                                                     {"100,5x", "kein Betrag"}};
     for (const auto &[text, differenz] : getippt) {
         f.gezaehlt = text;
         QCOMPARE(f.differenzText(), differenz);
@@ -188,7 +191,7 @@ void DayCloseTest::formular()
     zaehlung.stueck[14] = 3; // 1 Cent
     f.zaehlungUebernehmen(zaehlung);
     QCOMPARE(f.gezaehlt, QStringLiteral("540,03"));
-    QCOMPARE(f.differenzText(), QStringLiteral("+440,03 €"));
+    QCOMPARE(f.differenzText(), QStringLiteral("+440,03\u00A0€"));
     QCOMPARE(stueckelungen()[4].name, QStringLiteral("20 €"));
     QVERIFY(stueckelungen()[6].schein && !stueckelungen()[7].schein);
 }
@@ -267,17 +270,18 @@ void DayCloseTest::abschluss_data()
     QTest::newRow("a count without a difference") << false << "02.03.2024"
                                                   << "100,00" << true << ""
                                                   << "02.03.2024 100 100" << qint64(0);
-    QTest::newRow("more counted, booked")
-        << false << "02.03.2024"
-        << "1.000,5" << true
-        << "Gezählt sind 1.000,50 €, das Kassenbuch weist am Ende des 02.03.2024 100,00 € aus: eine Differenz von "
-           "900,50 €.\n\nSoll die Differenz als Einnahme „Kassendifferenz“ vom 02.03.2024 gebucht"
-        << "02.03.2024 1000.5 1000.5" << qint64(9005000);
+    QTest::newRow("more counted, booked") << false << "02.03.2024"
+                                          << "1.000,5" << true
+                                          << "Gezählt sind 1.000,50\u00A0€, das Kassenbuch weist für das Ende des "
+                                             "02.03.2024 einen Bestand von 100,00\u00A0€ aus: "
+                                             "eine Differenz von 900,50\u00A0€.\n\nSoll die Differenz als Einnahme "
+                                             "„Kassendifferenz“ vom 02.03.2024 gebucht"
+                                          << "02.03.2024 1000.5 1000.5" << qint64(9005000);
     QTest::newRow("less counted, booked") << true << "01.03.2024"
                                           << "97.5" << true << "als Ausgabe „Kassendifferenz“ vom 01.03.2024"
                                           << "01.03.2024 97.5 97.5" << qint64(-25000);
     QTest::newRow("less counted, not booked") << false << "01.03.2024"
-                                              << "97,5" << false << "eine Differenz von -2,50 €"
+                                              << "97,5" << false << "eine Differenz von -2,50\u00A0€"
                                               << "zurück" << qint64(0);
     QTest::newRow("a cash book without a count") << true << "01.03.2024"
                                                  << " " << true << ""
@@ -287,10 +291,10 @@ void DayCloseTest::abschluss_data()
                                << "„12,345“ ist kein Betrag" << qint64(0);
     QTest::newRow("a count where the balance is below zero")
         << false << heute << "10" << true << ""
-        << "Der Kassenbestand am Ende des 05.03.2024 steht bei -10,00 €, unter null." << qint64(0);
+        << "Der Kassenbestand am Ende des 05.03.2024 steht bei -10,00\u00A0€, unter null." << qint64(0);
     QTest::newRow("a cash book below zero") << true << "04.03.2024"
                                             << "0" << true << ""
-                                            << "am Ende des 04.03.2024 steht bei -30,00 €" << qint64(0);
+                                            << "am Ende des 04.03.2024 steht bei -30,00\u00A0€" << qint64(0);
     QTest::newRow("a day after today") << false << "06.03.2024"
                                        << "" << true << ""
                                        << "Der 06.03.2024 liegt nach dem heutigen Tag." << qint64(0);

@@ -329,12 +329,12 @@ void RunTest::kassenminus_data()
     const QString danach = u". Eine Kasse kann nicht weniger als nichts enthalten."_qs;
     QTest::newRow("one day") << true << QList<qint64>{10 * Euro, -15 * Euro, 5 * Euro}
                              << "Im Kassenbuch steht der Kassenbestand an einem Tag: am 02.03.2024 am Tagesende unter "
-                                "null, mit -5,00 €"
+                                "null, mit -5,00\u00A0€"
                                     + danach;
     QTest::newRow("several days")
         << true << QList<qint64>{-1, 10 * Euro, -20 * Euro, 0}
         << "Im Kassenbuch steht der Kassenbestand an 3 Tagen, zuerst am 01.03.2024 am Tagesende unter null, mit "
-           "-0,0001 €"
+           "-0,0001\u00A0€"
                + danach;
     QTest::newRow("none") << true << QList<qint64>{10 * Euro, -10 * Euro} << "";
     QTest::newRow("an income and expense record") << false << QList<qint64>{-10 * Euro} << "";

@@ -189,9 +189,10 @@ void FensterAbschlussTest::kassenbuchUnterNull()
     QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
     QCOMPARE(probe.meldungen.gezeigt.size(), 1);
     QCOMPARE(probe.meldungen.gezeigt.first().titel, QStringLiteral("Hinweis"));
-    QVERIFY2(probe.meldungen.gezeigt.first().text.startsWith(
-                 u"Mit dieser Speicherung ist der Kassenbestand am Ende des 05.03.2024 unter null gefallen: -40,00 €."),
-             qPrintable(probe.meldungen.gezeigt.first().text));
+    QVERIFY2(
+        probe.meldungen.gezeigt.first().text.startsWith(
+            u"Mit dieser Speicherung ist der Kassenbestand am Ende des 05.03.2024 unter null gefallen: -40,00\u00A0€."),
+        qPrintable(probe.meldungen.gezeigt.first().text));
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("5 / 5"));
 
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
