@@ -84,6 +84,9 @@ bool Editor::tagAbschliessen(const Abschlussformular &formular,
         if (!differenzBuchen(differenzFrage(tag, soll, *gezaehlt, differenz)))
             return false;
         kassendifferenzBuchen(tag, differenz, bestaende);
+        // The record is booked whether or not the close follows.
+        if (kassenbuch_)
+            kassenbestaende_ = bestaende;
     }
     dateien_.tagAbschliessen(global_.DateiNr, tag, bestaende.bestandAm(tag), gezaehlt);
 
@@ -121,6 +124,7 @@ void Editor::kassendifferenzBuchen(const QDate &tag, Geld differenz, Tagesbestae
     SatzLesen(global_.Satz);
     Rollbalken &roll = felder_.CtlRoll;
     roll.setBereich(roll.minimum, std::max(roll.maximum, nummer));
+    PositionZeigen();
     if (QString hinweis = kassenbestandAendern(bestaende, nummer, satz); !hinweis.isEmpty())
         kassenhinweis_ = std::move(hinweis);
 }

@@ -80,6 +80,7 @@ private slots:
     void abschluss_data();
     void abschluss();
     void differenzNachDemNeuenSatz();
+    void abschlussScheitertNachDerBuchung();
 
     void festgeschriebeneFelder();
     void festgeschriebenBleibtGetippt();
@@ -371,6 +372,37 @@ void DayCloseTest::differenzNachDemNeuenSatz()
     u.editor.ende();
     QCOMPARE(u.f().CtlEin, QStringLiteral("3"));
     QCOMPARE(u.f().CtlBeschreibung, Festtext(QStringLiteral("Kassendifferenz"), BeschreibungBreite));
+}
+
+// The close fails once the difference is booked: the record stays, as a
+// store does, and the cash book's balances count it.
+void DayCloseTest::abschlussScheitertNachDerBuchung()
+{
+    Editorprobe u;
+    QVERIFY(einstellen(u, "Kassenbuch = ja\n"));
+    QVERIFY(u.starten(saetze()));
+    Abschlussformular formular = u.editor.abschlussBeginnen();
+    formular.tag = tagAus("01.03.2024");
+    formular.gezaehlt = QStringLiteral("150");
+    // The booked record's entry reaches the log; the close's does not.
+    u.system.setzen(Stoerung::SichernEA, StoerendesDateiSystem::Ziel::Protokoll, 0, 1);
+    QVERIFY_THROWS_EXCEPTION(DateiFehler, u.editor.tagAbschliessen(formular, [](const QString &) { return true; }));
+    u.system.setzen(Stoerung::Keine);
+    QCOMPARE(u.gespeichert(6), datensatz("01.03.2024", 500000, "Kassendifferenz"));
+    QCOMPARE(abschlussImProtokoll(u), QString());
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("5 / 6"));
+    u.editor.hinweiseAbholen();
+
+    // With the booked 50 the 4th ends at 20 and the 7th at 30: 40 less on
+    // the 1st puts both below zero.
+    u.editor.pos1();
+    u.f().CtlEin = QStringLiteral("60");
+    u.editor.SatzSchreiben(1);
+    const QStringList hinweise = u.editor.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 1);
+    QVERIFY2(
+        hinweise.first().contains(u"an 2 Tagen, zuerst am Ende des 04.03.2024, unter null gefallen: -20,00\u00A0€"),
+        qPrintable(hinweise.first()));
 }
 
 // After a close of the 5th, the records that existed then and are dated on
