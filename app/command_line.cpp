@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/report_command.h"
+#include "audit/audit.h"
 #include "editor/editor_state.h"
 #include "export/csv_export.h"
 #include "export/history_csv.h"
@@ -122,6 +123,20 @@ void journalAusgeben(const Satzquelle &saetze, const QString &kassenbuch)
                       .arg(kassenbuch, QString::number(ohneDatum)));
 }
 
+// The check's findings on standard output: 0 where there are none, 1
+// where there are, 2 where the ledger cannot be checked.
+int pruefungAusgeben(const QString &kassenbuch)
+{
+    int status = 0;
+    const int ausgegeben = ausgeben([&] {
+        const Pruefung pruefung = kassenbuchPruefen(posixDateiSystem(), QDir::currentPath(), kassenbuch,
+                                                    QTimeZone::systemTimeZone(), hinweisen);
+        aufStandardausgabe(pruefungsText(pruefung).toUtf8());
+        status = pruefung.befunde.empty() ? 0 : Befunde;
+    });
+    return ausgegeben == 0 ? status : NichtPruefbar;
+}
+
 } // namespace
 
 Aufruf befehlszeileAusfuehren(int argc, char *argv[])
@@ -145,6 +160,7 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "Mit --csv oder --journal gibt es ein Kassenbuch auf der Standardausgabe aus,\n"
                        "mit --stand ZEITPUNKT dazu so, wie es zu diesem Zeitpunkt war,\n"
                        "mit --protokoll KASSENBUCH die Geschichte seiner Änderungen als CSV-Tabelle,\n"
+                       "mit --pruefen KASSENBUCH, was ein Prüfer an ihm und seiner Geschichte findet,\n"
                        "mit --bericht JAHR KASSENBUCH den Kassenbericht eines Jahres als PDF,\n"
                        "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
     parser.addPositionalArgument(QStringLiteral("Kassenbuch"),
@@ -187,6 +203,14 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "CSV-Tabelle aus und prüft die Kette seiner Prüfsummen."),
         QStringLiteral("Kassenbuch"));
     parser.addOption(protokoll);
+    const QCommandLineOption pruefen(
+        QStringLiteral("pruefen"),
+        QStringLiteral("Prüft das Kassenbuch und sein Änderungsprotokoll, wie ein Prüfer sie prüft (nachträglich "
+                       "erfasste und festgeschriebene Sätze, Sätze ohne Datum, in einem Kassenbuch die Tage im "
+                       "Minus), und gibt jeden Befund in einer Zeile aus. Rückgabewert 0 ohne Befund, 1 mit "
+                       "Befunden, 2 wenn das Kassenbuch nicht zu lesen ist."),
+        QStringLiteral("Kassenbuch"));
+    parser.addOption(pruefen);
     const QCommandLineOption bericht(QStringLiteral("bericht"),
                                      QStringLiteral("Gibt den Kassenbericht des Jahres (1000 bis 9999) für das danach "
                                                     "genannte Kassenbuch als PDF aus: Monate, Kassenbestand, "
@@ -205,7 +229,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     // ledger as their argument, an export none, since its ledger is the
     // option's value.
     const Export *gewaehlt = nullptr;
-    qsizetype ausgaben = parser.values(bericht).size() + parser.values(protokoll).size();
+    qsizetype ausgaben = parser.values(bericht).size() + parser.values(protokoll).size()
+                       + parser.values(pruefen).size();
     QStringList exportTexte;
     for (const Export &e : exporte) {
         if (parser.isSet(e.option))
@@ -214,11 +239,12 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
         exportTexte.append(mitWert(e.option));
     }
     if (ausgaben > 1)
-        return beenden(fehlschlagen(
-            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.")
-                .arg(aufzaehlen(exportTexte
-                                + QStringList{mitWert(protokoll), mitWert(bericht) + QStringLiteral(" KASSENBUCH")}))
-            + HilfeHinweis));
+        return beenden(
+            fehlschlagen(QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.")
+                             .arg(aufzaehlen(exportTexte
+                                             + QStringList{mitWert(protokoll), mitWert(pruefen),
+                                                           mitWert(bericht) + QStringLiteral(" KASSENBUCH")}))
+                         + HilfeHinweis));
     const QStringList zeitpunkte = parser.values(stand);
     if (zeitpunkte.size() > 1)
         return beenden(
@@ -228,7 +254,7 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
             fehlschlagen(QStringLiteral("%1 gilt nur zusammen mit %2.").arg(mitWert(stand), aufzaehlen(exportTexte))
                          + HilfeHinweis));
     const bool berichtGewaehlt = parser.isSet(bericht);
-    const bool protokollGewaehlt = parser.isSet(protokoll);
+    const bool protokollGewaehlt = parser.isSet(protokoll) || parser.isSet(pruefen);
     const QStringList argumente = parser.positionalArguments();
     const qsizetype erlaubt = gewaehlt || protokollGewaehlt ? 0 : 1;
     if (argumente.size() > erlaubt)
@@ -247,6 +273,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                             hinweisen);
         }));
     }
+    if (parser.isSet(pruefen))
+        return beenden(pruefungAusgeben(parser.value(pruefen)));
     if (protokollGewaehlt)
         return beenden(ausgeben([&] {
             verlaufSchreiben(posixDateiSystem(), QDir::currentPath(), parser.value(protokoll),

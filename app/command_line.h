@@ -28,6 +28,9 @@
 namespace selvar {
 
 constexpr int Fehlschlag = 1;
+// The exit status of --pruefen: findings, and a ledger that cannot be checked.
+constexpr int Befunde = 1;
+constexpr int NichtPruefbar = 2;
 
 // "selvar: meldung" on standard error, as command-line programs say it.
 void hinweisen(const QString &meldung);
