@@ -166,7 +166,7 @@ void OpenDialogTest::okOhneDoppelklickOeffnetDasKassenbuchNeu()
     QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
     QCOMPARE(u.editor.felder().CtlEin, "3");
-    QCOMPARE(u.editor.felder().CtlBeschreibung, Dialogprobe::satz(3).Beschreibung);
+    QCOMPARE(u.editor.felder().CtlBeschreibung, ohneFuellung(Dialogprobe::satz(3).Beschreibung));
     QCOMPARE(u.inhalt(), vorher);
     QVERIFY(u.meldungen.gezeigt.isEmpty());
 }
@@ -199,7 +199,7 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch_data()
     QTest::addColumn<QString>("datum");
     QTest::addColumn<QString>("ein");
     QTest::addColumn<QString>("beschreibung");
-    const QString leer = leertext(BeschreibungBreite);
+    const QString leer;
     QTest::newRow("leere Datei") << QByteArray() << 0 << "1 / 0"
                                  << "05.03.2024"
                                  << "0.00" << leer;
@@ -208,7 +208,7 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch_data()
                                      << "0.00" << leer;
     QTest::newRow("12 Sätze") << QByteArray() << 12 << "12 / 12"
                               << "12.01.2024"
-                              << "12" << Dialogprobe::satz(12).Beschreibung;
+                              << "12" << ohneFuellung(Dialogprobe::satz(12).Beschreibung);
 }
 
 void OpenDialogTest::oeffnetGewaehltesKassenbuch()
@@ -288,7 +288,7 @@ void OpenDialogTest::nichtZuOeffnen()
     QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
     QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
-    QCOMPARE(u.editor.felder().CtlBeschreibung, Dialogprobe::satz(3).Beschreibung);
+    QCOMPARE(u.editor.felder().CtlBeschreibung, ohneFuellung(Dialogprobe::satz(3).Beschreibung));
     QVERIFY(u.editor.dateien().istOffen(u.editor.global().DateiNr));
     u.editor.SatzSchreiben(3);
     QCOMPARE(u.inhalt().size(), 3 * SatzLaenge);

@@ -189,7 +189,7 @@ void LedgerCommandsTest::wechseln()
     QCOMPARE(u.f().TXT_Datei, offen);
     QCOMPARE(u.g().Dateiname, offen);
     const int letzter = u.g().Anzahl;
-    QCOMPARE(u.f().CtlBeschreibung, satz(letzter).Beschreibung);
+    QCOMPARE(u.f().CtlBeschreibung, ohneFuellung(satz(letzter).Beschreibung));
 }
 
 QTEST_GUILESS_MAIN(LedgerCommandsTest)

@@ -117,8 +117,9 @@ void NavigationTest::bewegungen()
     QList<int> gelesen = u.geleseneSaetze();
     gelesen.removeAll(start);
     QCOMPARE(gelesen, bewegt && satz <= 12 ? QList<int>{satz} : QList<int>{});
+    const QString angehaengt = satz > 12 ? QStringLiteral("neuer ") : QString();
     QCOMPARE(u.editor.ansageAbholen(),
-             bewegt ? QStringLiteral("Datensatz %1 von %2").arg(satz).arg(u.g().Anzahl) : QString());
+             bewegt ? angehaengt + QStringLiteral("Datensatz %1 von %2").arg(satz).arg(u.g().Anzahl) : QString());
     QCOMPARE(u.editor.ansageAbholen(), QString());
     // Only the record left changed; the records moved past were not written.
     if (!geschrieben.isEmpty())
@@ -128,10 +129,10 @@ void NavigationTest::bewegungen()
         QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("geändert")); // nothing happened
     } else if (satz <= 12) {
         QCOMPARE(u.f().CtlDatum, nummerierterSatz(satz).Datum);
-        QCOMPARE(u.f().CtlBeschreibung, nummerierterSatz(satz).Beschreibung.replace("\r\n", "\n"));
+        QCOMPARE(u.f().CtlBeschreibung, ohneFuellung(nummerierterSatz(satz).Beschreibung.replace("\r\n", "\n")));
     } else {
         QCOMPARE(u.f().CtlDatum, FesterTagText);
-        QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
+        QCOMPARE(u.f().CtlBeschreibung, QString());
         QCOMPARE(u.f().CtlRoll.maximum, 13);
     }
 }
@@ -290,8 +291,9 @@ void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung_data()
 {
     QTest::addColumn<int>("anzahl");
     QTest::addColumn<QList<int>>("geschrieben");
-    QTest::newRow("ein Satz") << 1 << QList<int>{}; // stored unchanged
-    QTest::newRow("leeres Kassenbuch") << 0 << QList<int>{1};
+    QTest::addColumn<QString>("ein");                            // typed into the income field first; empty: nothing
+    QTest::newRow("ein Satz") << 1 << QList<int>{} << QString(); // stored unchanged
+    QTest::newRow("leeres Kassenbuch, Betrag getippt") << 0 << QList<int>{1} << u"5"_qs;
 }
 
 // After a start on one record or none the range is still 1 … 10000; the
@@ -302,6 +304,9 @@ void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung()
     Editorprobe u;
     QVERIFY(u.starten(ersteSaetze(anzahl, nummerierterSatz)));
     QCOMPARE(u.f().CtlRoll.maximum, 10000);
+    QFETCH(QString, ein);
+    if (!ein.isEmpty())
+        u.f().CtlEin = ein;
 
     u.editor.rollGeaendert(5000);
     QTEST(u.geschriebeneSaetze(), "geschrieben");
@@ -379,7 +384,9 @@ void NavigationTest::plusAufSchreibgeschuetztem_data()
 }
 
 // A ledger that may not be written: "+" on its last record appends nothing
-// and says why, in the words the window shows; the moves before it work.
+// and says why, in the words the window shows, where the record has an
+// amount; without one "+" does nothing, as on any ledger. The moves before
+// it work.
 void NavigationTest::plusAufSchreibgeschuetztem()
 {
     Editorprobe u;
@@ -395,10 +402,12 @@ void NavigationTest::plusAufSchreibgeschuetztem()
     u.editor.ende();
     QFETCH(QString, ein);
     u.f().CtlEin = ein;
+    const bool mitBetrag = TextWert(ein) > 0;
     try {
         u.editor.plus();
-        QFAIL("appended to a read-only ledger");
+        QVERIFY2(!mitBetrag, "appended to a read-only ledger");
     } catch (const NurLesendFehler &f) {
+        QVERIFY2(mitBetrag, "told why a record without an amount cannot be appended");
         QVERIFY2(f.meldung().contains(StandardKassenbuch), qPrintable(f.meldung()));
         QVERIFY2(f.meldung().contains(schreibschutzGrund(Schreibschutz::OhneSchreibrecht)), qPrintable(f.meldung()));
     }

@@ -214,7 +214,8 @@ void RecordTransferTest::laden()
     QTEST(u.f().CtlEin, "ein");
     QTEST(u.f().CtlAus, "aus");
     QCOMPARE(u.f().CtlDatum, QStringLiteral("1.2.2024  "));
-    QCOMPARE(u.f().CtlBeschreibung, Festtext(QStringLiteral("erste\nzweite"), BeschreibungBreite - 1));
+    // The blanks that fill the description up to its width are not shown.
+    QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("erste\nzweite"));
 }
 
 void RecordTransferTest::speichernBetrag_data()
@@ -369,8 +370,7 @@ void RecordTransferTest::zeilenumbruecheBleiben()
         text.replace(b.stelle, b.entfernt, b.neu);
         u.editor.beschreibungBearbeitet(text);
     }
-    const int leerzeichen = BeschreibungBreite - int(vorher.size());
-    QCOMPARE(u.editor.beschreibungsLaenge(text), nachher.size() + leerzeichen);
+    QCOMPARE(u.editor.beschreibungsLaenge(text), nachher.size());
     u.editor.SatzSchreiben(1);
     QCOMPARE(u.inhalt(), rohSatz("1.2.2024", 10000, nachher));
     // Loaded again, the field shows as many lines.
@@ -545,7 +545,7 @@ void RecordTransferTest::editorLeeren()
     QCOMPARE(u.f().CtlDatum, FesterTagText);
     QCOMPARE(u.f().CtlEin, LeererBetrag);
     QCOMPARE(u.f().CtlAus, LeererBetrag);
-    QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
+    QCOMPARE(u.f().CtlBeschreibung, QString());
     QCOMPARE(u.g().Puffer, Datensatz{});
     QCOMPARE(u.g().Satz, 3);
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("3 / 3"));
@@ -585,7 +585,7 @@ void RecordTransferTest::kassenbuchOeffnen()
     QVERIFY(u.f().CtlBeschreibung != QStringLiteral("nicht gespeichert"));
     if (u.g().Anzahl == 0) {
         QCOMPARE(u.f().CtlEin, LeererBetrag);
-        QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
+        QCOMPARE(u.f().CtlBeschreibung, QString());
     }
     // The scroll bar stays as the ledger before left it.
     QCOMPARE(u.f().CtlRoll.wert, 3);

@@ -49,9 +49,9 @@ void RunTest::zahlen_data()
 
     const QLocale englisch(QLocale::English, QLocale::UnitedStates);
 
-    // The run's first store puts the editor's new record into the empty
-    // ledger and counts it.
-    QTest::newRow("leeres kassenbuch") << QList<qint64>{} << Deutsch << u" 1"_qs << u"0,00 €"_qs << u"0,00 €"_qs
+    // The editor's new record, which nothing was typed into, is neither
+    // stored nor counted.
+    QTest::newRow("leeres kassenbuch") << QList<qint64>{} << Deutsch << u" 0"_qs << u"0,00 €"_qs << u"0,00 €"_qs
                                        << u"0,00 €"_qs << SaldoFarbe::Blau << 0 << 0;
     QTest::newRow("alles null") << QList<qint64>{0, 0, 0} << Deutsch << u" 3"_qs << u"0,00 €"_qs << u"0,00 €"_qs
                                 << u"0,00 €"_qs << SaldoFarbe::Blau << 0 << 0;
@@ -287,7 +287,7 @@ void RunTest::fehlerBeendetDenLauf()
     QTEST(editor.felder().CtlEin, "ein");
     QTEST(editor.felder().CtlAus, "aus");
     QTEST(qint64(editor.global().Puffer.Betrag.zehntausendstel()), "puffer");
-    QCOMPARE(editor.felder().CtlBeschreibung, leertext(BeschreibungBreite));
+    QCOMPARE(editor.felder().CtlBeschreibung, QString());
     QVERIFY(anzeige.TXT_SatzNr.isEmpty());
     QVERIFY(anzeige.TXT_Saldo.isEmpty());
     QCOMPARE(anzeige.saldoFarbe, SaldoFarbe::Anfang);

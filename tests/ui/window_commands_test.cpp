@@ -78,7 +78,7 @@ void FensterBefehleTest::startMitDreiSaetzen()
     QCOMPARE(probe.kind<QLineEdit>("CtlDatum")->text(), QStringLiteral("03.01.2024"));
     QCOMPARE(probe.kind<QLineEdit>("CtlEin")->text(), QStringLiteral("30"));
     QCOMPARE(probe.kind<QLineEdit>("CtlAus")->text(), QStringLiteral("0.00"));
-    QCOMPARE(probe.kind<QPlainTextEdit>("CtlBeschreibung")->toPlainText(), fensterSatz(3).Beschreibung);
+    QCOMPARE(probe.kind<QPlainTextEdit>("CtlBeschreibung")->toPlainText(), ohneFuellung(fensterSatz(3).Beschreibung));
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
     QCOMPARE(probe.kind<QLabel>("TXT_Datei")->text(), StandardKassenbuch);
     const auto *roll = probe.kind<QScrollBar>("CtlRoll");

@@ -203,7 +203,7 @@ void FensterRaenderTest::schreibgeschuetztesKassenbuch()
     auto *beschreibung = static_cast<QPlainTextEdit *>(kind("CtlBeschreibung"));
     QVERIFY(beschreibung->isReadOnly() && beschreibung->isEnabled());
     QTest::keyClicks(beschreibung, QStringLiteral("x"));
-    QCOMPARE(beschreibung->toPlainText(), fensterSatz(3).Beschreibung);
+    QCOMPARE(beschreibung->toPlainText(), ohneFuellung(fensterSatz(3).Beschreibung));
 
     auto *datei = static_cast<QLabel *>(kind("TXT_Datei"));
     const QString grund = schreibschutzGrund(Schreibschutz::OhneSchreibrecht);
