@@ -294,9 +294,11 @@ void Sitzung::oeffnen()
     if (!kannAnlegen(name) && !dateien.contains(name)) {
         ++meldungen; // cannot be opened: the ledger opened before comes back
         kassenbuchOeffnen(offen);
-        return;
+    } else {
+        kassenbuchOeffnen(name);
     }
-    kassenbuchOeffnen(name);
+    // Then the focus is in the date field, as at the start.
+    fokusNach(Fokus::Datum);
 }
 
 } // namespace modell

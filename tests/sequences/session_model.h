@@ -37,7 +37,8 @@ public:
     void listenWahl(bool einnahmen, int index);
     // The new-ledger dialog: the name typed, then OK or Abbrechen.
     void anlegen(const QString &name, bool ok);
-    // The open-ledger dialog's OK without a double-click.
+    // The open-ledger dialog's OK without a double-click; the focus then
+    // goes into the date field.
     void oeffnen();
 
     // Where the focus moves before a control that takes it acts.

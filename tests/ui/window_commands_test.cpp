@@ -215,7 +215,7 @@ void FensterBefehleTest::programmendeMitNein()
     QVERIFY(befehl(probe, "MNU_ende"));
     QVERIFY(probe.fenster->isVisible());
     QVERIFY(probe.fenster->editor().dateien().istOffen(probe.fenster->editor().global().DateiNr));
-    QCOMPARE(probe.kind<QLineEdit>("CtlEin")->text(), QStringLiteral("305"));
+    QCOMPARE(probe.kind<QLineEdit>("CtlEin")->text(), QStringLiteral("5"));
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
 }
 
