@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QTimer>
+#include <utility>
 
 namespace selvar {
 
@@ -92,7 +93,7 @@ protected:
         if (ereignis->type() == QEvent::WindowActivate && !wartend_.isEmpty())
             QTimer::singleShot(0, this, [this] {
                 if (!wartend_.isEmpty() && window()->isActiveWindow())
-                    sagen(wartend_);
+                    sagen(std::exchange(wartend_, {}));
             });
         return QWidget::eventFilter(fenster, ereignis);
     }

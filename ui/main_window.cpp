@@ -71,13 +71,14 @@ bool markiertBeimBetreten(Qt::FocusReason grund)
         || grund == Qt::OtherFocusReason;
 }
 
-// A field shows a new text from the program: where it has the focus, the
-// text is selected, so that typing replaces it.
-void feldZeigen(QLineEdit *feld, const QString &text)
+// A field that has the focus when the program gives it a new text, or when
+// the editor goes to another record, has its text selected: what is typed
+// then replaces it.
+void feldZeigen(QLineEdit *feld, const QString &text, bool andererSatz)
 {
-    if (feld->text() == text)
+    if (feld->text() == text && !andererSatz)
         return;
-    feld->setText(text);
+    textZeigen(feld, text);
     if (feld->hasFocus())
         feld->selectAll();
 }
@@ -335,15 +336,18 @@ void Selvar::anzeigen()
 {
     zeigtAn_ = true;
     const EditorFelder &f = editor_.felder();
-    feldZeigen(CtlDatum, f.CtlDatum);
-    feldZeigen(CtlEin, f.CtlEin);
-    feldZeigen(CtlAus, f.CtlAus);
-    if (f.CtlBeschreibung != beschreibungGezeigt_) {
+    // Every move, append and open shows another position.
+    const bool andererSatz = CtlSatzNr->text() != f.CtlSatzNr;
+    feldZeigen(CtlDatum, f.CtlDatum, andererSatz);
+    feldZeigen(CtlEin, f.CtlEin, andererSatz);
+    feldZeigen(CtlAus, f.CtlAus, andererSatz);
+    const bool beschreibungNeu = f.CtlBeschreibung != beschreibungGezeigt_;
+    if (beschreibungNeu) {
         beschreibungGezeigt_ = f.CtlBeschreibung;
         CtlBeschreibung->setPlainText(beschreibungGezeigt_);
-        if (CtlBeschreibung->hasFocus())
-            CtlBeschreibung->selectAll();
     }
+    if ((beschreibungNeu || andererSatz) && CtlBeschreibung->hasFocus())
+        CtlBeschreibung->selectAll();
     beschriftungZeigen(CtlSatzNr, f.CtlSatzNr);
     // A ledger that is only read: the fields can be read, selected and
     // copied but take no typing, and the file label says why.

@@ -34,6 +34,9 @@ private slots:
     void dateiPfad();
     void doppelklickImUnterverzeichnis();
     void enterWieDoppelklick();
+    void ersteDateiMarkiert();
+    void tastatur_data();
+    void tastatur();
     void laufwerkWechsel();
     void okOhneDoppelklickOeffnetDasKassenbuchNeu();
     void okMitLeeremDateinamen();
@@ -124,6 +127,65 @@ void OpenDialogTest::enterWieDoppelklick()
     QCOMPARE(u.editor.global().Dateiname, u.ordner.path() + "/Buch/kasse.slv");
     QCOMPARE(bezeichnung2Text(*dialog), u.ordner.path() + "/Buch/kasse.slv");
     QVERIFY(dialog->isVisible());
+}
+
+// The file list marks its first entry as the current one, so that Down goes
+// to the second (what a screen reader hears of it is checked over AT-SPI);
+// nothing is chosen by that.
+void OpenDialogTest::ersteDateiMarkiert()
+{
+    Dialogprobe u;
+    QVERIFY(QDir(u.ordner.path()).mkpath("Buch"));
+    QVERIFY(u.schreiben(ersteSaetze(1, Dialogprobe::satz), "Buch/A.SLV"));
+    QVERIFY(u.schreiben(ersteSaetze(2, Dialogprobe::satz), "Buch/B.SLV"));
+    QVERIFY(u.startenMit(1));
+    auto dialog = zeigen(u);
+    auto *dateien = element<QListWidget>(*dialog, "Datei1");
+    const auto markiert = [dateien] {
+        const QListWidgetItem *eintrag = dateien->currentItem();
+        return eintrag && eintrag->isSelected() ? eintrag->text() : QString();
+    };
+    QCOMPARE(markiert(), StandardKassenbuch);
+
+    QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Verzeichnis1"), "Buch"));
+    QCOMPARE(markiert(), u"A.SLV"_qs);
+    QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
+    dateien->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dateien, Qt::Key_Down);
+    QCOMPARE(markiert(), u"B.SLV"_qs);
+    QTest::keyClick(dateien, Qt::Key_Return);
+    QCOMPARE(u.editor.global().Dateiname, u.ordner.path() + "/Buch/B.SLV");
+}
+
+void OpenDialogTest::tastatur_data()
+{
+    QTest::addColumn<QString>("steuerelement");
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Enter auf OK") << "Befehl1" << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter des Ziffernblocks auf OK") << "Befehl1" << int(Qt::Key_Enter) << true;
+    QTest::newRow("Enter auf Abbrechen") << "Befehl2" << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape in der Dateiliste") << "Datei1" << int(Qt::Key_Escape) << false;
+}
+
+// Enter presses the button that has the focus; Escape is Abbrechen.
+void OpenDialogTest::tastatur()
+{
+    QFETCH(QString, steuerelement);
+    QFETCH(int, taste);
+    QFETCH(bool, ok);
+    Dialogprobe u;
+    QVERIFY(u.schreiben(ersteSaetze(5, Dialogprobe::satz), "kasse.SLV"));
+    QVERIFY(u.startenMit(3));
+    auto dialog = zeigen(u);
+    QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Datei1"), "kasse.SLV"));
+    QWidget *ziel = element(*dialog, steuerelement.toLatin1());
+    ziel->setFocus();
+    QTest::keyClick(ziel, Qt::Key(taste));
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(u.auswertungGeleert, ok ? 1 : 0);
+    QCOMPARE(u.editor.felder().CtlSatzNr, ok ? "5 / 5" : "3 / 3");
 }
 
 void OpenDialogTest::laufwerkWechsel()

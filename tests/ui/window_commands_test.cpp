@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -46,6 +47,7 @@ private slots:
     void startOhneDatei();
     void startMitDreiSaetzen();
     void startAufGenanntemKassenbuch();
+    void nachDemOeffnenImDatum();
     void startfehlerWirdGemeldet_data();
     void startfehlerWirdGemeldet();
     void meldungen_data();
@@ -244,6 +246,30 @@ void FensterBefehleTest::schliessenSpeichertNicht()
     QVERIFY(probe.fenster->close());
     QVERIFY(!probe.fenster->editor().dateien().istOffen(probe.fenster->editor().global().DateiNr));
     QCOMPARE(probe.inhalt(), vorher);
+    QVERIFY(probe.meldungen.gezeigt.isEmpty());
+}
+
+// After the open-ledger dialog the focus is in the date field, its text
+// selected, as at the start, and a screen reader hears which ledger is open.
+void FensterBefehleTest::nachDemOeffnenImDatum()
+{
+    Fensterprobe probe(3);
+    QVERIFY(kassenbuchSchreiben(probe.pfad(u"K.SLV"_qs), ersteSaetze(5, fensterSatz)));
+    QVERIFY(probe.zeigen());
+    tippen(probe.kind("CtlAus"), QStringLiteral("7"));
+    wennModalesFensterOffen([](QWidget &dialog) {
+        auto *dateien = dialog.findChild<QListWidget *>(u"Datei1"_qs);
+        dateien->setFocus();
+        QTest::keyClick(dateien, Qt::Key_Return); // the first file, K.SLV
+        dialog.findChild<QPushButton *>(u"Befehl1"_qs)->click();
+    });
+    QVERIFY(befehl(probe, "MNU_Open"));
+
+    QVERIFY(QTest::qWaitForWindowActive(probe.fenster.get()));
+    auto *datum = probe.kind<QLineEdit>("CtlDatum");
+    QCOMPARE(QApplication::focusWidget(), datum);
+    QCOMPARE(datum->selectedText(), fensterSatz(5).Datum);
+    QTRY_COMPARE(probe.kind("Ansage")->accessibleName(), u"K.SLV, Datensatz 5 von 5"_qs);
     QVERIFY(probe.meldungen.gezeigt.isEmpty());
 }
 
