@@ -111,7 +111,10 @@ void csvAusgeben(const Satzquelle &saetze, const QString &)
 
 void journalAusgeben(const Satzquelle &saetze, const QString &kassenbuch)
 {
-    const int ohneDatum = journalSchreiben(saetze, aufStandardausgabe);
+    const Einstellungen einstellungen = kassenbuchEinstellungen(posixDateiSystem(), QDir::currentPath(), kassenbuch,
+                                                                hinweisen);
+    const int ohneDatum = journalSchreiben(saetze, aufStandardausgabe,
+                                           Kontierung(einstellungen, einstellungen.kassenbuch));
     // The count leads, so that it is not read as the number of a record.
     if (ohneDatum == 1)
         hinweisen(QStringLiteral("In „%1“ hat 1 Datensatz kein gültiges Datum (TT.MM.JJJJ). Seine Buchung trägt "
