@@ -14,6 +14,10 @@
 //   selvar --protokoll KASSENBUCH the history of its changes as CSV, the
 //                                 chain of the change log checked
 //   selvar --bericht JAHR KASSENBUCH   the year's cash report as a PDF
+//   selvar --datev JAHR KASSENBUCH     the year as DATEV's booking batch
+//   selvar --pruefdaten JAHR KASSENBUCH ORDNER
+//                                 the year's data for the tax auditor, in a
+//                                 new folder
 //   selvar --help | --version
 //
 // The options are read first; which of them are set decides how many
