@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include "app/handover_command.h"
 #include "app/report_command.h"
+#include "audit/audit.h"
 #include "editor/editor_state.h"
 #include "export/csv_export.h"
 #include "export/history_csv.h"
@@ -110,7 +112,10 @@ void csvAusgeben(const Satzquelle &saetze, const QString &)
 
 void journalAusgeben(const Satzquelle &saetze, const QString &kassenbuch)
 {
-    const int ohneDatum = journalSchreiben(saetze, aufStandardausgabe);
+    const Einstellungen einstellungen = kassenbuchEinstellungen(posixDateiSystem(), QDir::currentPath(), kassenbuch,
+                                                                hinweisen);
+    const int ohneDatum = journalSchreiben(saetze, aufStandardausgabe,
+                                           Kontierung(einstellungen, einstellungen.kassenbuch));
     // The count leads, so that it is not read as the number of a record.
     if (ohneDatum == 1)
         hinweisen(QStringLiteral("In „%1“ hat 1 Datensatz kein gültiges Datum (TT.MM.JJJJ). Seine Buchung trägt "
@@ -120,6 +125,20 @@ void journalAusgeben(const Satzquelle &saetze, const QString &kassenbuch)
         hinweisen(QStringLiteral("In „%1“ haben %2 Datensätze kein gültiges Datum (TT.MM.JJJJ). Ihre Buchungen "
                                  "tragen das Datum eines Satzes daneben, ihr Datumstext steht im Kommentar „Datum:“.")
                       .arg(kassenbuch, QString::number(ohneDatum)));
+}
+
+// The check's findings on standard output: 0 where there are none, 1
+// where there are, 2 where the ledger cannot be checked.
+int pruefungAusgeben(const QString &kassenbuch)
+{
+    int status = 0;
+    const int ausgegeben = ausgeben([&] {
+        const Pruefung pruefung = kassenbuchPruefen(posixDateiSystem(), QDir::currentPath(), kassenbuch,
+                                                    QTimeZone::systemTimeZone(), hinweisen);
+        aufStandardausgabe(pruefungsText(pruefung).toUtf8());
+        status = pruefung.befunde.empty() ? 0 : Befunde;
+    });
+    return ausgegeben == 0 ? status : NichtPruefbar;
 }
 
 } // namespace
@@ -145,10 +164,15 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "Mit --csv oder --journal gibt es ein Kassenbuch auf der Standardausgabe aus,\n"
                        "mit --stand ZEITPUNKT dazu so, wie es zu diesem Zeitpunkt war,\n"
                        "mit --protokoll KASSENBUCH die Geschichte seiner Änderungen als CSV-Tabelle,\n"
+                       "mit --pruefen KASSENBUCH, was ein Prüfer an ihm und seiner Geschichte findet,\n"
                        "mit --bericht JAHR KASSENBUCH den Kassenbericht eines Jahres als PDF,\n"
+                       "mit --datev JAHR KASSENBUCH das Jahr als DATEV-Buchungsstapel für den Steuerberater,\n"
+                       "mit --pruefdaten JAHR KASSENBUCH ORDNER das Jahr für den Betriebsprüfer in einen neuen "
+                       "Ordner,\n"
                        "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
     parser.addPositionalArgument(QStringLiteral("Kassenbuch"),
-                                 QStringLiteral("Das Kassenbuch, auf dem das Fenster startet, oder das des Berichts."),
+                                 QStringLiteral("Das Kassenbuch, auf dem das Fenster startet, oder das des Berichts "
+                                                "oder der Übergabe."),
                                  QStringLiteral("[Kassenbuch]"));
     // Qt's own help option would also offer --help-all, which lists Qt's
     // options; the program takes none of them, so --help-all shows the same
@@ -187,12 +211,33 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "CSV-Tabelle aus und prüft die Kette seiner Prüfsummen."),
         QStringLiteral("Kassenbuch"));
     parser.addOption(protokoll);
+    const QCommandLineOption pruefen(
+        QStringLiteral("pruefen"),
+        QStringLiteral("Prüft das Kassenbuch und sein Änderungsprotokoll, wie ein Prüfer sie prüft (nachträglich "
+                       "erfasste und festgeschriebene Sätze, Sätze ohne Datum, in einem Kassenbuch die Tage im "
+                       "Minus), und gibt jeden Befund in einer Zeile aus. Rückgabewert 0 ohne Befund, 1 mit "
+                       "Befunden, 2 wenn das Kassenbuch nicht zu lesen ist."),
+        QStringLiteral("Kassenbuch"));
+    parser.addOption(pruefen);
     const QCommandLineOption bericht(QStringLiteral("bericht"),
                                      QStringLiteral("Gibt den Kassenbericht des Jahres (1000 bis 9999) für das danach "
                                                     "genannte Kassenbuch als PDF aus: Monate, Kassenbestand, "
                                                     "Diagramm und Sätze."),
                                      QStringLiteral("Jahr"));
     parser.addOption(bericht);
+    const QCommandLineOption datev(QStringLiteral("datev"),
+                                   QStringLiteral("Gibt das Jahr (1000 bis 9999) des danach genannten Kassenbuchs als "
+                                                  "DATEV-Buchungsstapel für den Steuerberater aus (EXTF_…csv), mit den "
+                                                  "Konten nach den Regeln seiner Einstellungsdatei."),
+                                   QStringLiteral("Jahr"));
+    parser.addOption(datev);
+    const QCommandLineOption pruefdaten(
+        QStringLiteral("pruefdaten"),
+        QStringLiteral("Schreibt das Jahr (1000 bis 9999) des danach genannten Kassenbuchs für den Betriebsprüfer in "
+                       "den danach genannten neuen Ordner: Buchungen, Änderungen und Abschlüsse als Tabellen, "
+                       "beschrieben in index.xml, mit ihren Prüfsummen."),
+        QStringLiteral("Jahr"));
+    parser.addOption(pruefdaten);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return beenden(fehlschlagen(parser.errorText() + HilfeHinweis));
@@ -205,7 +250,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     // ledger as their argument, an export none, since its ledger is the
     // option's value.
     const Export *gewaehlt = nullptr;
-    qsizetype ausgaben = parser.values(bericht).size() + parser.values(protokoll).size();
+    qsizetype ausgaben = parser.values(bericht).size() + parser.values(protokoll).size() + parser.values(pruefen).size()
+                       + parser.values(datev).size() + parser.values(pruefdaten).size();
     QStringList exportTexte;
     for (const Export &e : exporte) {
         if (parser.isSet(e.option))
@@ -214,11 +260,14 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
         exportTexte.append(mitWert(e.option));
     }
     if (ausgaben > 1)
-        return beenden(fehlschlagen(
-            QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.")
-                .arg(aufzaehlen(exportTexte
-                                + QStringList{mitWert(protokoll), mitWert(bericht) + QStringLiteral(" KASSENBUCH")}))
-            + HilfeHinweis));
+        return beenden(
+            fehlschlagen(QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.")
+                             .arg(aufzaehlen(exportTexte
+                                             + QStringList{mitWert(protokoll), mitWert(pruefen),
+                                                           mitWert(bericht) + QStringLiteral(" KASSENBUCH"),
+                                                           mitWert(datev) + QStringLiteral(" KASSENBUCH"),
+                                                           mitWert(pruefdaten) + QStringLiteral(" KASSENBUCH ORDNER")}))
+                         + HilfeHinweis));
     const QStringList zeitpunkte = parser.values(stand);
     if (zeitpunkte.size() > 1)
         return beenden(
@@ -227,10 +276,10 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
         return beenden(
             fehlschlagen(QStringLiteral("%1 gilt nur zusammen mit %2.").arg(mitWert(stand), aufzaehlen(exportTexte))
                          + HilfeHinweis));
-    const bool berichtGewaehlt = parser.isSet(bericht);
-    const bool protokollGewaehlt = parser.isSet(protokoll);
+    const bool berichtGewaehlt = parser.isSet(bericht) || parser.isSet(datev) || parser.isSet(pruefdaten);
+    const bool protokollGewaehlt = parser.isSet(protokoll) || parser.isSet(pruefen);
     const QStringList argumente = parser.positionalArguments();
-    const qsizetype erlaubt = gewaehlt || protokollGewaehlt ? 0 : 1;
+    const qsizetype erlaubt = gewaehlt || protokollGewaehlt ? 0 : parser.isSet(pruefdaten) ? 2 : 1;
     if (argumente.size() > erlaubt)
         return beenden(fehlschlagen(QStringLiteral("Unerwartetes Argument „%1“.").arg(argumente[erlaubt])
                                     + (gewaehlt || berichtGewaehlt || protokollGewaehlt
@@ -238,6 +287,27 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                                            : QStringLiteral(" Das Fenster öffnet ein Kassenbuch."))
                                     + HilfeHinweis));
 
+    if (parser.isSet(datev)) {
+        if (argumente.isEmpty())
+            return beenden(fehlschlagen(QStringLiteral("Nach --datev %1 fehlt das Kassenbuch.").arg(parser.value(datev))
+                                        + HilfeHinweis));
+        return beenden(ausgeben([&] {
+            datevAusgeben(parser.value(datev), argumente.first(), QDir::currentPath(), aufStandardausgabe, hinweisen);
+        }));
+    }
+    if (parser.isSet(pruefdaten)) {
+        if (argumente.size() < 2)
+            return beenden(fehlschlagen(
+                QStringLiteral("Nach --pruefdaten %1 %2.")
+                    .arg(parser.value(pruefdaten), argumente.isEmpty()
+                                                       ? QStringLiteral("fehlen das Kassenbuch und der "
+                                                                        "neue Ordner")
+                                                       : argumente.first() + QStringLiteral(" fehlt der neue Ordner"))
+                + HilfeHinweis));
+        return beenden(ausgeben([&] {
+            pruefdatenAusgeben(parser.value(pruefdaten), argumente[0], argumente[1], QDir::currentPath(), hinweisen);
+        }));
+    }
     if (berichtGewaehlt) {
         if (argumente.isEmpty())
             return beenden(fehlschlagen(
@@ -247,6 +317,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                             hinweisen);
         }));
     }
+    if (parser.isSet(pruefen))
+        return beenden(pruefungAusgeben(parser.value(pruefen)));
     if (protokollGewaehlt)
         return beenden(ausgeben([&] {
             verlaufSchreiben(posixDateiSystem(), QDir::currentPath(), parser.value(protokoll),

@@ -14,6 +14,10 @@
 //   selvar --protokoll KASSENBUCH the history of its changes as CSV, the
 //                                 chain of the change log checked
 //   selvar --bericht JAHR KASSENBUCH   the year's cash report as a PDF
+//   selvar --datev JAHR KASSENBUCH     the year as DATEV's booking batch
+//   selvar --pruefdaten JAHR KASSENBUCH ORDNER
+//                                 the year's data for the tax auditor, in a
+//                                 new folder
 //   selvar --help | --version
 //
 // The options are read first; which of them are set decides how many
@@ -28,6 +32,9 @@
 namespace selvar {
 
 constexpr int Fehlschlag = 1;
+// The exit status of --pruefen: findings, and a ledger that cannot be checked.
+constexpr int Befunde = 1;
+constexpr int NichtPruefbar = 2;
 
 // "selvar: meldung" on standard error, as command-line programs say it.
 void hinweisen(const QString &meldung);

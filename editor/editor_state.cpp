@@ -4,6 +4,7 @@
 #include "ledger/record_date.h"
 #include "ledger/windows1252.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <utility>
@@ -57,6 +58,7 @@ void Editor::satzAufrufen(SatzNr n)
 {
     SatzLesen(n);
     global_.Satz = n;
+    neuerSatz_.reset();
 }
 
 Geld Editor::betragAusFeldern() const
@@ -175,6 +177,7 @@ void Editor::oeffnenUndZaehlen()
 {
     felder_.schreibschutz = Schreibschutz::Keiner;
     felder_.festgeschrieben.reset();
+    neuerSatz_.reset();
     try {
         global_.DateiNr = dateien_.freieNummer();
         dateien_.oeffnen(global_.Dateiname, global_.DateiNr, SatzLaenge);
@@ -184,10 +187,12 @@ void Editor::oeffnenUndZaehlen()
             felder_.TXT_Datei += SchreibgeschuetztZusatz;
         global_.Anzahl = kassenbuchSatzAnzahl(dateien_, global_.DateiNr);
         global_.Satz = global_.Anzahl;
-        if (global_.Anzahl == 0)
+        if (global_.Anzahl == 0) {
             global_.Satz = 1; // the first record to be entered
-        else
+            neuerSatz_ = feldtexte();
+        } else {
             SatzLesen(global_.Satz);
+        }
         kassenbuchEinrichten();
     } catch (...) {
         // Nothing may be stored into a ledger whose count or last record is
@@ -203,6 +208,10 @@ void Editor::oeffnenUndZaehlen()
         felder_.CtlSatzNr = AnfangsPosition;
         throw;
     }
+    QString datei = QFileInfo(global_.Dateiname).fileName();
+    if (felder_.schreibschutz != Schreibschutz::Keiner)
+        datei += SchreibgeschuetztZusatz;
+    ansagen(kassenbuchAnsage(datei, global_.Satz, global_.Anzahl));
 }
 
 void Editor::start(const QString &kassenbuch)

@@ -85,6 +85,13 @@ public:
     // becomes record F + 1, the fields keep what was typed, and a
     // DateiFehler says so; the next move stores it.
     void SatzSchreiben(SatzNr n);
+    // Leaves the record the editor stands on, before a move, an evaluation
+    // or a list jump goes elsewhere: SatzSchreiben(Satz), unless it is a new
+    // record (appended with "+", or the first of an empty ledger) that
+    // nothing was typed into. That one is not stored: the count goes back
+    // to the records before it, and the editor stands on it as on a record
+    // the count does not include, until the caller loads another.
+    void satzVerlassen();
     void PositionZeigen();
     void EditorLeeren();
 
@@ -216,6 +223,15 @@ private:
     // The till's difference appended as a record dated tag.
     void kassendifferenzBuchen(const QDate &tag, Geld differenz, Tagesbestaende &bestaende);
 
+    // The texts of the four fields, to tell a new record that nothing was
+    // typed into.
+    struct Feldtexte {
+        QString datum, ein, aus, beschreibung;
+        bool operator==(const Feldtexte &) const = default;
+    };
+    Feldtexte feldtexte() const;
+    bool neuerSatzUnberuehrt() const;
+
     Dateien dateien_;
     Uhr heute_;
     Global global_;
@@ -223,6 +239,9 @@ private:
     QString ansage_;
     // The description last loaded, blanked or reported, with its line breaks.
     Beschreibungstext beschreibung_{global_.Puffer.Beschreibung};
+    // The fields as the program filled them for a new record the file does
+    // not hold yet; nullopt on a record of the file and once it is stored.
+    std::optional<Feldtexte> neuerSatz_;
     bool kassenbuch_ = false;
     // A cash book's balances; none where they could not be read.
     std::optional<Tagesbestaende> kassenbestaende_;

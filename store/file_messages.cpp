@@ -317,6 +317,13 @@ QString ausserhalbHinweis(const QString &datei, const QString &protokoll, const 
         .arg(datei, arten.join(QStringLiteral(", ")), protokoll);
 }
 
+QString festgeschriebenAusserhalbHinweis(const QString &datei, std::vector<std::int64_t> saetze, const QDate &abschluss)
+{
+    return QStringLiteral("Darunter sind Änderungen an den Tagen, die der Abschluss vom %1 festgeschrieben hat "
+                          "(Satz %2 in „%3“); eine Prüfung mit „selvar --pruefen“ führt sie als Befund.")
+        .arg(tagText(abschluss), nummernText(std::move(saetze)), datei);
+}
+
 namespace {
 
 QString gebrochen(const QString &datei, const QString &protokoll, std::int64_t fehlerNr)

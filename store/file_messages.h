@@ -78,6 +78,9 @@ QString journalAusstehendLeserHinweis(const QString &datei, const QString &journ
 QString abgeschlossenHinweis(const QString &datei, std::int64_t satz);
 // Changes another program made, found at an open or before a store, and logged.
 QString ausserhalbHinweis(const QString &datei, const QString &protokoll, const std::vector<Eintrag> &eintraege);
+// Of those changes, the ones to records a close had fixed or onto a closed day.
+QString festgeschriebenAusserhalbHinweis(const QString &datei, std::vector<std::int64_t> saetze,
+                                         const QDate &abschluss);
 // A log whose entry fehlerNr (0: its header) fails: for the program that
 // would edit the ledger, and for a reader.
 QString protokollGebrochenHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr);

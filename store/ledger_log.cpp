@@ -3,6 +3,8 @@
 // logged, a broken log), what a read-only ledger shows of it, and the
 // entry that goes ahead of each store.
 
+#include "ledger/record_date.h"
+#include "ledger/windows1252.h"
 #include "store/change_log_owner.h"
 #include "store/change_log_verdict.h"
 #include "store/file_operations.h"
@@ -21,6 +23,28 @@ using namespace dateivorgang;
 namespace {
 
 using Befund = Protokollbefund::Art;
+
+std::optional<QDate> datumDer(const QByteArray &bytes)
+{
+    return satzDatum(ausWindows1252(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), DatumBreite))));
+}
+
+// The records of changes made outside that a close had fixed, or that now
+// stand on a closed day.
+std::vector<std::int64_t> festgeschriebeneSaetze(const Abschlussstand &abschluesse,
+                                                 const std::vector<Eintrag> &eintraege)
+{
+    std::vector<std::int64_t> saetze;
+    if (!abschluesse.letzter)
+        return saetze;
+    for (const Eintrag &e : eintraege) {
+        const std::optional<QDate> neu = datumDer(e.neu);
+        const bool warFest = e.alt.size() == SatzLaenge && abschluesse.festgeschrieben(SatzNr(e.satz), datumDer(e.alt));
+        if (warFest || (e.neu.size() == SatzLaenge && neu && abschluesse.geschlossenerTag(*neu)))
+            saetze.push_back(e.satz);
+    }
+    return saetze;
+}
 
 } // namespace
 
@@ -193,9 +217,12 @@ void Dateien::ausserhalbFesthalten(OffeneDatei &d, const QByteArray &datei, cons
 {
     Protokoll &protokoll = *d.protokoll;
     const std::vector<Eintrag> eintraege = unterschiede(protokoll.stand(), datei);
+    const std::vector<std::int64_t> festgeschrieben = festgeschriebeneSaetze(d.abschluesse, eintraege);
     if (const int fehler = protokoll.schreiben(eintraege, uhr_()))
         throw DateiFehler(d.name, vorgang, protokollNichtGesichert(dateiname(protokoll.pfad()), fehler));
     hinweise_.append(ausserhalbHinweis(d.name, dateiname(protokoll.pfad()), eintraege));
+    if (!festgeschrieben.empty())
+        hinweise_.append(festgeschriebenAusserhalbHinweis(d.name, festgeschrieben, d.abschluesse.letzter->tag));
 }
 
 bool Dateien::protokollBereit(OffeneDatei &d, const struct stat &st)

@@ -75,6 +75,8 @@ void Selvar::menuesAnlegen()
         DateiLaden dialog(
             editor_, meldungen_, [this] { auswertungLeeren(); }, this);
         dialogZeigen(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            fokusInsDatum();
     });
     befehl(datei, "MNU_Abschluss", QStringLiteral("Ab&schluss..."), [this] {
         Abschlussdialog dialog(editor_, meldungen_, editor_.abschlussBeginnen(), this);

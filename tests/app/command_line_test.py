@@ -174,7 +174,8 @@ class Befehlszeile(unittest.TestCase):
                 self.assertEqual(ergebnis.stdout, hilfe.stdout)
         text = hilfe.stdout.decode()
         for teil in ("Aufruf:", "[Optionen] [Kassenbuch]", "Optionen:", "Zeigt Hilfe", "--csv <Kassenbuch>",
-                     "--journal <Kassenbuch>", "--bericht <Jahr>", "--protokoll <Kassenbuch>", "--stand <Zeitpunkt>", "Ohne Argumente öffnet Selvar sein Fenster",
+                     "--journal <Kassenbuch>", "--bericht <Jahr>", "--datev <Jahr>", "--pruefdaten <Jahr>", "--protokoll <Kassenbuch>", "--pruefen <Kassenbuch>",
+                     "--stand <Zeitpunkt>", "Ohne Argumente öffnet Selvar sein Fenster",
                      "ohne grafischen Bildschirm", "Argumente:"):
             self.assertIn(teil, text)
         for teil in ("help-all", "platform", "qmljsdebugger", "Qt"):
@@ -195,12 +196,20 @@ class Befehlszeile(unittest.TestCase):
             (["--csv", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
             (["A.SLV", "--journal", "K.SLV"], "Unerwartetes Argument „A.SLV“"),
             (["--csv", "K.SLV", "--journal", "K.SLV"], "Bitte nur eine Ausgabe wählen, und nur einmal: "
-                                                       "--csv KASSENBUCH, --journal KASSENBUCH, --protokoll KASSENBUCH "
-                                                       "oder --bericht JAHR KASSENBUCH."),
+                                                       "--csv KASSENBUCH, --journal KASSENBUCH, --protokoll KASSENBUCH, "
+                                                       "--pruefen KASSENBUCH, --bericht JAHR KASSENBUCH, --datev JAHR "
+                                                       "KASSENBUCH oder --pruefdaten JAHR KASSENBUCH ORDNER."),
             (["--csv", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
             (["--bericht", "2024", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
             (["--bericht", "2024"], "Nach --bericht 2024 fehlt das Kassenbuch"),
             (["--bericht", "2024", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--datev", "2024"], "Nach --datev 2024 fehlt das Kassenbuch"),
+            (["--datev", "2024", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--pruefdaten", "2024"], "Nach --pruefdaten 2024 fehlen das Kassenbuch und der neue Ordner"),
+            (["--pruefdaten", "2024", "K.SLV"], "Nach --pruefdaten 2024 K.SLV fehlt der neue Ordner"),
+            (["--pruefdaten", "2024", "K.SLV", "P", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--datev", "2024", "K.SLV", "--pruefdaten", "2024", "K.SLV", "P"], "nur eine Ausgabe"),
+            (["--stand", "2026-12-24", "--datev", "2024", "K.SLV"], "gilt nur zusammen mit"),
             (["--protokoll"], "Nach '--protokoll' fehlt der Wert"),
             (["--protokoll", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
             (["--protokoll", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
@@ -316,7 +325,7 @@ class Befehlszeile(unittest.TestCase):
             ("GESPERRT.SLV", "Zugriff verweigert", True),
         ]
         vorher = inhalt(self.ordner)
-        for export in (["--csv"], ["--journal"], ["--bericht", "2024"]):
+        for export in (["--csv"], ["--journal"], ["--bericht", "2024"], ["--datev", "2024"]):
             for name, grund, als_niemand in faelle:
                 with self.subTest(export=export, name=name):
                     ergebnis = ausfuehren(*export, name, cwd=self.ordner, als_niemand=als_niemand)
@@ -469,6 +478,36 @@ class Befehlszeile(unittest.TestCase):
         self.assertEqual(sorted(inhalt(self.ordner) + ["K.SLV"]), vorher)
         with open(self.pfad("K.SLV.protokoll"), "rb") as f:
             self.assertEqual(f.read(), GESCHICHTE)
+
+    def test_pruefen(self):
+        """The auditor's check without a display, reading only: 0 without findings, 1 with, 2 for a ledger it
+        cannot check."""
+        self.kassenbuch(daten=KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:])
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        vorher = inhalt(self.ordner)
+        ergebnis = ausfuehren("--pruefen", "K.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, ""))
+        self.assertEqual(ergebnis.stdout.decode(),
+                         "Geprüft: „K.SLV“ als Aufzeichnung der Einnahmen und Ausgaben, 3 Datensätze, mit seinem "
+                         "Änderungsprotokoll (4 Einträge).\nKeine Befunde.\n")
+        # A cash book, by its settings, below zero on the 24th of December.
+        self.kassenbuch("K.SLV", KASSENBUCH[:1018] + satz(b"24.12.2026", -20000000, b"Bank") + KASSENBUCH[2036:])
+        self.kassenbuch("K.SLV.einstellungen", "# die Ladenkasse\nKassenbuch = ja\n".encode())
+        ergebnis = ausfuehren("--pruefen", "K.SLV", cwd=self.ordner)
+        self.assertEqual(ergebnis.returncode, 1, ergebnis.stderr)
+        self.assertEqual(ergebnis.stdout.decode().splitlines(),
+                         ["24.12.2026  Kassenminus: Kassenbestand am Tagesende -765,50 €",
+                          "24.12.2026  höchster Fehlbetrag: Kassenbestand -765,50 €",
+                          "Geprüft: „K.SLV“ als Kassenbuch, 3 Datensätze, mit seinem Änderungsprotokoll (4 Einträge).",
+                          "2 Befunde."])
+        self.assertEqual(sorted(inhalt(self.ordner)), sorted(vorher + ["K.SLV.einstellungen"]))
+        self.kassenbuch("K.SLV.einstellungen", b"Kassenbuch: ja\n")
+        ergebnis = ausfuehren("--pruefen", "K.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout), (2, b""))
+        self.assertIn("K.SLV.einstellungen“ ist Zeile 1 fehlerhaft", ergebnis.stderr.decode())
+        ergebnis = ausfuehren("--pruefen", "FEHLT.SLV", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout), (2, b""))
+        self.assertIn("„FEHLT.SLV“", ergebnis.stderr.decode())
 
     def test_umbenanntes_kassenbuch(self):
         """The year's end: the ledger renamed. Its history goes with it, found under the old name before any

@@ -371,7 +371,7 @@ void DayCloseTest::differenzNachDemNeuenSatz()
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("6 / 7"));
     u.editor.ende();
     QCOMPARE(u.f().CtlEin, QStringLiteral("3"));
-    QCOMPARE(u.f().CtlBeschreibung, Festtext(QStringLiteral("Kassendifferenz"), BeschreibungBreite));
+    QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("Kassendifferenz"));
 }
 
 // The close fails once the difference is booked: the record stays, as a

@@ -93,9 +93,14 @@ void DayCloseTest::abschluss()
         dateien.alleSchliessen();
     }
     QCOMPARE(::arten(protokollPfad(pfad())), arten);
+    // A change outside to what the close fixed is logged, and said.
+    QVERIFY(satzSchreibenAn(pfad(), 1, satz(5)));
     Dateien dateien(posixDateiSystem(), verzeichnis_->path());
     dateien.oeffnen(pfad(), 1, SatzLaenge);
-    QVERIFY(dateien.hinweiseAbholen().isEmpty());
+    const QStringList hinweise = dateien.hinweiseAbholen();
+    QCOMPARE(hinweise.size(), 2);
+    QVERIFY2(hinweise[1].contains(u"der Abschluss vom 05.03.2024 festgeschrieben hat (Satz 1 in „"),
+             qPrintable(hinweise[1]));
     const Abschlussstand &stand = dateien.abschluesse(1);
     QVERIFY(stand.letzter);
     QCOMPARE(stand.letzter->tag, Tag);

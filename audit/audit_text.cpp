@@ -1,0 +1,86 @@
+#include "audit/audit_text.h"
+
+#include "export/export.h"
+
+namespace selvar::pruefungstexte {
+
+QString tagText(const QDate &tag)
+{
+    return HeuteText(tag);
+}
+
+QString betragText(Geld betrag)
+{
+    return (betrag.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + betragsgroesse(betrag, u',', 2)
+         + QStringLiteral(" €");
+}
+
+QString nachtraeglich(std::int64_t satz, const QDate &datum, const QDate &gespeichert)
+{
+    return QStringLiteral("nachträglich erfasst: Datensatz %1 vom %2, zuerst gespeichert am %3 (%4 Tage danach)")
+        .arg(QString::number(satz), tagText(datum), tagText(gespeichert), QString::number(datum.daysTo(gespeichert)));
+}
+
+QString ausserhalbFestgeschrieben(std::int64_t satz, const QString &wie, const QDate &festgehalten,
+                                  const QDate &abschluss)
+{
+    return QStringLiteral("festgeschrieben, aber außerhalb %1: Datensatz %2, im Protokoll festgehalten am %3 "
+                          "(Abschluss vom %4)")
+        .arg(wie, QString::number(satz), tagText(festgehalten), tagText(abschluss));
+}
+
+QString rueckdatiertInsMinus(std::int64_t satz, const QDate &datum, const QDate &gespeichert, Geld bestand,
+                             int weitereTage)
+{
+    QString text = QStringLiteral("rückdatiert ins Minus: Datensatz %1 vom %2, gespeichert am %3, brachte den "
+                                  "Kassenbestand dieses Tages auf %4")
+                       .arg(QString::number(satz), datum.isValid() ? tagText(datum) : QStringLiteral("–"),
+                            tagText(gespeichert), betragText(bestand));
+    if (weitereTage == 1)
+        text += QStringLiteral(" und einen weiteren Tag ins Minus");
+    else if (weitereTage > 1)
+        text += QStringLiteral(" und %1 weitere Tage ins Minus").arg(weitereTage);
+    return text;
+}
+
+QString kassenminus(Geld bestand)
+{
+    return QStringLiteral("Kassenminus: Kassenbestand am Tagesende %1").arg(betragText(bestand));
+}
+
+QString hoechsterFehlbetrag(Geld bestand)
+{
+    return QStringLiteral("höchster Fehlbetrag: Kassenbestand %1").arg(betragText(bestand));
+}
+
+QString ohneDatum(std::int64_t satz, const QString &datumText)
+{
+    return QStringLiteral("ohne gültiges Datum: Datensatz %1 („%2“)").arg(QString::number(satz), datumText);
+}
+
+QString nurDasKassenbuch(const QString &grund)
+{
+    return grund + QStringLiteral(" Geprüft ist nur, was das Kassenbuch allein zeigt.");
+}
+
+QString geprueft(const QString &kassenbuch, bool istKassenbuch, std::int64_t saetze,
+                 const std::optional<std::int64_t> &eintraege)
+{
+    const QString art = istKassenbuch ? QStringLiteral("Kassenbuch")
+                                      : QStringLiteral("Aufzeichnung der Einnahmen und Ausgaben");
+    const QString anzahl = saetze == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(saetze);
+    const QString protokoll = !eintraege      ? QStringLiteral("ohne sein Änderungsprotokoll")
+                            : *eintraege == 1 ? QStringLiteral("mit seinem Änderungsprotokoll (1 Eintrag)")
+                                              : QStringLiteral("mit seinem Änderungsprotokoll (%1 Einträge)")
+                                                    .arg(*eintraege);
+    return QStringLiteral("Geprüft: „%1“ als %2, %3, %4.").arg(kassenbuch, art, anzahl, protokoll);
+}
+
+QString befundAnzahl(std::size_t anzahl)
+{
+    if (anzahl == 0)
+        return QStringLiteral("Keine Befunde.");
+    return anzahl == 1 ? QStringLiteral("1 Befund.") : QStringLiteral("%1 Befunde.").arg(anzahl);
+}
+
+} // namespace selvar::pruefungstexte
