@@ -39,7 +39,7 @@ void Editor::abschlussVorbereiten(const QDate &tag)
 Abschlussformular Editor::abschlussBeginnen()
 {
     kassenbuchNoetig();
-    SatzSchreiben(global_.Satz);
+    satzVerlassen();
     const QDate heute = heute_();
     abschlussVorbereiten(heute);
     const Abschlussstand &stand = dateien_.abschluesse(global_.DateiNr);
@@ -94,7 +94,7 @@ bool Editor::tagAbschliessen(const Abschlussformular &formular,
         kassenbuch_ = true;
     if (kassenbuch_)
         kassenbestaende_ = std::move(bestaende);
-    // The record in the editor was stored when the dialog opened.
+    // The record in the editor is the file's, or a new one past the count.
     felder_.festgeschrieben = festschreibungVon(global_.Satz, global_.Puffer);
     PositionZeigen();
     ansagen(QStringLiteral("Die Bücher sind bis zum %1 abgeschlossen.").arg(HeuteText(tag)));
@@ -103,9 +103,9 @@ bool Editor::tagAbschliessen(const Abschlussformular &formular,
 
 void Editor::kassendifferenzBuchen(const QDate &tag, Geld differenz, Tagesbestaende &bestaende)
 {
-    // After the last record: the one in the editor was stored when the
-    // dialog opened.
-    Q_ASSERT(global_.Satz <= global_.Anzahl);
+    // After the last record. The dialog opened as a move leaves the record
+    // in the editor: stored, or a new one left untouched, past the count,
+    // which then follows the booked record.
     const SatzNr nummer = satzNr(global_.Anzahl + 1);
     const Datensatz satz{Festtext(HeuteText(tag), DatumBreite), differenz,
                          Festtext(Kassendifferenz, BeschreibungBreite)};
@@ -117,13 +117,18 @@ void Editor::kassendifferenzBuchen(const QDate &tag, Geld differenz, Tagesbestae
         anFremdeAenderungAnpassen(fehler);
     }
     global_.Anzahl = nummer;
-    // Loaded again, as the file holds it: the file table takes a store of
-    // unchanged bytes for none only of the record it read or wrote last, and
-    // the next move would store the editor's record, which the close is
-    // about to fix, as a change.
-    SatzLesen(global_.Satz);
     Rollbalken &roll = felder_.CtlRoll;
-    roll.setBereich(roll.minimum, std::max(roll.maximum, nummer));
+    if (global_.Satz >= nummer) {
+        global_.Satz = satzNr(nummer + 1);
+        roll.setBereich(roll.minimum, std::max(roll.maximum, global_.Satz));
+    } else {
+        // Loaded again, as the file holds it: the file table takes a store
+        // of unchanged bytes for none only of the record it read or wrote
+        // last, and the next move would store the editor's record, which the
+        // close is about to fix, as a change.
+        SatzLesen(global_.Satz);
+        roll.setBereich(roll.minimum, std::max(roll.maximum, nummer));
+    }
     PositionZeigen();
     if (QString hinweis = kassenbestandAendern(bestaende, nummer, satz); !hinweis.isEmpty())
         kassenhinweis_ = std::move(hinweis);

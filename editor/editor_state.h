@@ -146,8 +146,8 @@ public:
     // balances anew from them, and the note where days end below zero.
     void kassenbestandPruefen(std::vector<Buchung> buchungen);
 
-    // The menu entry "Abschluss...": stores the record in the editor, as a
-    // move does, and gives what the close dialog shows: the days after the
+    // The menu entry "Abschluss...": leaves the record in the editor as a
+    // move does (satzVerlassen), and gives what the close dialog shows: the days after the
     // last one closed up to today, and the balances. Fehler before the
     // dialog opens where no day can be closed: the ledger is read-only, has
     // no log of its own, or is closed up to today.

@@ -79,6 +79,7 @@ private slots:
     void beginnenAbgewiesen();
     void abschluss_data();
     void abschluss();
+    void differenzNachDemNeuenSatz_data();
     void differenzNachDemNeuenSatz();
     void abschlussScheitertNachDerBuchung();
 
@@ -356,22 +357,39 @@ void DayCloseTest::abschluss()
     QCOMPARE(u.editor.ansageAbholen(), QStringLiteral("Die Bücher sind bis zum %1 abgeschlossen.").arg(tag));
 }
 
-// A record typed after "+" is stored when the dialog opens: the booked
-// difference follows it and overwrites nothing.
+void DayCloseTest::differenzNachDemNeuenSatz_data()
+{
+    QTest::addColumn<QString>("getippt"); // into the new record's income; empty: nothing
+    QTest::newRow("typed") << "17";
+    QTest::newRow("left untouched") << "";
+}
+
+// A new record after "+" is left as a move leaves it when the dialog opens:
+// stored where something was typed, else not. The booked difference follows
+// the last stored record, and the editor's record follows it and overwrites
+// nothing.
 void DayCloseTest::differenzNachDemNeuenSatz()
 {
+    QFETCH(QString, getippt);
     Editorprobe u;
     QVERIFY(u.starten(saetze()));
     u.editor.plus();
-    u.f().CtlEin = QStringLiteral("17");
-    QVERIFY(abschliessen(u, FesterTagText, QStringLiteral("10")));
-    QCOMPARE(u.gespeichert(6), datensatz(FesterTagText, 170000, ""));
-    QCOMPARE(u.gespeichert(7), datensatz(FesterTagText, 30000, "Kassendifferenz"));
-    QCOMPARE(u.g().Satz, 6);
-    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("6 / 7"));
+    if (!getippt.isEmpty())
+        u.f().CtlEin = getippt;
+    // The 2nd ends at 100 either way: 20 more counted.
+    QVERIFY(abschliessen(u, "02.03.2024", QStringLiteral("120")));
+    const int gebucht = getippt.isEmpty() ? 6 : 7;
+    if (!getippt.isEmpty())
+        QCOMPARE(u.gespeichert(6), datensatz(FesterTagText, 170000, ""));
+    QCOMPARE(u.gespeichert(gebucht), datensatz("02.03.2024", 200000, "Kassendifferenz"));
+    QCOMPARE(u.groesse(), gebucht * SatzLaenge);
+    QCOMPARE(u.f().CtlSatzNr, getippt.isEmpty() ? QStringLiteral("7 / 6") : QStringLiteral("6 / 7"));
+    QVERIFY(!u.f().festgeschrieben);
+
     u.editor.ende();
-    QCOMPARE(u.f().CtlEin, QStringLiteral("3"));
+    QCOMPARE(u.f().CtlSatzNr, QStringLiteral("%1 / %1").arg(gebucht));
     QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("Kassendifferenz"));
+    QCOMPARE(u.groesse(), gebucht * SatzLaenge);
 }
 
 // The close fails once the difference is booked: the record stays, as a
