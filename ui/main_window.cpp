@@ -136,6 +136,8 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
+    // Once the user sees the result: what makes the next stores cheap.
+    QTimer::singleShot(0, this, [this] { editor_.leerlauf(); });
     ansagen(this, editor_.ansageAbholen());
     for (const QString &hinweis : editor_.hinweiseAbholen())
         melden({QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
