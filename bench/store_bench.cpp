@@ -4,7 +4,8 @@
 // in turn. A store writes its entry (the record's old and new bytes,
 // 2116 bytes) into the zeros the ledger's change log keeps ahead of its next
 // entries and syncs it, then writes and syncs the record: two syncs, neither
-// of a file that grew, but where the zeros run out. The first store of a
+// of a file that grew: the zeros are renewed between the stores, as the
+// window renews them when it waits for the user. The first store of a
 // ledger that has no log yet makes the log and writes the ledger's starting
 // state to it first, an entry per record, synced on its own, and syncs the
 // folder. A store of bytes the record already holds writes nothing. Beside
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,7 +40,7 @@ using namespace selvar;
 
 namespace {
 
-constexpr int Speicherungen = 300;
+constexpr int Speicherungen = 1000;
 constexpr int SaetzeImKassenbuch = 100;
 // One first store in so many rounds: each needs a fresh ledger.
 constexpr int ErsteAlle = 10;
@@ -206,6 +208,8 @@ int main()
             mikrosekunden([&] { dateien.datensatzSchreiben(1, SaetzeImKassenbuch + 1 + i, satz(i)); }));
         if (i % ErsteAlle == 0)
             erste.push_back(ersteSpeicherung(verzeichnis.path(), i));
+        // As the window does when it waits for the user.
+        dateien.vorratErneuern(1);
     }
     dateien.alleSchliessen();
 
@@ -220,6 +224,16 @@ int main()
     zeile("the same over zeros written ahead", barVoraus);
     zeile("store of an edited record, with the log", gespeichert, "   target ≤ 2.00 x bare");
     zeile("store that appends a record", angehaengt);
+    const auto langsamste = [](const std::vector<double> &werte) {
+        return *std::max_element(werte.begin(), werte.end());
+    };
+    std::printf("  %-52s %9.1f   (%.2f x their median)   target ≤ 3.00 x median\n", "slowest store of an edited record",
+                langsamste(gespeichert), langsamste(gespeichert) / median(gespeichert));
+    std::printf("  %-52s %9.1f   (%.2f x their median)\n", "slowest store that appends a record",
+                langsamste(angehaengt), langsamste(angehaengt) / median(angehaengt));
+    // What the device itself does now and then, for comparison.
+    std::printf("  %-52s %9.1f   (%.2f x their median)\n", "slowest bare pwrite + fdatasync", langsamste(bar),
+                langsamste(bar) / b);
     const QByteArray ohne = QStringLiteral("first store without a log (%1 records, %2 of them)")
                                 .arg(SaetzeImKassenbuch)
                                 .arg(erste.size())

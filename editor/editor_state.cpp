@@ -222,6 +222,12 @@ void Editor::start(const QString &kassenbuch)
     rollNachziehen(global_.Satz);
 }
 
+void Editor::leerlauf()
+{
+    if (global_.DateiNr != 0 && dateien_.istOffen(global_.DateiNr))
+        dateien_.vorratErneuern(global_.DateiNr);
+}
+
 void Editor::herunterfahren()
 {
     // What the close logged of changes made outside goes unsaid: the

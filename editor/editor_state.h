@@ -107,6 +107,10 @@ public:
     // the one named on the command line) on its last record, creating it
     // when it is missing.
     void start(const QString &kassenbuch = StandardKassenbuch);
+    // The window waits for the user: the open ledger's log makes room for
+    // the next stores (Dateien::vorratErneuern). Never fails: what it cannot
+    // do only leaves a store more to write.
+    void leerlauf();
     // Unload of the main window and the exit command: closes all files,
     // and says nothing of what their close found.
     void herunterfahren();

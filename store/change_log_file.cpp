@@ -20,7 +20,8 @@ constexpr off_t GroessteLaenge = off_t(1) << 30;
 
 // The zeros kept ahead of the next entries, room for about a hundred
 // stores: an entry written into them leaves the file's length as it is, so
-// that its sync writes the data alone.
+// that its sync writes the data alone. They are renewed outside the stores
+// (vorratErneuern), where the room left is less than half of them.
 constexpr qsizetype Vorrat = 256 * 1024;
 
 using Art = Protokoll::Fund::Art;
@@ -269,8 +270,6 @@ int Protokoll::speicherungSchreiben(Eintrag eintrag, std::int64_t zeitMs)
     const QByteArray bytes = kodieren(eintraege, zeitMs, neu, vorgang);
     neu.laenge += bytes.size();
     const int fehler = ganzSchreiben(system_, fd_, bytes.constData(), std::size_t(bytes.size()), off_t(ende_.laenge));
-    if (fehler == 0 && neu.laenge > dateiLaenge_)
-        vorratAnlegen(neu.laenge);
     return beenden(fehler, std::move(neu), std::move(vorgang));
 }
 
@@ -301,13 +300,23 @@ void Protokoll::abschliessen()
     }
 }
 
-void Protokoll::vorratAnlegen(std::int64_t ab)
+void Protokoll::vorratErneuern()
 {
-    // A write of its own, so that a full disk only leaves less room: what
-    // it put there are zeros either way, and the entry before is whole.
+    if (fd_ < 0 || !begonnen() || ueberhang_ || dateiLaenge_ - ende_.laenge >= Vorrat / 2)
+        return;
+    // Synced here, so that a store's sync has no new length to write. A
+    // write that fails only leaves less room: what reached the file are
+    // zeros either way, after whole entries.
     static const QByteArray nullen(Vorrat, '\0');
-    if (ganzSchreiben(system_, fd_, nullen.constData(), std::size_t(nullen.size()), off_t(ab)) == 0)
-        dateiLaenge_ = ab + nullen.size();
+    const std::int64_t ab = std::max(dateiLaenge_, ende_.laenge);
+    const std::size_t dazu = std::size_t(Vorrat - (ab - ende_.laenge));
+    if (ganzSchreiben(system_, fd_, nullen.constData(), dazu, off_t(ab)) == 0 && sichern(system_, fd_) == 0) {
+        dateiLaenge_ = ab + std::int64_t(dazu);
+        return;
+    }
+    struct stat st;
+    if (system_.status(fd_, &st) == 0)
+        dateiLaenge_ = std::max<std::int64_t>(ende_.laenge, st.st_size);
 }
 
 void Protokoll::zuruecksetzen(const std::vector<Rueckweg> &wege)

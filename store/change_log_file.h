@@ -90,12 +90,17 @@ public:
     // back to where it ended before, a closing mark kept.
     int schreiben(std::vector<Eintrag> eintraege, std::int64_t zeitMs);
     // The entry of a store, in a log that has begun, into the zeros kept
-    // ahead; the same otherwise.
+    // ahead where any are left; the same otherwise.
     int speicherungSchreiben(Eintrag eintrag, std::int64_t zeitMs);
     // A day's close after the last entry (store/day_close.h), of the
     // state's records and chained to the last entry: 0 or the errno, as
     // speicherungSchreiben.
     int tagesabschlussSchreiben(Tagesabschluss abschluss, std::int64_t zeitMs);
+    // Zeros ahead of the next stores' entries, where fewer than half of
+    // them are left, on the device: for the open and for the moments the
+    // program waits, never within a store (whose entry, where none are
+    // left, makes the file longer). A failure only leaves less room.
+    void vorratErneuern();
     // Takes back the last write of this session (a store whose ledger write
     // failed), on the device: 0 or the errno; the take-back is tried again
     // at the next call.
@@ -137,8 +142,7 @@ private:
     // The end of a write that reached the file or failed with fehler.
     int beenden(int fehler, Ende neu, LetzterSchreibvorgang vorgang);
     int schreibvorgang(std::vector<Eintrag> eintraege, std::int64_t zeitMs);
-    // Zeros from ab on, room for the next stores' entries.
-    void vorratAnlegen(std::int64_t ab);
+
     // The state as it was before these entries were applied.
     void zuruecksetzen(const std::vector<Rueckweg> &wege);
 

@@ -208,6 +208,11 @@ public:
     // and the next store or the close writes them back (after a crash
     // before that, the next open completes the store from the log).
     void datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const Datensatz &daten);
+    // Room in the ledger's log for the next stores' entries, made ahead of
+    // them (store/change_log_file.h): the open makes it, and the program
+    // calls this when it waits for the user, so that no store has to.
+    // Nothing for a ledger that takes no write or has no log of its own.
+    void vorratErneuern(std::int16_t nummer);
     // Raw record of the file's own record length (the new-ledger dialog
     // writes one blank byte as record 1 of a file opened with length 1).
     void bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByteArray &bytes);

@@ -30,6 +30,13 @@ void Dateien::datensatzSchreiben(std::int16_t nummer, std::int32_t satz, const D
     d.zuletzt.emplace(satz, bytes);
 }
 
+void Dateien::vorratErneuern(std::int16_t nummer)
+{
+    OffeneDatei &d = datei(nummer);
+    if (d.protokoll && stand(d) == Speicherstand::Bereit)
+        d.protokoll->vorratErneuern();
+}
+
 void Dateien::bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByteArray &bytes)
 {
     OffeneDatei &d = datei(nummer);

@@ -167,6 +167,8 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
+    // Once the user sees the result: what makes the next stores cheap.
+    QTimer::singleShot(0, this, [this] { editor_.leerlauf(); });
     // The start's words wait for the window, and so do those of a command
     // that took the keyboard from it (a dialog) until it has it back; a
     // command given to a window that is not the active one is told at once.

@@ -389,8 +389,12 @@ class Befehlszeile(unittest.TestCase):
                 self.assertTrue(self.warten_bis_offen(fenster, pfad + ".protokoll"))
                 fenster.send_signal(signal_nummer)
                 self.assertEqual(fenster.wait(timeout=10), 0)
+                # Then the zeros the window keeps ahead of the next stores.
+                geschlossen = GESCHICHTE + b"SLVENDE1" + GESCHICHTE[-32:]
                 with open(pfad + ".protokoll", "rb") as f:
-                    self.assertEqual(f.read(), GESCHICHTE + b"SLVENDE1" + GESCHICHTE[-32:])
+                    protokoll = f.read()
+                self.assertEqual(protokoll[:len(geschlossen)], geschlossen)
+                self.assertEqual(protokoll[len(geschlossen):].strip(b"\0"), b"")
                 with open(pfad, "rb") as f:
                     self.assertEqual(f.read(), gespeichert)
 

@@ -178,6 +178,7 @@ private slots:
     void verknuepfungAmProtokoll();
     void speicherungInSchritten_data();
     void speicherungInSchritten();
+    void vorratErneuert();
     void sicherungVorDerLetztenSpeicherung_data();
     void sicherungVorDerLetztenSpeicherung();
     void unterbrocheneSpeicherungImProtokoll_data();
@@ -1177,6 +1178,30 @@ void FilesTest::verknuepfungAmProtokoll()
     QCOMPARE(dateiInhalt(name).mid(SatzLaenge), kassenbuchBytes({beispielSatz(6), beispielSatz(7)}));
 }
 
+// The zeros ahead of the log's next entries are renewed when the program
+// waits, never by a store: once fewer than half of them are left, synced,
+// and only zeros after the entries; the stores then leave the log's length.
+void FilesTest::vorratErneuert()
+{
+    const QString name = pfad(QStringLiteral("A.SLV"));
+    QVERIFY(kassenbuchSchreiben(name, {beispielSatz(1)}));
+    Dateien dateien(posixDateiSystem(), ordner());
+    dateien.oeffnen(name, 1, SatzLaenge);
+    dateien.datensatzSchreiben(1, 1, beispielSatz(2));
+    const QByteArray eintraege = dateiInhalt(protokollPfad(name));
+    dateien.vorratErneuern(1);
+    const QByteArray erneuert = dateiInhalt(protokollPfad(name));
+    QVERIFY(erneuert.size() >= eintraege.size() + 128 * 1024);
+    QCOMPARE(erneuert.left(eintraege.size()), eintraege);
+    QVERIFY(erneuert.sliced(eintraege.size()).count('\0') == erneuert.size() - eintraege.size());
+    dateien.vorratErneuern(1);
+    QCOMPARE(dateiInhalt(protokollPfad(name)).size(), erneuert.size());
+    for (int i = 0; i < 20; ++i)
+        dateien.datensatzSchreiben(1, 1, beispielSatz(3 + i % 2));
+    QCOMPARE(dateiInhalt(protokollPfad(name)).size(), erneuert.size());
+    QVERIFY(protokollStimmt(dateiInhalt(protokollPfad(name)), dateiInhalt(name)));
+}
+
 void FilesTest::speicherungInSchritten_data()
 {
     QTest::addColumn<bool>("protokollDa");
@@ -1189,11 +1214,10 @@ void FilesTest::speicherungInSchritten_data()
     const QStringList vorher{"fstat K", "stat K", "fstat K", "pread K"};
     const QStringList amPfad{"fstat P", "lstat P"};
     const QStringList eintragUndSatz{"pwrite P", "fdatasync P", "pwrite K", "fdatasync K", "fstat K"};
-    // Where the zeros ahead do not hold the entry, new ones follow it.
-    QStringList mitNullen = eintragUndSatz;
-    mitNullen.insert(1, "pwrite P");
+    // Where no zeros are ahead the entry makes the file longer: new ones
+    // come only when the program waits (vorratErneuern).
     QTest::newRow("overwrite, into the zeros kept ahead") << true << 4096 << 2 << vorher + amPfad + eintragUndSatz;
-    QTest::newRow("overwrite, no zeros ahead") << true << 0 << 2 << vorher + amPfad + mitNullen;
+    QTest::newRow("overwrite, no zeros ahead") << true << 0 << 2 << vorher + amPfad + eintragUndSatz;
     // Nothing to read past the end.
     QTest::newRow("append, into the zeros kept ahead")
         << true << 4096 << 4 << vorher.first(3) + amPfad + eintragUndSatz;
@@ -1201,7 +1225,7 @@ void FilesTest::speicherungInSchritten_data()
         << false << 0 << 2
         << vorher + QStringList{"open P",      "fstat K",  "pread K",     "pwrite P",
                                 "fdatasync P", "pwrite P", "fdatasync P", "fsync folder"}
-               + mitNullen;
+               + eintragUndSatz;
 }
 
 // Exactly these calls, in this order: the log's entry on the device before
