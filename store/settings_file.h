@@ -7,6 +7,8 @@
 //
 //   # the ledger holds a till's movements
 //   Kassenbuch = ja
+//   # who keeps it, as the printed book of a year names the owner
+//   Inhaber = Erika Mustermann, Hauptstraße 1, 12345 Musterstadt
 //
 // "#" outside a quoted key starts a comment to the end of the line; blank
 // and comment lines are skipped, blanks around key and value trimmed, and a
@@ -51,6 +53,7 @@ constexpr off_t EinstellungenGroesste = 1 << 20; // 1 MiB
 // set it.
 struct Einstellungen {
     bool kassenbuch = false; // "Kassenbuch = ja": the ledger holds a till's movements
+    QString inhaber;         // "Inhaber = …": its owner, a name and an address; empty: none
 };
 
 // One line that sets a key, as the file has it; the typed settings are read
