@@ -99,7 +99,8 @@ QString ankerText(QByteArrayView summe, const std::optional<std::int64_t> &eintr
                               "der Prüfsummen stimmt bis zu ihm. Die Geschichte bis zu diesem Eintrag ist unverändert.")
             .arg(QString::number(*eintrag), summeText(summe));
     const QString grund = protokollFehler.isEmpty()
-                            ? QStringLiteral("Die Geschichte wurde seither verändert, neu geschrieben oder neu begonnen.")
+                            ? QStringLiteral("Die Geschichte wurde seither verändert, neu geschrieben oder neu begonnen, "
+                                             "oder die Prüfsumme ist falsch abgeschrieben.")
                             : protokollFehler;
     return QStringLiteral("Anker nicht bestätigt: kein Eintrag des Änderungsprotokolls, bis zu dem die Kette der "
                           "Prüfsummen stimmt, hat die Prüfsumme %1. %2")
