@@ -172,7 +172,7 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "mit --stand ZEITPUNKT dazu so, wie es zu diesem Zeitpunkt war,\n"
                        "mit --protokoll KASSENBUCH die Geschichte seiner Änderungen als CSV-Tabelle,\n"
                        "mit --pruefen KASSENBUCH, was ein Prüfer an ihm und seiner Geschichte findet,\n"
-                       "und mit --anker PRÜFSUMME dazu, ob seine Geschichte seit einem Druck unverändert ist,\n"
+                       "mit --anker PRÜFSUMME dazu, ob sie seit einem Druck unverändert ist,\n"
                        "mit --bericht JAHR KASSENBUCH sein Buch eines Jahres als PDF/A zum Drucken,\n"
                        "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
     parser.addPositionalArgument(QStringLiteral("Kassenbuch"),
