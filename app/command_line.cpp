@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/handover_command.h"
 #include "app/report_command.h"
 #include "audit/audit.h"
 #include "editor/editor_state.h"
@@ -111,7 +112,10 @@ void csvAusgeben(const Satzquelle &saetze, const QString &)
 
 void journalAusgeben(const Satzquelle &saetze, const QString &kassenbuch)
 {
-    const int ohneDatum = journalSchreiben(saetze, aufStandardausgabe);
+    const Einstellungen einstellungen = kassenbuchEinstellungen(posixDateiSystem(), QDir::currentPath(), kassenbuch,
+                                                                hinweisen);
+    const int ohneDatum = journalSchreiben(saetze, aufStandardausgabe,
+                                           Kontierung(einstellungen, einstellungen.kassenbuch));
     // The count leads, so that it is not read as the number of a record.
     if (ohneDatum == 1)
         hinweisen(QStringLiteral("In „%1“ hat 1 Datensatz kein gültiges Datum (TT.MM.JJJJ). Seine Buchung trägt "
@@ -174,9 +178,13 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "mit --pruefen KASSENBUCH, was ein Prüfer an ihm und seiner Geschichte findet,\n"
                        "mit --anker PRÜFSUMME dazu, ob sie seit einem Druck unverändert ist,\n"
                        "mit --bericht JAHR KASSENBUCH sein Buch eines Jahres als PDF/A zum Drucken,\n"
+                       "mit --datev JAHR KASSENBUCH das Jahr als DATEV-Buchungsstapel für den Steuerberater,\n"
+                       "mit --pruefdaten JAHR KASSENBUCH ORDNER das Jahr für den Betriebsprüfer in einen neuen "
+                       "Ordner,\n"
                        "ohne Fenster, ohne grafischen Bildschirm und ohne die Datei zu verändern."));
     parser.addPositionalArgument(QStringLiteral("Kassenbuch"),
-                                 QStringLiteral("Das Kassenbuch, auf dem das Fenster startet, oder das des Berichts."),
+                                 QStringLiteral("Das Kassenbuch, auf dem das Fenster startet, oder das des Berichts "
+                                                "oder der Übergabe."),
                                  QStringLiteral("[Kassenbuch]"));
     // Qt's own help option would also offer --help-all, which lists Qt's
     // options; the program takes none of them, so --help-all shows the same
@@ -241,6 +249,19 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                                                     "Anschrift), statt „Inhaber = …“ der Einstellungsdatei."),
                                      QStringLiteral("Text"));
     parser.addOption(inhaber);
+    const QCommandLineOption datev(QStringLiteral("datev"),
+                                   QStringLiteral("Gibt das Jahr (1000 bis 9999) des danach genannten Kassenbuchs als "
+                                                  "DATEV-Buchungsstapel für den Steuerberater aus (EXTF_…csv), mit den "
+                                                  "Konten nach den Regeln seiner Einstellungsdatei."),
+                                   QStringLiteral("Jahr"));
+    parser.addOption(datev);
+    const QCommandLineOption pruefdaten(
+        QStringLiteral("pruefdaten"),
+        QStringLiteral("Schreibt das Jahr (1000 bis 9999) des danach genannten Kassenbuchs für den Betriebsprüfer in "
+                       "den danach genannten neuen Ordner: Buchungen, Änderungen und Abschlüsse als Tabellen, "
+                       "beschrieben in index.xml, mit ihren Prüfsummen."),
+        QStringLiteral("Jahr"));
+    parser.addOption(pruefdaten);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return beenden(fehlschlagen(parser.errorText() + HilfeHinweis));
@@ -253,8 +274,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
     // ledger as their argument, an export none, since its ledger is the
     // option's value.
     const Export *gewaehlt = nullptr;
-    qsizetype ausgaben = parser.values(bericht).size() + parser.values(protokoll).size()
-                       + parser.values(pruefen).size();
+    qsizetype ausgaben = parser.values(bericht).size() + parser.values(protokoll).size() + parser.values(pruefen).size()
+                       + parser.values(datev).size() + parser.values(pruefdaten).size();
     QStringList exportTexte;
     for (const Export &e : exporte) {
         if (parser.isSet(e.option))
@@ -267,7 +288,9 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
             fehlschlagen(QStringLiteral("Bitte nur eine Ausgabe wählen, und nur einmal: %1.")
                              .arg(aufzaehlen(exportTexte
                                              + QStringList{mitWert(protokoll), mitWert(pruefen),
-                                                           mitWert(bericht) + QStringLiteral(" KASSENBUCH")}))
+                                                           mitWert(bericht) + QStringLiteral(" KASSENBUCH"),
+                                                           mitWert(datev) + QStringLiteral(" KASSENBUCH"),
+                                                           mitWert(pruefdaten) + QStringLiteral(" KASSENBUCH ORDNER")}))
                          + HilfeHinweis));
     const QStringList zeitpunkte = parser.values(stand);
     if (zeitpunkte.size() > 1)
@@ -286,10 +309,10 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
         if (parser.values(*zusatz).size() > 1 || (parser.isSet(*zusatz) && !parser.isSet(*haupt)))
             return beenden(fehlschlagen(zusammen + HilfeHinweis));
     }
-    const bool berichtGewaehlt = parser.isSet(bericht);
+    const bool berichtGewaehlt = parser.isSet(bericht) || parser.isSet(datev) || parser.isSet(pruefdaten);
     const bool protokollGewaehlt = parser.isSet(protokoll) || parser.isSet(pruefen);
     const QStringList argumente = parser.positionalArguments();
-    const qsizetype erlaubt = gewaehlt || protokollGewaehlt ? 0 : 1;
+    const qsizetype erlaubt = gewaehlt || protokollGewaehlt ? 0 : parser.isSet(pruefdaten) ? 2 : 1;
     if (argumente.size() > erlaubt)
         return beenden(fehlschlagen(QStringLiteral("Unerwartetes Argument „%1“.").arg(argumente[erlaubt])
                                     + (gewaehlt || berichtGewaehlt || protokollGewaehlt
@@ -297,6 +320,27 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                                            : QStringLiteral(" Das Fenster öffnet ein Kassenbuch."))
                                     + HilfeHinweis));
 
+    if (parser.isSet(datev)) {
+        if (argumente.isEmpty())
+            return beenden(fehlschlagen(QStringLiteral("Nach --datev %1 fehlt das Kassenbuch.").arg(parser.value(datev))
+                                        + HilfeHinweis));
+        return beenden(ausgeben([&] {
+            datevAusgeben(parser.value(datev), argumente.first(), QDir::currentPath(), aufStandardausgabe, hinweisen);
+        }));
+    }
+    if (parser.isSet(pruefdaten)) {
+        if (argumente.size() < 2)
+            return beenden(fehlschlagen(
+                QStringLiteral("Nach --pruefdaten %1 %2.")
+                    .arg(parser.value(pruefdaten), argumente.isEmpty()
+                                                       ? QStringLiteral("fehlen das Kassenbuch und der "
+                                                                        "neue Ordner")
+                                                       : argumente.first() + QStringLiteral(" fehlt der neue Ordner"))
+                + HilfeHinweis));
+        return beenden(ausgeben([&] {
+            pruefdatenAusgeben(parser.value(pruefdaten), argumente[0], argumente[1], QDir::currentPath(), hinweisen);
+        }));
+    }
     if (berichtGewaehlt) {
         if (argumente.isEmpty())
             return beenden(fehlschlagen(

@@ -18,6 +18,10 @@
 //                                 whether the log still holds that entry
 //   selvar --bericht JAHR KASSENBUCH [--inhaber TEXT]
 //                                 the book of the year as a PDF/A
+//   selvar --datev JAHR KASSENBUCH     the year as DATEV's booking batch
+//   selvar --pruefdaten JAHR KASSENBUCH ORDNER
+//                                 the year's data for the tax auditor, in a
+//                                 new folder
 //   selvar --help | --version
 //
 // The options are read first; which of them are set decides how many

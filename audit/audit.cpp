@@ -2,15 +2,11 @@
 
 #include "audit/audit_text.h"
 #include "audit/history_replay.h"
+#include "export/accounts.h"
 #include "export/history.h"
 #include "ledger/record_date.h"
-#include "store/settings_file.h"
-
-#include <QDir>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace selvar {
 
@@ -35,19 +31,6 @@ Satzstand saetzeLesen(DateiSystem &system, const QString &ordner, const QString 
         return true;
     });
     return stand;
-}
-
-Einstellungen einstellungenDesKassenbuchs(DateiSystem &system, const QString &ordner, const QString &kassenbuch,
-                                          const Hinweise &hinweise)
-{
-    const QString pfad = QDir::isRelativePath(kassenbuch) ? ordner + QLatin1Char('/') + kassenbuch : kassenbuch;
-    struct stat st;
-    if (system.pfadStatus(pfad, &st) != 0)
-        throw DateiFehler(kassenbuch, QStringLiteral("gelesen"), systemGrund(errno));
-    const Einstellungsfund fund = einstellungenLesen(system, pfad, st.st_uid);
-    if (!fund.hinweis.isEmpty() && hinweise)
-        hinweise(fund.hinweis);
-    return fund.einstellungen;
 }
 
 // The log replayed; its finding where it cannot be checked. What it
@@ -101,7 +84,7 @@ Pruefung kassenbuchPruefen(DateiSystem &system, const QString &ordner, const QSt
     // The ledger first: one that cannot be read is no check at all.
     Satzstand stand = saetzeLesen(system, ordner, kassenbuch, hinweise);
     pruefung.saetze = SatzNr(stand.buchungen.size());
-    pruefung.einstellungen = einstellungenDesKassenbuchs(system, ordner, kassenbuch, hinweise);
+    pruefung.einstellungen = kassenbuchEinstellungen(system, ordner, kassenbuch, hinweise);
     Verlauf verlauf = verlaufPruefen(system, ordner, kassenbuch, zone, hinweise, anker);
     pruefung.istKassenbuch =
         pruefung.einstellungen.kassenbuch || (verlauf.nachvollzug && verlauf.nachvollzug->abschluesse().gezaehlt);

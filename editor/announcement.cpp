@@ -7,6 +7,16 @@ QString positionsAnsage(SatzNr satz, SatzNr anzahl)
     return QStringLiteral("Datensatz %1 von %2").arg(satz).arg(anzahl);
 }
 
+QString kassenbuchAnsage(const QString &datei, SatzNr satz, SatzNr anzahl)
+{
+    return datei + QStringLiteral(", ") + positionsAnsage(satz, anzahl);
+}
+
+QString anhangsAnsage(SatzNr satz, SatzNr anzahl)
+{
+    return QStringLiteral("neuer ") + positionsAnsage(satz, anzahl);
+}
+
 namespace {
 
 // So many characters are named at most; a longer paste ends with "…".

@@ -36,10 +36,19 @@ QString verbunden(const QString &links, const QString &rechts)
     return links + rechts;
 }
 
+// A stored description without the blanks that fill it up to its width.
+QString ohneFuellung(const QString &gespeichert)
+{
+    qsizetype laenge = gespeichert.size();
+    while (laenge > 0 && gespeichert.at(laenge - 1) == u' ')
+        --laenge;
+    return gespeichert.left(laenge);
+}
+
 } // namespace
 
 Beschreibungstext::Beschreibungstext(const QString &gespeichert)
-    : feld_(einheitlicheZeilenumbrueche(gespeichert)), datei_(gespeichert)
+    : feld_(einheitlicheZeilenumbrueche(ohneFuellung(gespeichert))), datei_(ohneFuellung(gespeichert))
 {
 }
 

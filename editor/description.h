@@ -5,8 +5,11 @@
 // program writes as CR LF; a description from another program can also hold
 // a lone LF or a lone CR. An edit changes the bytes of no line break outside
 // the part of the text it replaces, and a line break it inserts is CR LF.
-// The field asks how many bytes a text of it will take, so that its limit
-// counts what the file will hold.
+// The blanks at the end of a stored description, which fill it up to its
+// width, are neither shown nor counted: the field takes typing up to what
+// the file can hold, and the store fills them in again. The field asks how
+// many bytes a text of it will take, so that its limit counts what the file
+// will hold.
 
 #include "ledger/line_breaks.h"
 
@@ -16,12 +19,14 @@ namespace selvar {
 
 class Beschreibungstext {
 public:
-    // A description as the file holds it, one character for each byte.
+    // A description as the file holds it, one character for each byte; the
+    // blanks at its end are left off.
     explicit Beschreibungstext(const QString &gespeichert = {});
 
     // The text as the field shows it.
     const QString &feldText() const { return feld_; }
-    // The text as the file is to hold it, before it is filled up to its width.
+    // The text as the file is to hold it, before it is filled up to its
+    // width with blanks.
     const QString &dateiText() const { return datei_; }
 
     // The field shows text after an edit of it.

@@ -3,6 +3,7 @@
 #include "editor/announcement.h"
 #include "ledger/windows1252.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <utility>
@@ -47,6 +48,7 @@ void Editor::satzAufrufen(SatzNr n)
 {
     SatzLesen(n);
     global_.Satz = n;
+    neuerSatz_.reset();
 }
 
 Geld Editor::betragAusFeldern() const
@@ -152,6 +154,7 @@ qsizetype Editor::beschreibungsLaenge(const QString &text) const
 void Editor::oeffnenUndZaehlen()
 {
     felder_.schreibschutz = Schreibschutz::Keiner;
+    neuerSatz_.reset();
     try {
         global_.DateiNr = dateien_.freieNummer();
         dateien_.oeffnen(global_.Dateiname, global_.DateiNr, SatzLaenge);
@@ -161,10 +164,12 @@ void Editor::oeffnenUndZaehlen()
             felder_.TXT_Datei += SchreibgeschuetztZusatz;
         global_.Anzahl = kassenbuchSatzAnzahl(dateien_, global_.DateiNr);
         global_.Satz = global_.Anzahl;
-        if (global_.Anzahl == 0)
+        if (global_.Anzahl == 0) {
             global_.Satz = 1; // the first record to be entered
-        else
+            neuerSatz_ = feldtexte();
+        } else {
             SatzLesen(global_.Satz);
+        }
     } catch (...) {
         // Nothing may be stored into a ledger whose count or last record is
         // unknown: without an open file every later store fails instead. Nor
@@ -176,6 +181,10 @@ void Editor::oeffnenUndZaehlen()
         felder_.CtlSatzNr = AnfangsPosition;
         throw;
     }
+    QString datei = QFileInfo(global_.Dateiname).fileName();
+    if (felder_.schreibschutz != Schreibschutz::Keiner)
+        datei += SchreibgeschuetztZusatz;
+    ansagen(kassenbuchAnsage(datei, global_.Satz, global_.Anzahl));
 }
 
 void Editor::start(const QString &kassenbuch)

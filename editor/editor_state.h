@@ -83,6 +83,13 @@ public:
     // becomes record F + 1, the fields keep what was typed, and a
     // DateiFehler says so; the next move stores it.
     void SatzSchreiben(SatzNr n);
+    // Leaves the record the editor stands on, before a move, an evaluation
+    // or a list jump goes elsewhere: SatzSchreiben(Satz), unless it is a new
+    // record (appended with "+", or the first of an empty ledger) that
+    // nothing was typed into. That one is not stored: the count goes back
+    // to the records before it, and the editor stands on it as on a record
+    // the count does not include, until the caller loads another.
+    void satzVerlassen();
     void PositionZeigen();
     void EditorLeeren();
 
@@ -170,6 +177,15 @@ private:
     // The description as the field shows it now.
     Beschreibungstext beschreibungImFeld() const;
 
+    // The texts of the four fields, to tell a new record that nothing was
+    // typed into.
+    struct Feldtexte {
+        QString datum, ein, aus, beschreibung;
+        bool operator==(const Feldtexte &) const = default;
+    };
+    Feldtexte feldtexte() const;
+    bool neuerSatzUnberuehrt() const;
+
     Dateien dateien_;
     Uhr heute_;
     Global global_;
@@ -177,6 +193,9 @@ private:
     QString ansage_;
     // The description last loaded, blanked or reported, with its line breaks.
     Beschreibungstext beschreibung_{global_.Puffer.Beschreibung};
+    // The fields as the program filled them for a new record the file does
+    // not hold yet; nullopt on a record of the file and once it is stored.
+    std::optional<Feldtexte> neuerSatz_;
 };
 
 } // namespace selvar

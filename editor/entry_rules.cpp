@@ -63,9 +63,13 @@ void Editor::ausVerlassen()
 
 void Editor::datumBetreten()
 {
-    // Only a record the count does not include yet gets today's date.
-    if (global_.Satz > global_.Anzahl)
+    // Only a record the count does not include yet gets today's date. The
+    // date the program fills in is none the user typed.
+    if (global_.Satz > global_.Anzahl) {
         felder_.CtlDatum = heuteText();
+        if (neuerSatz_)
+            neuerSatz_->datum = felder_.CtlDatum;
+    }
 }
 
 void Editor::fokusWechsel(std::optional<Feld> von, std::optional<Feld> nach)

@@ -1,5 +1,6 @@
 #include "editor/editor_state.h"
 
+#include "editor/announcement.h"
 #include "editor/write_protection.h"
 
 namespace selvar {
@@ -9,9 +10,37 @@ constexpr SatzNr KleinerSchritt = 1;
 constexpr SatzNr GrosserSchritt = 10;
 } // namespace
 
+Editor::Feldtexte Editor::feldtexte() const
+{
+    return {felder_.CtlDatum, felder_.CtlEin, felder_.CtlAus, felder_.CtlBeschreibung};
+}
+
+bool Editor::neuerSatzUnberuehrt() const
+{
+    return neuerSatz_ && *neuerSatz_ == feldtexte();
+}
+
+void Editor::satzVerlassen()
+{
+    if (!neuerSatzUnberuehrt()) {
+        SatzSchreiben(global_.Satz);
+        neuerSatz_.reset();
+        return;
+    }
+    // A record dated today with nothing in it is no record the user meant
+    // to keep. The scroll range that "+" widened goes back with the count.
+    const SatzNr davor = satzNr(global_.Satz - 1);
+    if (global_.Anzahl > davor) {
+        Rollbalken &roll = felder_.CtlRoll;
+        roll.setBereich(roll.minimum, satzNr(roll.maximum - (global_.Anzahl - davor)));
+        global_.Anzahl = davor;
+    }
+    PositionZeigen();
+}
+
 void Editor::bewegen(SatzNr ziel)
 {
-    SatzSchreiben(global_.Satz);
+    satzVerlassen();
     gehenZu(ziel);
 }
 
@@ -62,20 +91,22 @@ void Editor::ende()
     if (global_.Satz == global_.Anzahl)
         return;
     // The target is taken after the store: storing a new record past the
-    // count raises the count, and "Ende" then stays on that record.
-    SatzSchreiben(global_.Satz);
-    gehenZu(global_.Anzahl);
+    // count raises the count, and "Ende" then stays on that record. An
+    // empty ledger whose new record was left untouched has none to go to.
+    satzVerlassen();
+    if (global_.Anzahl > 0)
+        gehenZu(global_.Anzahl);
 }
 
 void Editor::plus()
 {
     kassenbuchNoetig();
-    // A ledger that is only read takes no new record, and says so even
-    // where the fields hold no amount.
+    // A record without an amount cannot be left with "+", on any ledger.
+    if (TextWert(felder_.CtlEin) == 0 && TextWert(felder_.CtlAus) == 0)
+        return;
+    // A ledger that is only read takes no new record, and says so.
     if (global_.Satz >= global_.Anzahl && felder_.schreibschutz != Schreibschutz::Keiner)
         throw NurLesendFehler(offenesKassenbuch(), felder_.schreibschutz);
-    if (TextWert(felder_.CtlEin) == 0 && TextWert(felder_.CtlAus) == 0)
-        return; // a record without an amount cannot be left with "+"
     if (global_.Satz < global_.Anzahl) {
         bewegen(satzNr(global_.Satz + KleinerSchritt));
     } else if (global_.Anzahl < AnhaengeGrenze) {
@@ -91,8 +122,9 @@ void Editor::plus()
         global_.Anzahl = satzNr(global_.Anzahl + 1);
         roll.setBereich(roll.minimum, neuesMaximum);
         EditorLeeren();
+        neuerSatz_ = feldtexte();
         PositionZeigen();
-        positionAnsagen();
+        ansagen(anhangsAnsage(global_.Satz, global_.Anzahl));
     }
     // At the append limit nothing changes, what was typed included. After a
     // move or an append the description field already holds the buffer's.
@@ -141,8 +173,11 @@ void Editor::rollEinrichten(SatzNr gewuenscht)
 
 void Editor::rollAenderungBehandeln(SatzNr gewuenscht)
 {
-    SatzSchreiben(global_.Satz);
+    satzVerlassen();
     rollEinrichten(gewuenscht);
+    // An empty ledger whose new record was left untouched: it stays.
+    if (global_.Anzahl == 0)
+        return;
     satzAufrufen(felder_.CtlRoll.wert);
     PositionZeigen();
     positionAnsagen();

@@ -2,6 +2,7 @@
 
 #include "store/record_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -60,8 +61,11 @@ void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     anzeige.KomboEin.clear();
     anzeige.KomboAus.clear();
 
-    const SatzNr gemerkt = global.Satz;
-    editor.SatzSchreiben(global.Satz);
+    editor.satzVerlassen();
+    // A new record that was left untouched is not stored and not counted:
+    // the run ends on the last record of the ledger, or, where there is
+    // none, on that new record again.
+    const SatzNr gemerkt = global.Anzahl > 0 ? std::min(global.Satz, global.Anzahl) : global.Satz;
 
     Geld einnahmen;
     Geld ausgaben;
@@ -115,7 +119,10 @@ void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &local
     anzeige.saldoFarbe = saldo.vorzeichen() < 0 ? SaldoFarbe::Rot : SaldoFarbe::Blau;
     anzeige.TXT_Saldo = Betragsformat(saldo, locale);
 
-    editor.satzAufrufen(gemerkt);
+    if (gemerkt <= anzahl)
+        editor.satzAufrufen(gemerkt);
+    else
+        global.Satz = gemerkt;
     editor.PositionZeigen();
     editor.ansagen(anzeige.ansage());
 }
@@ -127,7 +134,7 @@ void ListenWahl(Editor &editor, const QString &eintrag)
     const SatzNr ziel = satzNrAusReal(TextWert(QStringView(eintrag).left(NummerZeichen)));
     if (ziel == global.Satz)
         return;
-    editor.SatzSchreiben(global.Satz);
+    editor.satzVerlassen();
     editor.satzAufrufen(ziel);
     editor.PositionZeigen();
     editor.positionAnsagen();

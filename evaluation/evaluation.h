@@ -33,13 +33,15 @@ struct Auswertungsanzeige {
 // decimals rounded half away from zero on the exact count, a blank and "€".
 QString Betragsformat(Geld betrag, const QLocale &locale);
 
-// The run. The editor ends on the record it started on. An error part way
-// leaves the display as far as it was set and the editor on the record
-// where the run stopped, loaded as the file holds it.
+// The run. It leaves the record as a move does (Editor::satzVerlassen) and
+// ends on the record it started on; on a new record left untouched, on the
+// last record of the ledger. An error part way leaves the display as far as
+// it was set and the editor on the record where the run stopped, loaded as
+// the file holds it.
 void auswerten(Editor &editor, Auswertungsanzeige &anzeige, const QLocale &locale);
 
-// A picked list entry: stores the editor and moves to the entry's record,
-// unless it is the current one. The scroll bar is not moved.
+// A picked list entry: leaves the record as a move does and goes to the
+// entry's record, unless it is the current one. The scroll bar is not moved.
 void ListenWahl(Editor &editor, const QString &eintrag);
 
 } // namespace selvar

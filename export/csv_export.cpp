@@ -39,6 +39,11 @@ QString csvBetragsgroesse(Geld betrag)
     return betragsgroesse(betrag, u',', 2);
 }
 
+QString csvBetragMitVorzeichen(Geld betrag)
+{
+    return (betrag.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + csvBetragsgroesse(betrag);
+}
+
 QString csvFeld(QStringView text)
 {
     if (!brauchtAnfuehrungszeichen(text))

@@ -34,6 +34,8 @@ QString csvZeileAus(std::initializer_list<QString> felder);
 // The magnitude of an amount as the CSV writes amounts: decimal comma, no
 // grouping, two to four decimals.
 QString csvBetragsgroesse(Geld betrag);
+// The same with a "-" before an expense (0 is ‹0,00›).
+QString csvBetragMitVorzeichen(Geld betrag);
 
 // A field as it stands in a line: in double quotes, inner quotes doubled,
 // when it holds a semicolon, a quote or a line break; otherwise unchanged.

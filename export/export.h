@@ -43,6 +43,8 @@ public:
 
     // Up to the count that the ledger had when it was opened.
     void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const override;
+    // The days its change log closes, as the open found them.
+    const Abschlussstand &abschluesse() const { return dateien_.abschluesse(nummer_); }
 
 private:
     Dateien dateien_;

@@ -119,7 +119,7 @@ Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const
                               ? verlassenesProtokoll(system_, neben, std::uint64_t(kasse.st_ino), kasse.st_uid)
                               : QString();
         if (alt.isEmpty())
-            throw Fehler(
+            throw KeinProtokollFehler(
                 QStringLiteral("Zu „%1“ gibt es kein Änderungsprotokoll: „%2“ fehlt.").arg(kassenbuch_, name_));
         const QString erwartet = name_;
         name_ = QDir::isRelativePath(kassenbuch_) ? QDir(ordner_).relativeFilePath(alt) : alt;

@@ -15,11 +15,17 @@
 
 namespace selvar {
 
+// There is no change log at all beside the ledger (nor under a former name).
+class KeinProtokollFehler : public Fehler {
+public:
+    using Fehler::Fehler;
+};
+
 // The change log of a ledger, opened at construction and read at each
 // lesen(). It lies beside the ledger (beside the file itself where the
 // ledger's name is a symbolic link), or, for a ledger renamed in its
 // folder, still under its former name (store/change_log_owner.h). Throws
-// Fehler where there is none or the one at the ledger's name follows
+// KeinProtokollFehler where there is none, Fehler where the one at the ledger's name follows
 // another file, DateiFehler where it is no regular file (a FIFO is refused
 // without waiting for a writer) or cannot be read, and Fehler where the
 // file is not a change log of Selvar.

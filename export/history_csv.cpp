@@ -18,11 +18,6 @@ struct Satzfelder {
     QString beschreibung;
 };
 
-QString vorzeichenBetrag(Geld betrag)
-{
-    return (betrag.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + csvBetragsgroesse(betrag);
-}
-
 // A text field from its bytes, as feldOhneEndeLeerzeichen gives it: the
 // padding goes before the conversion, since it is most of a description.
 QString textfeld(QByteArrayView bytes)
@@ -56,7 +51,7 @@ Satzfelder satzfelder(const QByteArray &bytes)
     if (bytes.size() >= BeschreibungAb) {
         SatzBytes roh{};
         std::copy_n(bytes.constData(), BeschreibungAb, roh.begin());
-        betrag = vorzeichenBetrag(satzBetrag(roh));
+        betrag = csvBetragMitVorzeichen(satzBetrag(roh));
     }
     const QByteArrayView felder(bytes);
     return {csvTextFeld(textfeld(felder.first(std::min<qsizetype>(felder.size(), DatumBreite)))), betrag,
@@ -70,8 +65,8 @@ QString abschlussZeile(const Eintrag &eintrag, const QTimeZone &zone)
     Q_ASSERT(a); // the reader keeps no other
     return csvZeileAus({QString::number(eintrag.nr), verlaufZeit(eintrag.zeitMs, zone), QString(),
                         csvFeld(aenderungsartText(eintrag.art)), QString(), HeuteText(a->tag),
-                        vorzeichenBetrag(a->bestand), a->gezaehlt ? vorzeichenBetrag(*a->gezaehlt) : QString(),
-                        QString(), QString()});
+                        csvBetragMitVorzeichen(a->bestand),
+                        a->gezaehlt ? csvBetragMitVorzeichen(*a->gezaehlt) : QString(), QString(), QString()});
 }
 
 } // namespace
@@ -100,10 +95,14 @@ void verlaufSchreiben(DateiSystem &system, const QString &ordner, const QString 
         throw Fehler(protokoll.bruchMeldung(inhalt.fehlerNr)
                      + (inhalt.fehlerNr > 0 ? QStringLiteral(" Ausgegeben sind nur die Einträge davor.") : QString()));
     if (inhalt.ende == Protokollinhalt::Ende::Abgerissen && hinweise)
-        hinweise(QStringLiteral("Das Änderungsprotokoll „%1“ endet mit einem Schreibvorgang, der nicht fertig wurde "
-                                "(etwa bei einem Absturz); er hat das Kassenbuch nicht verändert und ist nicht "
-                                "aufgeführt.")
-                     .arg(protokoll.name()));
+        hinweise(abgerissenHinweis(protokoll.name()));
+}
+
+QString abgerissenHinweis(const QString &protokoll)
+{
+    return QStringLiteral("Das Änderungsprotokoll „%1“ endet mit einem Schreibvorgang, der nicht fertig wurde (etwa "
+                          "bei einem Absturz); er hat das Kassenbuch nicht verändert und ist nicht aufgeführt.")
+        .arg(protokoll);
 }
 
 } // namespace selvar

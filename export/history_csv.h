@@ -27,6 +27,9 @@ inline const QString VerlaufKopf = QStringLiteral("Nr;Zeit;Satz;Art;Datum alt;Da
 // The line of one entry, without its line end.
 QString verlaufZeile(const Eintrag &eintrag, const QTimeZone &zone);
 
+// The note on a write cut short at the log's end, which the history leaves out.
+QString abgerissenHinweis(const QString &protokoll);
+
 // The header and a line for every entry of the ledger's log. A write cut
 // short at the log's end is no break: it never reached the ledger, and a
 // note says that it is not listed. Where the chain breaks, the lines of the

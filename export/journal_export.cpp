@@ -3,7 +3,9 @@
 #include "ledger/line_breaks.h"
 #include "ledger/record_date.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace selvar {
 
@@ -15,10 +17,17 @@ constexpr int BetragsBreite = 21; // the magnitude of the lowest Geld with its s
 const QString Einnahmen = QStringLiteral("Einnahmen");
 const QString Ausgaben = QStringLiteral("Ausgaben");
 const QString Kasse = QStringLiteral("Kasse");
+// The accounts by kind, where the settings give the records accounts.
+const QString Zahlungskonto = QStringLiteral("Aktiva:Zahlungskonto");
+const QString Geldtransit = QStringLiteral("Aktiva:Geldtransit");
+const QString Privat = QStringLiteral("Eigenkapital:Privat");
+const QString Betriebseinnahmen = QStringLiteral("Einnahmen:Betrieb");
+const QString Betriebsausgaben = QStringLiteral("Ausgaben:Betrieb");
 const QString Waehrung = QStringLiteral("EUR");
 // The words that open the comments, tags to both programs.
 const QString BeschreibungWort = QStringLiteral("Beschreibung");
 const QString DatumWort = QStringLiteral("Datum");
+const QString KontoWort = QStringLiteral("Konto");
 
 QString ohneSteuerzeichen(QStringView text)
 {
@@ -47,23 +56,46 @@ QString kommentar(const QString &anfang, const QString &wort, const QString &tex
     return zeile + u'\n';
 }
 
-QString buchung(const QString &konto, Geld betrag, bool negativ)
+// A posting, its account padded to breite; gegenkonto, where given, as the
+// tag of the account number.
+QString buchung(const QString &konto, int breite, Geld betrag, bool negativ, const QString &gegenkonto = {})
 {
     const QString zahl = (negativ ? QStringLiteral("-") : QString()) + betragsgroesse(betrag, u'.', 4);
-    return QStringLiteral("    %1  %2 %3\n").arg(konto, -10).arg(zahl, BetragsBreite).arg(Waehrung);
+    const QString zeile = QStringLiteral("    %1  %2 %3").arg(konto, -breite).arg(zahl, BetragsBreite).arg(Waehrung);
+    return zeile + (gegenkonto.isEmpty() ? QString() : QStringLiteral("  ; %1: %2").arg(KontoWort, gegenkonto)) + u'\n';
+}
+
+// The account that a record's kind books to, beside the money's.
+QString kontoDerArt(Bewegungsart art, Geld betrag)
+{
+    switch (art) {
+    case Bewegungsart::Privat: return Privat;
+    case Bewegungsart::Geldtransit: return Geldtransit;
+    case Bewegungsart::Betrieb: break;
+    }
+    return betrag.vorzeichen() > 0 ? Betriebseinnahmen : Betriebsausgaben;
 }
 
 } // namespace
 
-QString journalKopf()
+QString journalKopf(bool nachArten)
 {
     QString kopf = QStringLiteral("; Kassenbuch von Selvar\n");
-    const std::pair<QString, const char *> konten[] = {{Kasse, "Asset"}, {Einnahmen, "Revenue"}, {Ausgaben, "Expense"}};
+    const std::vector<std::pair<QString, const char *>> konten =
+        nachArten ? std::vector<std::pair<QString, const char *>>{{Zahlungskonto, "Asset"},
+                                                                  {Geldtransit, "Asset"},
+                                                                  {Privat, "Equity"},
+                                                                  {Betriebseinnahmen, "Revenue"},
+                                                                  {Betriebsausgaben, "Expense"}}
+                  : std::vector<std::pair<QString, const char *>>{
+                      {Kasse, "Asset"}, {Einnahmen, "Revenue"}, {Ausgaben, "Expense"}};
     for (const auto &[konto, typ] : konten)
         kopf += QStringLiteral("account %1\n    ; type: %2\n").arg(konto, QLatin1String(typ));
     kopf += QStringLiteral("commodity %1\n").arg(Waehrung);
     for (const QString &wort : {BeschreibungWort, DatumWort})
         kopf += QStringLiteral("tag %1\n").arg(wort);
+    if (nachArten)
+        kopf += QStringLiteral("tag %1\n").arg(KontoWort);
     return kopf + u'\n';
 }
 
@@ -87,7 +119,8 @@ QString journalEmpfaenger(QStringView ersteZeile)
     return empfaenger;
 }
 
-QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen)
+QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen,
+                       const std::optional<Zuordnung> &zuordnung)
 {
     const QStringList zeilen = journalZeilen(feldOhneEndeLeerzeichen(satz.Beschreibung));
     const QString datumText = ohneSteuerzeichen(feldOhneEndeLeerzeichen(satz.Datum));
@@ -117,17 +150,22 @@ QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool d
     for (qsizetype i = 1; i < zeilen.size(); ++i)
         text += kommentar(anfang, BeschreibungWort, zeilen[i]);
 
-    if (satz.Betrag.vorzeichen() > 0) {
-        text += buchung(Kasse, satz.Betrag, false);
-        text += buchung(Einnahmen, satz.Betrag, true);
+    const bool zufluss = satz.Betrag.vorzeichen() > 0;
+    const QString geld = zuordnung ? Zahlungskonto : Kasse;
+    const QString gegen = zuordnung ? kontoDerArt(zuordnung->art, satz.Betrag) : zufluss ? Einnahmen : Ausgaben;
+    const QString gegenkonto = zuordnung ? zuordnung->gegenkonto : QString();
+    const int breite = int((zuordnung ? Zahlungskonto : Einnahmen).size()) + 1; // the longest account, and a blank
+    if (zufluss) {
+        text += buchung(geld, breite, satz.Betrag, false);
+        text += buchung(gegen, breite, satz.Betrag, true, gegenkonto);
     } else {
-        text += buchung(Ausgaben, satz.Betrag, false);
-        text += buchung(Kasse, satz.Betrag, true);
+        text += buchung(gegen, breite, satz.Betrag, false, gegenkonto);
+        text += buchung(geld, breite, satz.Betrag, true);
     }
     return text + u'\n';
 }
 
-int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
+int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe, const Kontierung &kontierung)
 {
     // The date that records before the first date take.
     QDate datum = OhneJedesDatum;
@@ -138,7 +176,7 @@ int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
         return !eigenes;
     });
 
-    ausgabe(journalKopf().toUtf8());
+    ausgabe(journalKopf(kontierung.nachArten()).toUtf8());
     int ohneDatum = 0;
     quelle.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
         const std::optional<QDate> eigenes = satzDatum(satz.Datum);
@@ -146,7 +184,9 @@ int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
             datum = *eigenes;
         else if (satz.Betrag.vorzeichen() != 0)
             ++ohneDatum;
-        ausgabe(journalEintrag(nummer, satz, datum, !eigenes).toUtf8());
+        const std::optional<Zuordnung> zuordnung = kontierung.nachArten() ? std::optional(kontierung.zuordnen(satz))
+                                                                          : std::nullopt;
+        ausgabe(journalEintrag(nummer, satz, datum, !eigenes, zuordnung).toUtf8());
         return true;
     });
     return ohneDatum;
@@ -155,7 +195,9 @@ int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
 int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
                      const Hinweise &hinweise)
 {
-    return journalSchreiben(KassenbuchLeser(system, ordner, kassenbuch, hinweise), ausgabe);
+    const KassenbuchLeser leser(system, ordner, kassenbuch, hinweise);
+    const Kontierung kontierung = kontierungLesen(system, ordner, kassenbuch, leser.abschluesse(), hinweise);
+    return journalSchreiben(leser, ausgabe, kontierung);
 }
 
 } // namespace selvar

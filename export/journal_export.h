@@ -18,6 +18,19 @@
 // balance of the evaluation; Einnahmen holds the income sum as a negative
 // amount, as income accounts do in double-entry bookkeeping.
 //
+// Where the ledger's settings give its records accounts (export/accounts.h),
+// the money goes through Aktiva:Zahlungskonto, and a record books to the
+// account of its kind, its counter-account number as the tag "Konto":
+//
+//   2024-01-05 (2) Einzahlung Bank
+//       Aktiva:Geldtransit       500.0000 EUR  ; Konto: 1360
+//       Aktiva:Zahlungskonto    -500.0000 EUR
+//
+// Einnahmen:Betrieb and Ausgaben:Betrieb (by the amount's sign) for the
+// business, Eigenkapital:Privat for private movements either way and
+// Aktiva:Geldtransit for money moved between the business's accounts, so
+// that an income statement (hledger is) shows the business's result alone.
+//
 // A record whose date text is not a date (as satzDatum reads it: dd.mm.yyyy,
 // one or two digits for day and month, a year from 1400 to 9999, as ledger
 // can read) keeps the date of the record before it, and its date text goes
@@ -31,17 +44,19 @@
 // comment starts with a word of its own ("Beschreibung:", "Datum:"), so that
 // no tag, date or value expression of ledger is found in it.
 
+#include "export/accounts.h"
 #include "export/export.h"
 
 #include <QDate>
 #include <QStringList>
+#include <optional>
 
 namespace selvar {
 
 // The declarations at the head of every journal: the accounts with their
 // types (hledger's income statement and balance sheet find them by these),
-// the commodity and the tags of the comments.
-QString journalKopf();
+// those by kind with nachArten, the commodity and the tags of the comments.
+QString journalKopf(bool nachArten = false);
 
 // The lines of a description, split at CR LF, LF and a lone CR, each with
 // its control characters as blanks and without trailing blanks; empty lines
@@ -52,15 +67,19 @@ QStringList journalZeilen(QStringView beschreibung);
 QString journalEmpfaenger(QStringView ersteZeile);
 
 // The text of one record: a transaction dated datum, or for an amount of 0
-// a comment. datumGeliehen: the record's own date text is not a date.
-QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen);
+// a comment. datumGeliehen: the record's own date text is not a date. With
+// a zuordnung it books by kind.
+QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen,
+                       const std::optional<Zuordnung> &zuordnung = std::nullopt);
 
-// journalKopf() and every record of the source; gives the number of
-// records with an amount whose date text is not a date.
-int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe);
+// journalKopf() and every record of the source, by kind where the
+// kontierung gives the records accounts; gives the number of records with an
+// amount whose date text is not a date.
+int journalSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe, const Kontierung &kontierung = {});
 
-// The whole ledger after journalKopf(); gives the number of records with an amount whose date
-// text is not a date. Throws DateiFehler as KassenbuchLeser does.
+// The whole ledger after journalKopf(), with the ledger's settings; gives the number of records
+// with an amount whose date text is not a date. Throws DateiFehler as KassenbuchLeser does, and
+// Fehler for settings that cannot be read, before anything is written.
 int journalSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
                      const Hinweise &hinweise = {});
 

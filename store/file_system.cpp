@@ -145,6 +145,16 @@ int DateiSystem::umbenennen(const QString &von, const QString &nach)
     return ::unlink(a.constData());
 }
 
+int DateiSystem::ordnerAnlegen(const QString &pfad)
+{
+    return ::mkdir(QFile::encodeName(pfad).constData(), 0777);
+}
+
+int DateiSystem::ordnerEntfernen(const QString &pfad)
+{
+    return ::rmdir(QFile::encodeName(pfad).constData());
+}
+
 DateiSystem &posixDateiSystem()
 {
     // The adapter holds no state, so one object serves every caller.

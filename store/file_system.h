@@ -44,6 +44,10 @@ public:
     // Gives a file another name in its folder, never in place of another
     // file (renameat2 with RENAME_NOREPLACE): EEXIST where one lies there.
     virtual int umbenennen(const QString &von, const QString &nach);
+    // A new folder (mkdir with the modes the umask leaves): EEXIST where
+    // anything lies at the path; and an empty one removed (rmdir).
+    virtual int ordnerAnlegen(const QString &pfad);
+    virtual int ordnerEntfernen(const QString &pfad);
 };
 
 // The real system calls.

@@ -6,6 +6,7 @@
 #include <QStringConverter>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -35,12 +36,96 @@ QString nichtGelesenHinweis(const QString &datei, const QString &grund)
 
 const QString IstVerknuepfung = QStringLiteral("eine symbolische Verknüpfung ist");
 
+constexpr int KontoStellenMin = 4;
+constexpr int KontoStellenMax = 8;
+
 // The value of a key that is switched on or off.
 QString jaNein(const QString &schluessel, const QString &wert, bool &ziel)
 {
     if (wert != u"ja" && wert != u"nein")
         return QStringLiteral("„%1“ ist „ja“ oder „nein“, nicht „%2“").arg(schluessel, wert);
     ziel = wert == u"ja";
+    return {};
+}
+
+const QString KontoForm = QStringLiteral("ein Konto aus %1 bis %2 Ziffern").arg(KontoStellenMin).arg(KontoStellenMax);
+
+bool nurZiffern(QStringView wert)
+{
+    return !wert.isEmpty() && std::all_of(wert.begin(), wert.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool istKonto(QStringView wert)
+{
+    return wert.size() >= KontoStellenMin && wert.size() <= KontoStellenMax && nurZiffern(wert);
+}
+
+// Why an account may not stand beside those set before; empty where it may.
+QString gleichVieleStellen(const QString &konto, const Einstellungen &e)
+{
+    const int stellen = e.kontenstellen();
+    if (stellen == 0 || stellen == konto.size())
+        return {};
+    return QStringLiteral("das Konto „%1“ hat %2 Ziffern, die Konten davor %3; alle Konten haben gleich viele Ziffern")
+        .arg(konto, QString::number(konto.size()), QString::number(stellen));
+}
+
+QString kontoLesen(const QString &schluessel, const QString &wert, const Einstellungen &e, QString &ziel)
+{
+    if (!istKonto(wert))
+        return QStringLiteral("„%1“ ist %2, nicht „%3“").arg(schluessel, KontoForm, wert);
+    if (QString grund = gleichVieleStellen(wert, e); !grund.isEmpty())
+        return grund;
+    ziel = wert;
+    return {};
+}
+
+QString kontenrahmenLesen(const QString &schluessel, const QString &wert, std::optional<Kontenrahmen> &ziel)
+{
+    for (const Kontenrahmen rahmen : {Kontenrahmen::Skr03, Kontenrahmen::Skr04})
+        if (wert == kontenrahmenName(rahmen)) {
+            ziel = rahmen;
+            return {};
+        }
+    return QStringLiteral("„%1“ ist „SKR03“ oder „SKR04“, nicht „%2“").arg(schluessel, wert);
+}
+
+// One of the tax adviser's numbers, from von to bis.
+QString nummerLesen(const QString &schluessel, const QString &wert, int von, int bis, std::optional<int> &ziel)
+{
+    const int zahl = wert.size() <= 7 && nurZiffern(wert) ? wert.toInt() : 0;
+    if (zahl < von || zahl > bis)
+        return QStringLiteral("„%1“ ist eine Zahl von %2 bis %3, nicht „%4“")
+            .arg(schluessel, QString::number(von), QString::number(bis), wert);
+    ziel = zahl;
+    return {};
+}
+
+// A quoted key: "Text" = KONTO [Art].
+QString regelLesen(const Einstellungszeile &zeile, Einstellungen &e)
+{
+    const QStringList teile = zeile.wert.simplified().split(u' ');
+    Bewegungsart art = Bewegungsart::Betrieb;
+    bool artGelesen = teile.size() == 1;
+    for (const Bewegungsart a : {Bewegungsart::Betrieb, Bewegungsart::Privat, Bewegungsart::Geldtransit})
+        if (teile.size() == 2 && teile[1] == bewegungsartName(a)) {
+            art = a;
+            artGelesen = true;
+        }
+    if (!artGelesen || !istKonto(teile[0]))
+        return QStringLiteral("die Regel „%1“ nennt %2 und danach wahlweise „Betrieb“, „Privat“ oder „Geldtransit“, "
+                              "nicht „%3“")
+            .arg(zeile.schluessel, KontoForm, zeile.wert);
+    if (QString grund = gleichVieleStellen(teile[0], e); !grund.isEmpty())
+        return grund;
+    // The first rule that matches counts: a text that holds an earlier
+    // rule's text is always matched by that rule first.
+    for (const Kontierungsregel &frueher : e.regeln)
+        if (zeile.schluessel.contains(frueher.text, Qt::CaseInsensitive))
+            return QStringLiteral("die Regel „%1“ greift nie, denn jede Beschreibung mit „%1“ enthält auch „%2“ aus "
+                                  "Zeile %3")
+                .arg(zeile.schluessel, frueher.text, QString::number(frueher.zeile));
+    e.regeln.push_back(Kontierungsregel{zeile.zeile, zeile.schluessel, teile[0], art});
     return {};
 }
 
@@ -59,12 +144,21 @@ const Schluessel Schluesseltabelle[] = {
          e.inhaber = w;
          return QString();
      }},
+    {u"Kontenrahmen",
+     [](const QString &s, const QString &w, Einstellungen &e) { return kontenrahmenLesen(s, w, e.kontenrahmen); }},
+    {u"Zahlungskonto",
+     [](const QString &s, const QString &w, Einstellungen &e) { return kontoLesen(s, w, e, e.zahlungskonto); }},
+    {u"Einnahmen",
+     [](const QString &s, const QString &w, Einstellungen &e) { return kontoLesen(s, w, e, e.einnahmen); }},
+    {u"Ausgaben", [](const QString &s, const QString &w, Einstellungen &e) { return kontoLesen(s, w, e, e.ausgaben); }},
+    {u"Beraternummer", [](const QString &s, const QString &w,
+                          Einstellungen &e) { return nummerLesen(s, w, 1001, 9999999, e.beraternummer); }},
+    {u"Mandantennummer", [](const QString &s, const QString &w,
+                            Einstellungen &e) { return nummerLesen(s, w, 1, 99999, e.mandantennummer); }},
 };
 
 const Schluessel *schluesselFinden(const Einstellungszeile &zeile)
 {
-    if (zeile.inAnfuehrungszeichen)
-        return nullptr;
     for (const Schluessel &s : Schluesseltabelle)
         if (s.name == zeile.schluessel)
             return &s;
@@ -140,6 +234,34 @@ QString fremdGrund(const struct stat &st, const QString &kassenbuchPfad, uid_t k
 
 } // namespace
 
+bool Einstellungen::kontiert() const
+{
+    return kontenrahmen || !zahlungskonto.isEmpty() || !einnahmen.isEmpty() || !ausgaben.isEmpty() || !regeln.empty();
+}
+
+int Einstellungen::kontenstellen() const
+{
+    for (const QString *konto : {&zahlungskonto, &einnahmen, &ausgaben})
+        if (!konto->isEmpty())
+            return int(konto->size());
+    return regeln.empty() ? 0 : int(regeln.front().konto.size());
+}
+
+QString kontenrahmenName(Kontenrahmen rahmen)
+{
+    return rahmen == Kontenrahmen::Skr03 ? QStringLiteral("SKR03") : QStringLiteral("SKR04");
+}
+
+QString bewegungsartName(Bewegungsart art)
+{
+    switch (art) {
+    case Bewegungsart::Betrieb: return QStringLiteral("Betrieb");
+    case Bewegungsart::Privat: return QStringLiteral("Privat");
+    case Bewegungsart::Geldtransit: return QStringLiteral("Geldtransit");
+    }
+    return {};
+}
+
 QString einstellungenPfad(DateiSystem &system, const QString &kassenbuchPfad)
 {
     QString beiDerDatei = kassenbuchPfad;
@@ -178,6 +300,11 @@ Einstellungen einstellungenAusText(const QByteArray &bytes, const QString &datei
     Einstellungen einstellungen;
     std::array<int, std::size(Schluesseltabelle)> ersteZeile{}; // 0: not set yet
     for (const Einstellungszeile &zeile : einstellungszeilen(bytes, datei)) {
+        if (zeile.inAnfuehrungszeichen) {
+            if (const QString grund = regelLesen(zeile, einstellungen); !grund.isEmpty())
+                throw zeilenFehler(datei, zeile.zeile, grund);
+            continue;
+        }
         const Schluessel *schluessel = schluesselFinden(zeile);
         if (!schluessel)
             throw zeilenFehler(datei, zeile.zeile, unbekannt(zeile.schluessel));

@@ -9,6 +9,16 @@
 //   Kassenbuch = ja
 //   # who keeps it, as the printed book of a year names the owner
 //   Inhaber = Erika Mustermann, Hauptstraße 1, 12345 Musterstadt
+//   Kontenrahmen = SKR03
+//   Einnahmen = 8400
+//   Ausgaben = 4980
+//   "Einzahlung Bank" = 1360 Geldtransit
+//
+// A key in double quotes is a rule of the accounts (Kontierungsregel): its
+// value is an account and, after it, the kind of the movement ("Betrieb",
+// the default, "Privat" or "Geldtransit"). Accounts are 4 to 8 digits, all
+// accounts of a file as many; a rule that can never match, because an
+// earlier rule's text is part of its own, is an error too.
 //
 // "#" outside a quoted key starts a comment to the end of the line; blank
 // and comment lines are skipped, blanks around key and value trimmed, and a
@@ -42,6 +52,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <sys/types.h>
 #include <vector>
 
@@ -49,12 +60,56 @@ namespace selvar {
 
 constexpr off_t EinstellungenGroesste = 1 << 20; // 1 MiB
 
+// The chart of accounts the ledger's accounts belong to.
+enum class Kontenrahmen { Skr03, Skr04 };
+
+// What a record's money is, by the rule its description matches.
+enum class Bewegungsart {
+    Betrieb,     // business income or expense
+    Privat,      // a private withdrawal or deposit
+    Geldtransit, // money moved between the business's own accounts
+};
+
+// "Text" = KONTO [Art]: the counter-account and the kind of the records
+// whose description holds the text, in any case.
+struct Kontierungsregel {
+    int zeile = 0; // where it stands in the file
+    QString text;
+    QString konto;
+    Bewegungsart art = Bewegungsart::Betrieb;
+
+    bool operator==(const Kontierungsregel &) const = default;
+};
+
 // What the file sets; each member holds its default where the file does not
 // set it.
 struct Einstellungen {
     bool kassenbuch = false; // "Kassenbuch = ja": the ledger holds a till's movements
     QString inhaber;         // "Inhaber = …": its owner, a name and an address; empty: none
+    std::optional<Kontenrahmen> kontenrahmen;
+    // The accounts, empty where not set: the one the ledger's money goes
+    // through, and the counter-accounts of income and expenses that no rule
+    // matches.
+    QString zahlungskonto;
+    QString einnahmen;
+    QString ausgaben;
+    // The tax adviser's numbers for the DATEV file.
+    std::optional<int> beraternummer;
+    std::optional<int> mandantennummer;
+    std::vector<Kontierungsregel> regeln; // in the order of the file
+
+    // The file gives the records accounts: a chart, an account or a rule.
+    bool kontiert() const;
+    // How many digits the file's accounts have; 0 where it names none.
+    int kontenstellen() const;
+
+    bool operator==(const Einstellungen &) const = default;
 };
+
+// "SKR03", "SKR04"; "Betrieb", "Privat", "Geldtransit": as the file and the
+// outputs name them.
+QString kontenrahmenName(Kontenrahmen rahmen);
+QString bewegungsartName(Bewegungsart art);
 
 // One line that sets a key, as the file has it; the typed settings are read
 // from these, in the order of the file.

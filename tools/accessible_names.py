@@ -1,7 +1,9 @@
 """Starts the program on a ledger of 24 records and checks over AT-SPI the
 accessible names of its main window, of its lists after a pick and of its
-two dialogs, and what a move, a list jump and an evaluation tell a screen
-reader. Runs inside the D-Bus session of xvfb-accessibility-test.sh."""
+two dialogs, what the start, a move, a list jump, an evaluation, an open
+and an append tell a screen reader, that the open dialog's file list marks
+its current entry and that the focus is in the date field after an open.
+Runs inside the D-Bus session of xvfb-accessibility-test.sh."""
 
 import struct
 import subprocess
@@ -24,11 +26,11 @@ BEZEICHNUNGEN = ["+", "-", "Datensatznummer.:", "Datum.................:",
                  "Summe Einnahme......:", "Summe Ausgaben......:", "Saldo/Haben............:"]
 
 
-def kassenbuch_schreiben(pfad):
-    """SELVAR.SLV: record i of the 2nd of January, income i euros; record 7
-    an expense of 7 euros."""
+def kassenbuch_schreiben(pfad, saetze=SAETZE):
+    """Record i of the 2nd of January, income i euros; record 7 an expense
+    of 7 euros."""
     with open(pfad, "wb") as datei:
-        for i in range(1, SAETZE + 1):
+        for i in range(1, saetze + 1):
             betrag = (-i if i == 7 else i) * 10000
             beschreibung = f"Satz {i}".encode("cp1252").ljust(1000, b" ")
             datei.write(b"02.01.2024" + struct.pack("<q", betrag) + beschreibung)
@@ -118,11 +120,18 @@ def x_fenster_fokussieren(titel):
     subprocess.run(["xdotool", "windowfocus", "--sync", fenster[0]], check=False)
 
 
-def ereignisse_pruefen(frame):
+def start_pruefen(ansagen):
+    """The start names the ledger and the position once the window is active."""
+    x_fenster_fokussieren("^Selvar - ")
+    if not ansagen.warten(f"SELVAR.SLV, Datensatz {SAETZE} von {SAETZE}"):
+        return [f"nach dem Start keine Ansage des Kassenbuchs, gehört: {ansagen.gehoert}"]
+    return []
+
+
+def ereignisse_pruefen(frame, ansagen):
     """A move, an evaluation and a list jump are announced, and the lists
     keep their names after a pick."""
     fehler = []
-    ansagen = Ansagen()
     knopf = lambda name: element(frame, "push button", name)
 
     knopf("Vorheriger Datensatz").queryAction().doAction(0)
@@ -175,6 +184,38 @@ def dialoge_pruefen(frame, pid):
     return fehler
 
 
+def oeffnen_pruefen(frame, pid, ansagen):
+    """By the keyboard alone: the open dialog's file list marks its first
+    file, Enter chooses it and Enter on OK opens it; the open is announced
+    and leaves the focus in the date field; then "+" appends a record."""
+    fehler = []
+    x_fenster_fokussieren("^Selvar - ")
+    tasten("alt+d", "f")
+    dialog = fenster_finden(pid, lambda fenster: fenster.name == "Datei öffnen...")
+    if dialog is None:
+        return ["der Dialog „Datei öffnen...“ erscheint nicht"]
+    x_fenster_fokussieren("^Datei öffnen\\.\\.\\.")
+    tasten("Tab", "Tab")
+    liste = element(dialog, "list", "Dateien")
+    time.sleep(0.5)
+    markiert = [(liste.getChildAtIndex(i).name, liste.getChildAtIndex(i).getState().contains(pyatspi.STATE_FOCUSED))
+                for i in range(liste.childCount)
+                if liste.getChildAtIndex(i).getState().contains(pyatspi.STATE_SELECTED)]
+    if markiert != [("KASSE.SLV", True)]:
+        fehler.append(f"in der Dateiliste markiert und im Fokus: {markiert} statt KASSE.SLV")
+    tasten("Return", "Tab", "Return")
+    if not ansagen.warten("KASSE.SLV, Datensatz 3 von 3"):
+        fehler.append(f"nach dem Öffnen keine Ansage des Kassenbuchs, gehört: {ansagen.gehoert}")
+    if not element(frame, "text", "Datum").getState().contains(pyatspi.STATE_FOCUSED):
+        fehler.append("nach dem Öffnen ist der Fokus nicht im Datum")
+    # Record 3 has an amount: from the date field over the income, the
+    # expense and the description to "+", which Enter presses.
+    tasten("Tab", "Tab", "Tab", "Tab", "Return")
+    if not ansagen.warten("neuer Datensatz 4 von 4"):
+        fehler.append(f"nach „+“ auf dem letzten Satz nicht „neuer Datensatz 4 von 4“, gehört: {ansagen.gehoert}")
+    return fehler
+
+
 def pruefen(frame):
     elemente = list(alle(frame))
     fehler = []
@@ -197,6 +238,9 @@ def pruefen(frame):
 def main():
     programm = sys.argv[1]
     kassenbuch_schreiben("SELVAR.SLV")
+    kassenbuch_schreiben("KASSE.SLV", 3)
+    # Listening from before the start, which announces the ledger.
+    ansagen = Ansagen()
     prozess = subprocess.Popen([programm])
     try:
         frame = fenster_finden(prozess.pid)
@@ -205,7 +249,8 @@ def main():
             return 1
         fehler = pruefen(frame)
         if not fehler:
-            fehler = ereignisse_pruefen(frame) + dialoge_pruefen(frame, prozess.pid)
+            fehler = (start_pruefen(ansagen) + ereignisse_pruefen(frame, ansagen) + dialoge_pruefen(frame, prozess.pid)
+                      + oeffnen_pruefen(frame, prozess.pid, ansagen))
         for f in fehler:
             print("FEHLER:", f)
         if fehler:
@@ -214,7 +259,8 @@ def main():
             return 1
         print("OK: Eingabefelder, Listen, Rollbalken und Knöpfe tragen ihre Namen, "
               "die Bezeichnungen ihre Beschriftung, die Listen auch nach einer Wahl, die Dialoge "
-              "ihre; Bewegung, Sprung und Auswertung werden angesagt")
+              "ihre; Start, Bewegung, Sprung, Auswertung, Öffnen und Anhängen werden angesagt, "
+              "die Dateiliste markiert ihren Eintrag, nach dem Öffnen steht der Fokus im Datum")
         return 0
     finally:
         prozess.terminate()

@@ -4,7 +4,8 @@
 set -eu
 
 # The tests also read the exports back with Python's csv module, hledger and
-# ledger, the cash report with poppler-utils (pdftotext, pdfinfo, pdffonts),
+# ledger, the auditor's package with xmllint (libxml2-utils), the cash report
+# with poppler-utils (pdftotext, pdfinfo, pdffonts),
 # and the window's accessible names over AT-SPI; the install test
 # checks the desktop entry, the AppStream file and the MIME type with their
 # validators and xdg-mime (which asks gio, as GNOME does) and the program's
@@ -16,7 +17,7 @@ set -eu
 # watches the X server through libxcb and the Damage extension's protocol.
 PAKETE="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev fonts-liberation poppler-utils \
 xvfb xauth xdotool x11-utils libxcb1-dev x11proto-dev \
-python3 hledger ledger dbus-daemon at-spi2-core python3-pyatspi \
+python3 hledger ledger libxml2-utils dbus-daemon at-spi2-core python3-pyatspi \
 desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin binutils \
 clang clang-format libclang-rt-14-dev imagemagick lintian"
 

@@ -4,6 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QEvent>
+#include <QTimer>
+#include <utility>
 
 namespace selvar {
 
@@ -69,7 +72,34 @@ public:
         if (QAccessibleInterface *schnittstelle = QAccessible::queryAccessibleInterface(this);
             schnittstelle && schnittstelle->role() != QAccessible::Notification)
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(schnittstelle));
+        fenster->installEventFilter(this);
     }
+
+    // Appears anew, named text.
+    void sagen(const QString &text)
+    {
+        wartend_.clear();
+        hide();
+        setAccessibleName(text);
+        show();
+    }
+
+    void warten(const QString &text) { wartend_ = text; }
+
+protected:
+    // The window is activated before Qt moves the focus into it.
+    bool eventFilter(QObject *fenster, QEvent *ereignis) override
+    {
+        if (ereignis->type() == QEvent::WindowActivate && !wartend_.isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                if (!wartend_.isEmpty() && window()->isActiveWindow())
+                    sagen(std::exchange(wartend_, {}));
+            });
+        return QWidget::eventFilter(fenster, ereignis);
+    }
+
+private:
+    QString wartend_;
 };
 
 class Benachrichtigung : public QAccessibleWidget {
@@ -118,10 +148,18 @@ void ansagen(QWidget *imFenster, const QString &text)
 {
     if (!imFenster || text.isEmpty())
         return;
-    Ansagefeld &ansage = ansagefeld(*imFenster->window());
-    ansage.hide();
-    ansage.setAccessibleName(text);
-    ansage.show();
+    ansagefeld(*imFenster->window()).sagen(text);
+}
+
+void ansagenImAktivenFenster(QWidget &fenster, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    Ansagefeld &ansage = ansagefeld(*fenster.window());
+    if (fenster.isActiveWindow())
+        ansage.sagen(text);
+    else
+        ansage.warten(text);
 }
 
 } // namespace selvar

@@ -21,6 +21,11 @@ void zugaenglichkeitEinrichten();
 // that appears: the window of imFenster has one, an object without size,
 // named text and shown anew for each announcement.
 void ansagen(QWidget *imFenster, const QString &text);
+// ansagen() at once where the window is the active one; otherwise once it
+// is, after Qt has given the focus back to its control, so that a screen
+// reader has spoken of the window and the focus first: at the start, and
+// after a dialog. Of texts that wait, the last one is said.
+void ansagenImAktivenFenster(QWidget &fenster, const QString &text);
 // Makes the window's notification object before the window is shown, so
 // that the first announcement does not add an object to a shown window.
 void ansagenVorbereiten(QWidget &fenster);

@@ -129,6 +129,19 @@ Beschreibungsfeld::Beschreibungsfeld(QWidget *eltern)
 {
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { platzhalter_ = false; });
+}
+
+void Beschreibungsfeld::platzhalterZeigen(const QString &text)
+{
+    setPlainText(text);
+    platzhalter_ = true;
+}
+
+void Beschreibungsfeld::platzhalterErsetzen()
+{
+    if (platzhalter_ && !isReadOnly())
+        selectAll();
 }
 
 void Beschreibungsfeld::setLaengenmass(Laengenmass mass)
@@ -197,6 +210,8 @@ void Beschreibungsfeld::keyPressEvent(QKeyEvent *ereignis)
     const bool umbruch = ereignis->matches(QKeySequence::InsertParagraphSeparator)
                       || ereignis->matches(QKeySequence::InsertLineSeparator);
     const QString getippt = umbruch ? QStringLiteral("\n") : eingefuegterText(*ereignis, true);
+    if (!getippt.isEmpty())
+        platzhalterErsetzen();
     const QString eingabe = getippt.isEmpty() || isReadOnly() ? getippt : angeglichen(getippt);
     if (!getippt.isEmpty() && (eingabe.isEmpty() || passenderTeil(eingabe).size() < eingabe.size())) {
         ereignis->accept();
@@ -216,6 +231,7 @@ void Beschreibungsfeld::insertFromMimeData(const QMimeData *quelle)
 {
     if (!quelle->hasText())
         return;
+    platzhalterErsetzen();
     QMimeData gekuerzt;
     gekuerzt.setText(passenderTeil(angeglichen(einheitlicheZeilenumbrueche(quelle->text()))));
     QPlainTextEdit::insertFromMimeData(&gekuerzt);
@@ -223,6 +239,8 @@ void Beschreibungsfeld::insertFromMimeData(const QMimeData *quelle)
 
 void Beschreibungsfeld::inputMethodEvent(QInputMethodEvent *ereignis)
 {
+    if (!ereignis->commitString().isEmpty() || !ereignis->preeditString().isEmpty())
+        platzhalterErsetzen();
     const QString eingabe = angeglichen(einheitlicheZeilenumbrueche(ereignis->commitString()));
     const QString passend = passenderTeil(eingabe);
     if (passend == ereignis->commitString()) {

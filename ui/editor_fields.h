@@ -58,6 +58,9 @@ public:
     void setLaengenmass(Laengenmass mass);
     // The text of the field with "\n" for every line break.
     QString feldText() const;
+    // Shows text that stands for no description yet: the first text put
+    // into the field replaces it whole, wherever the caret stands.
+    void platzhalterZeigen(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *ereignis) override;
@@ -76,8 +79,11 @@ private:
     // Undo or redo, taken back again where the text then does not fit: a
     // line break that comes back is a new one and can take a byte more.
     void schritt(bool wiederholen);
+    // Before text is put in: the placeholder is selected, to be replaced.
+    void platzhalterErsetzen();
 
     Laengenmass mass_;
+    bool platzhalter_ = false;
 };
 
 } // namespace selvar

@@ -52,6 +52,37 @@ void textZeigen(Steuerelement *element, const QString &text)
         element->setText(text);
 }
 
+// The whole text of an editor field, to be replaced by what is typed next.
+void ganzMarkieren(QWidget *feld)
+{
+    if (auto *zeile = qobject_cast<QLineEdit *>(feld))
+        zeile->selectAll();
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(feld))
+        text->selectAll();
+}
+
+// A field that the keyboard or the program gives the focus has its text
+// selected, as Qt's line edits do it for Tab alone; a click places the
+// caret, and the focus that comes back from a menu, a box or another
+// window finds the field as it left it.
+bool markiertBeimBetreten(Qt::FocusReason grund)
+{
+    return grund == Qt::TabFocusReason || grund == Qt::BacktabFocusReason || grund == Qt::ShortcutFocusReason
+        || grund == Qt::OtherFocusReason;
+}
+
+// A field that has the focus when the program gives it a new text, or when
+// the editor goes to another record, has its text selected: what is typed
+// then replaces it.
+void feldZeigen(QLineEdit *feld, const QString &text, bool andererSatz)
+{
+    if (feld->text() == text && !andererSatz)
+        return;
+    textZeigen(feld, text);
+    if (feld->hasFocus())
+        feld->selectAll();
+}
+
 // A label of a figure or name shows its text; where the text is wider than
 // the label, the tooltip holds the whole of it. zusatz follows in the
 // tooltip as a paragraph of its own, wrapped to the tooltip's width.
@@ -103,8 +134,7 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     // focus from the first moment on, so its GotFocus runs now.
     tabReihenfolgeSetzen();
     behandeln([this, &umgebung] { editor_.start(umgebung.kassenbuch); });
-    CtlDatum->setFocus(Qt::OtherFocusReason);
-    fokusAngekommen(Feld::Datum);
+    fokusInsDatum();
 
     adjustSize();
     if (const QScreen *bildschirm = screen())
@@ -126,6 +156,7 @@ const Auswertungsanzeige &Selvar::auswertung() const
 void Selvar::behandeln(const std::function<void()> &handler)
 {
     std::optional<Meldung> fehler;
+    const bool warAktiv = isActiveWindow();
     try {
         handler();
     } catch (const Fehler &f) {
@@ -136,7 +167,13 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
-    ansagen(this, editor_.ansageAbholen());
+    // The start's words wait for the window, and so do those of a command
+    // that took the keyboard from it (a dialog) until it has it back; a
+    // command given to a window that is not the active one is told at once.
+    if (!gezeigt_ || warAktiv)
+        ansagenImAktivenFenster(*this, editor_.ansageAbholen());
+    else
+        ansagen(this, editor_.ansageAbholen());
     for (const QString &hinweis : editor_.hinweiseAbholen())
         melden({QStringLiteral("Hinweis"), hinweis, Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok});
     if (fehler)
@@ -225,6 +262,19 @@ bool Selvar::eventFilter(QObject *objekt, QEvent *ereignis)
         // Before the control acts on its focus, so that the date fill comes
         // before a Tab selects the date.
         fokusAngekommen(feld);
+        if (feld && markiertBeimBetreten(static_cast<QFocusEvent *>(ereignis)->reason()))
+            ganzMarkieren(static_cast<QWidget *>(objekt));
+        break;
+    case QEvent::FocusOut:
+        // The description lets go of its selection as the line edits do.
+        if (objekt == CtlBeschreibung) {
+            const Qt::FocusReason grund = static_cast<QFocusEvent *>(ereignis)->reason();
+            if (grund != Qt::ActiveWindowFocusReason && grund != Qt::PopupFocusReason) {
+                QTextCursor cursor = CtlBeschreibung->textCursor();
+                cursor.clearSelection();
+                CtlBeschreibung->setTextCursor(cursor);
+            }
+        }
         break;
     default: break;
     }
@@ -236,6 +286,16 @@ void Selvar::fokusAngekommen(std::optional<Feld> feld)
     const std::optional<Feld> von = fokusFeld_;
     fokusFeld_ = feld;
     behandeln([this, von, feld] { editor_.fokusWechsel(von, feld); });
+}
+
+void Selvar::fokusInsDatum()
+{
+    // In a window that is not active yet the focus comes without an event:
+    // its GotFocus runs here.
+    CtlDatum->setFocus(Qt::OtherFocusReason);
+    if (fokusFeld_ != Feld::Datum)
+        fokusAngekommen(Feld::Datum);
+    CtlDatum->selectAll();
 }
 
 void Selvar::closeEvent(QCloseEvent *ereignis)
@@ -276,13 +336,18 @@ void Selvar::anzeigen()
 {
     zeigtAn_ = true;
     const EditorFelder &f = editor_.felder();
-    textZeigen(CtlDatum, f.CtlDatum);
-    textZeigen(CtlEin, f.CtlEin);
-    textZeigen(CtlAus, f.CtlAus);
-    if (f.CtlBeschreibung != beschreibungGezeigt_) {
+    // Every move, append and open shows another position.
+    const bool andererSatz = CtlSatzNr->text() != f.CtlSatzNr;
+    feldZeigen(CtlDatum, f.CtlDatum, andererSatz);
+    feldZeigen(CtlEin, f.CtlEin, andererSatz);
+    feldZeigen(CtlAus, f.CtlAus, andererSatz);
+    const bool beschreibungNeu = f.CtlBeschreibung != beschreibungGezeigt_;
+    if (beschreibungNeu) {
         beschreibungGezeigt_ = f.CtlBeschreibung;
         CtlBeschreibung->setPlainText(beschreibungGezeigt_);
     }
+    if ((beschreibungNeu || andererSatz) && CtlBeschreibung->hasFocus())
+        CtlBeschreibung->selectAll();
     beschriftungZeigen(CtlSatzNr, f.CtlSatzNr);
     // A ledger that is only read: the fields can be read, selected and
     // copied but take no typing, and the file label says why.

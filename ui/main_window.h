@@ -87,6 +87,9 @@ private:
     // A control of the window got the focus: one of the four fields, or
     // nullopt for another one.
     void fokusAngekommen(std::optional<Feld> feld);
+    // The keyboard focus goes into the date field, its text selected: at
+    // the start and after a ledger was opened.
+    void fokusInsDatum();
 
     Editor editor_;
     Auswertungsanzeige anzeige_;

@@ -2,6 +2,7 @@
 // colours and fonts, and the focus order set when the window loads.
 
 #include "ui/editor_fields.h"
+#include "ui/enter_key.h"
 #include "ui/layout.h"
 #include "ui/main_window.h"
 #include "ui/record_list.h"
@@ -54,6 +55,7 @@ QPushButton *knopf(QWidget *eltern, const char *name, const QRect &ort, const QS
         k->setAccessibleName(sprechname);
     k->setFont(schrift(false));
     k->setAutoDefault(false);
+    enterDrueckt(*k);
     farben(k, {{QPalette::Button, k->palette().color(QPalette::Base)}});
     return k;
 }
@@ -110,7 +112,7 @@ void Selvar::steuerelementeAnlegen()
     CtlBeschreibung->setFont(schrift(false));
     CtlBeschreibung->setAccessibleName(QStringLiteral("Beschreibung"));
     beschreibungGezeigt_ = AnfangsBeschreibung;
-    CtlBeschreibung->setPlainText(beschreibungGezeigt_);
+    CtlBeschreibung->platzhalterZeigen(beschreibungGezeigt_);
 
     auto *rahmen3 = rahmen(rahmen1, "Rahmen3", twips(45, 2190, 1695, 1095), QString());
     CtlPlus = knopf(rahmen3, "CtlPlus", twips(75, 255, 375, 285), QStringLiteral("+"),

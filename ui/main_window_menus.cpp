@@ -74,6 +74,8 @@ void Selvar::menuesAnlegen()
         DateiLaden dialog(
             editor_, meldungen_, [this] { auswertungLeeren(); }, this);
         dialogZeigen(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            fokusInsDatum();
     });
     datei->addSeparator()->setObjectName(QStringLiteral("MNU_Leer"));
     befehl(datei, "MNU_ende", QStringLiteral("&Programmende"), [this] { programmende(); });

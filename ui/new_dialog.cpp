@@ -2,6 +2,7 @@
 
 #include "editor/editor_state.h"
 #include "ui/dialog_layout.h"
+#include "ui/enter_key.h"
 #include "ui/message_box.h"
 
 #include <QLineEdit>
@@ -27,6 +28,7 @@ Anlegen::Anlegen(Editor &editor, Meldungen &meldungen, QWidget *eltern)
     for (QPushButton *befehl : {befehl1, befehl2}) {
         befehl->setAutoDefault(false);
         befehl->setDefault(false);
+        enterDrueckt(*befehl);
     }
     setTabOrder(text1_, befehl1);
     setTabOrder(befehl1, befehl2);
@@ -34,6 +36,8 @@ Anlegen::Anlegen(Editor &editor, Meldungen &meldungen, QWidget *eltern)
 
     // Every change of the name, the preset one included, is the name to open next.
     connect(text1_, &QLineEdit::textChanged, this, [this](const QString &text) { editor_.global().Dateiname = text; });
+    // Enter in the name is OK; Escape, as in every dialog, Abbrechen.
+    connect(text1_, &QLineEdit::returnPressed, this, &Anlegen::ok);
     connect(befehl1, &QPushButton::clicked, this, &Anlegen::ok);
     connect(befehl2, &QPushButton::clicked, this, &Anlegen::reject);
 

@@ -3,6 +3,7 @@
 #include "editor/editor_state.h"
 #include "ui/accessibility.h"
 #include "ui/dialog_layout.h"
+#include "ui/enter_key.h"
 #include "ui/message_box.h"
 
 #include <QComboBox>
@@ -85,6 +86,7 @@ DateiLaden::DateiLaden(Editor &editor, Meldungen &meldungen, std::function<void(
     for (QPushButton *befehl : {befehl1, befehl2}) {
         befehl->setAutoDefault(false);
         befehl->setDefault(false);
+        enterDrueckt(*befehl);
     }
     // Small folder icons, so that the short list shows several directories.
     verzeichnis1_->setIconSize(QSize(16, 16));
@@ -180,6 +182,11 @@ bool DateiLaden::verzeichnisSetzen(const QString &pfad)
     // QDir matches name filters without regard to case unless told otherwise.
     datei1_->clear();
     datei1_->addItems(verzeichnis.entryList({KassenbuchMuster}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    // The first file is marked as the current one, which a screen reader
+    // reads when the list gets the focus and from which Down goes on;
+    // Enter or a double click chooses it.
+    if (datei1_->count() > 0)
+        datei1_->setCurrentRow(0);
     return true;
 }
 

@@ -194,8 +194,8 @@ class Befehlszeile(unittest.TestCase):
                 self.assertEqual(ergebnis.stdout, hilfe.stdout)
         text = hilfe.stdout.decode()
         for teil in ("Aufruf:", "[Optionen] [Kassenbuch]", "Optionen:", "Zeigt Hilfe", "--csv <Kassenbuch>",
-                     "--journal <Kassenbuch>", "--bericht <Jahr>", "--protokoll <Kassenbuch>", "--pruefen <Kassenbuch>",
-                     "--anker <Prüfsumme>", "--inhaber <Text>",
+                     "--journal <Kassenbuch>", "--bericht <Jahr>", "--datev <Jahr>", "--pruefdaten <Jahr>",
+                     "--protokoll <Kassenbuch>", "--pruefen <Kassenbuch>", "--anker <Prüfsumme>", "--inhaber <Text>",
                      "--stand <Zeitpunkt>", "Ohne Argumente öffnet Selvar sein Fenster",
                      "ohne grafischen Bildschirm", "Argumente:"):
             self.assertIn(teil, text)
@@ -218,11 +218,19 @@ class Befehlszeile(unittest.TestCase):
             (["A.SLV", "--journal", "K.SLV"], "Unerwartetes Argument „A.SLV“"),
             (["--csv", "K.SLV", "--journal", "K.SLV"], "Bitte nur eine Ausgabe wählen, und nur einmal: "
                                                        "--csv KASSENBUCH, --journal KASSENBUCH, --protokoll KASSENBUCH, "
-                                                       "--pruefen KASSENBUCH oder --bericht JAHR KASSENBUCH."),
+                                                       "--pruefen KASSENBUCH, --bericht JAHR KASSENBUCH, --datev JAHR "
+                                                       "KASSENBUCH oder --pruefdaten JAHR KASSENBUCH ORDNER."),
             (["--csv", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
             (["--bericht", "2024", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
             (["--bericht", "2024"], "Nach --bericht 2024 fehlt das Kassenbuch"),
             (["--bericht", "2024", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--datev", "2024"], "Nach --datev 2024 fehlt das Kassenbuch"),
+            (["--datev", "2024", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--pruefdaten", "2024"], "Nach --pruefdaten 2024 fehlen das Kassenbuch und der neue Ordner"),
+            (["--pruefdaten", "2024", "K.SLV"], "Nach --pruefdaten 2024 K.SLV fehlt der neue Ordner"),
+            (["--pruefdaten", "2024", "K.SLV", "P", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--datev", "2024", "K.SLV", "--pruefdaten", "2024", "K.SLV", "P"], "nur eine Ausgabe"),
+            (["--stand", "2026-12-24", "--datev", "2024", "K.SLV"], "gilt nur zusammen mit"),
             (["--protokoll"], "Nach '--protokoll' fehlt der Wert"),
             (["--protokoll", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
             (["--protokoll", "K.SLV", "--csv", "K.SLV"], "nur eine Ausgabe"),
@@ -240,6 +248,7 @@ class Befehlszeile(unittest.TestCase):
             (["--pruefen", "K.SLV", "--anker", "1", "--anker", "2"], "--anker PRÜFSUMME gilt nur zusammen mit"),
             (["--inhaber", "Erika", "--pruefen", "K.SLV"],
              "--inhaber TEXT gilt nur zusammen mit --bericht JAHR KASSENBUCH, und nur einmal."),
+            (["--inhaber", "Erika", "--datev", "2024", "K.SLV"], "--inhaber TEXT gilt nur zusammen mit --bericht"),
         ]
         self.kassenbuch()
         vorher = inhalt(self.ordner)
@@ -343,7 +352,7 @@ class Befehlszeile(unittest.TestCase):
             ("GESPERRT.SLV", "Zugriff verweigert", True),
         ]
         vorher = inhalt(self.ordner)
-        for export in (["--csv"], ["--journal"], ["--bericht", "2024"]):
+        for export in (["--csv"], ["--journal"], ["--bericht", "2024"], ["--datev", "2024"]):
             for name, grund, als_niemand in faelle:
                 with self.subTest(export=export, name=name):
                     ergebnis = ausfuehren(*export, name, cwd=self.ordner, als_niemand=als_niemand)

@@ -46,6 +46,8 @@ private slots:
     void okOhneDatei_data();
     void okOhneDatei();
     void nameOhneEndungWirdUeberDateinameGeoeffnet();
+    void tastatur_data();
+    void tastatur();
     void aufbau();
 };
 
@@ -175,6 +177,42 @@ void NewDialogTest::nameOhneEndungWirdUeberDateinameGeoeffnet()
     QCOMPARE(u.editor.felder().TXT_Datei, "kasse.dat");
     QCOMPARE(u.editor.felder().CtlSatzNr, "1 / 0");
     QCOMPARE(u.editor.global().Anzahl, 0);
+}
+
+void NewDialogTest::tastatur_data()
+{
+    QTest::addColumn<QString>("steuerelement");
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<int>("modifikatoren");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Enter im Namen") << "Text1" << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("Enter des Ziffernblocks im Namen")
+        << "Text1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Escape im Namen") << "Text1" << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    QTest::newRow("Enter auf OK") << "Befehl1" << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("Enter auf Abbrechen") << "Befehl2" << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    QTest::newRow("Escape auf OK") << "Befehl1" << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+}
+
+// Enter in the name is OK, Escape is Abbrechen, and Enter presses the
+// button that has the focus.
+void NewDialogTest::tastatur()
+{
+    QFETCH(QString, steuerelement);
+    QFETCH(int, taste);
+    QFETCH(int, modifikatoren);
+    QFETCH(bool, ok);
+    Dialogprobe u;
+    QVERIFY(u.startenMit(2));
+    auto dialog = zeigen(u);
+    tippen(*dialog, "neu.SLV");
+    QWidget *ziel = element(*dialog, steuerelement.toLatin1());
+    ziel->setFocus();
+    QTest::keyClick(ziel, Qt::Key(taste), Qt::KeyboardModifiers(modifikatoren));
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(ok ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(QFile::exists(u.pfad("neu.SLV")), ok);
 }
 
 void NewDialogTest::aufbau()

@@ -34,6 +34,9 @@ private slots:
     void dateiPfad();
     void doppelklickImUnterverzeichnis();
     void enterWieDoppelklick();
+    void ersteDateiMarkiert();
+    void tastatur_data();
+    void tastatur();
     void laufwerkWechsel();
     void okOhneDoppelklickOeffnetDasKassenbuchNeu();
     void okMitLeeremDateinamen();
@@ -126,6 +129,65 @@ void OpenDialogTest::enterWieDoppelklick()
     QVERIFY(dialog->isVisible());
 }
 
+// The file list marks its first entry as the current one, so that Down goes
+// to the second (what a screen reader hears of it is checked over AT-SPI);
+// nothing is chosen by that.
+void OpenDialogTest::ersteDateiMarkiert()
+{
+    Dialogprobe u;
+    QVERIFY(QDir(u.ordner.path()).mkpath("Buch"));
+    QVERIFY(u.schreiben(ersteSaetze(1, Dialogprobe::satz), "Buch/A.SLV"));
+    QVERIFY(u.schreiben(ersteSaetze(2, Dialogprobe::satz), "Buch/B.SLV"));
+    QVERIFY(u.startenMit(1));
+    auto dialog = zeigen(u);
+    auto *dateien = element<QListWidget>(*dialog, "Datei1");
+    const auto markiert = [dateien] {
+        const QListWidgetItem *eintrag = dateien->currentItem();
+        return eintrag && eintrag->isSelected() ? eintrag->text() : QString();
+    };
+    QCOMPARE(markiert(), StandardKassenbuch);
+
+    QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Verzeichnis1"), "Buch"));
+    QCOMPARE(markiert(), u"A.SLV"_qs);
+    QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
+    dateien->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dateien, Qt::Key_Down);
+    QCOMPARE(markiert(), u"B.SLV"_qs);
+    QTest::keyClick(dateien, Qt::Key_Return);
+    QCOMPARE(u.editor.global().Dateiname, u.ordner.path() + "/Buch/B.SLV");
+}
+
+void OpenDialogTest::tastatur_data()
+{
+    QTest::addColumn<QString>("steuerelement");
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Enter auf OK") << "Befehl1" << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter des Ziffernblocks auf OK") << "Befehl1" << int(Qt::Key_Enter) << true;
+    QTest::newRow("Enter auf Abbrechen") << "Befehl2" << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape in der Dateiliste") << "Datei1" << int(Qt::Key_Escape) << false;
+}
+
+// Enter presses the button that has the focus; Escape is Abbrechen.
+void OpenDialogTest::tastatur()
+{
+    QFETCH(QString, steuerelement);
+    QFETCH(int, taste);
+    QFETCH(bool, ok);
+    Dialogprobe u;
+    QVERIFY(u.schreiben(ersteSaetze(5, Dialogprobe::satz), "kasse.SLV"));
+    QVERIFY(u.startenMit(3));
+    auto dialog = zeigen(u);
+    QVERIFY(doppelklicken(*element<QListWidget>(*dialog, "Datei1"), "kasse.SLV"));
+    QWidget *ziel = element(*dialog, steuerelement.toLatin1());
+    ziel->setFocus();
+    QTest::keyClick(ziel, Qt::Key(taste));
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(u.auswertungGeleert, ok ? 1 : 0);
+    QCOMPARE(u.editor.felder().CtlSatzNr, ok ? "5 / 5" : "3 / 3");
+}
+
 void OpenDialogTest::laufwerkWechsel()
 {
     Dialogprobe u;
@@ -166,7 +228,7 @@ void OpenDialogTest::okOhneDoppelklickOeffnetDasKassenbuchNeu()
     QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
     QCOMPARE(u.editor.felder().CtlEin, "3");
-    QCOMPARE(u.editor.felder().CtlBeschreibung, Dialogprobe::satz(3).Beschreibung);
+    QCOMPARE(u.editor.felder().CtlBeschreibung, ohneFuellung(Dialogprobe::satz(3).Beschreibung));
     QCOMPARE(u.inhalt(), vorher);
     QVERIFY(u.meldungen.gezeigt.isEmpty());
 }
@@ -199,7 +261,7 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch_data()
     QTest::addColumn<QString>("datum");
     QTest::addColumn<QString>("ein");
     QTest::addColumn<QString>("beschreibung");
-    const QString leer = leertext(BeschreibungBreite);
+    const QString leer;
     QTest::newRow("leere Datei") << QByteArray() << 0 << "1 / 0"
                                  << "05.03.2024"
                                  << "0.00" << leer;
@@ -208,7 +270,7 @@ void OpenDialogTest::oeffnetGewaehltesKassenbuch_data()
                                      << "0.00" << leer;
     QTest::newRow("12 Sätze") << QByteArray() << 12 << "12 / 12"
                               << "12.01.2024"
-                              << "12" << Dialogprobe::satz(12).Beschreibung;
+                              << "12" << ohneFuellung(Dialogprobe::satz(12).Beschreibung);
 }
 
 void OpenDialogTest::oeffnetGewaehltesKassenbuch()
@@ -288,7 +350,7 @@ void OpenDialogTest::nichtZuOeffnen()
     QCOMPARE(u.editor.global().Dateiname, StandardKassenbuch);
     QCOMPARE(u.editor.felder().TXT_Datei, StandardKassenbuch);
     QCOMPARE(u.editor.felder().CtlSatzNr, "3 / 3");
-    QCOMPARE(u.editor.felder().CtlBeschreibung, Dialogprobe::satz(3).Beschreibung);
+    QCOMPARE(u.editor.felder().CtlBeschreibung, ohneFuellung(Dialogprobe::satz(3).Beschreibung));
     QVERIFY(u.editor.dateien().istOffen(u.editor.global().DateiNr));
     u.editor.SatzSchreiben(3);
     QCOMPARE(u.inhalt().size(), 3 * SatzLaenge);

@@ -172,6 +172,7 @@ void LedgerCommandsTest::wechseln()
         QVERIFY(QFile::remove(u.pfad()) && ordner.mkdir(StandardKassenbuch));
     u.f().CtlBeschreibung = "nicht gespeichert";
     u.g().Dateiname = gewaehlt;
+    u.editor.ansageAbholen();
 
     const Rueckmeldung ergebnis = u.editor.kassenbuchWechseln();
 
@@ -183,13 +184,16 @@ void LedgerCommandsTest::wechseln()
         QVERIFY_THROWS_EXCEPTION(KeinKassenbuchFehler, u.editor.kassenbuchNoetig());
         QCOMPARE(u.f().TXT_Datei, QString());
         QCOMPARE(u.f().CtlSatzNr, AnfangsPosition);
+        QCOMPARE(u.editor.ansageAbholen(), QString());
         return;
     }
     QCOMPARE(u.f().CtlSatzNr, position);
     QCOMPARE(u.f().TXT_Datei, offen);
     QCOMPARE(u.g().Dateiname, offen);
     const int letzter = u.g().Anzahl;
-    QCOMPARE(u.f().CtlBeschreibung, satz(letzter).Beschreibung);
+    QCOMPARE(u.f().CtlBeschreibung, ohneFuellung(satz(letzter).Beschreibung));
+    // A screen reader hears which ledger is open now, and where.
+    QCOMPARE(u.editor.ansageAbholen(), QStringLiteral("%1, Datensatz %2 von %2").arg(offen).arg(letzter));
 }
 
 QTEST_GUILESS_MAIN(LedgerCommandsTest)

@@ -31,6 +31,20 @@ void druecken(Editorprobe &u, const QString &beschriftung)
     (u.editor.*knopf(beschriftung))();
 }
 
+// A button, "Rollen n" (the scroll bar to n) or "Datum" (the focus into the
+// date field and out again).
+void handeln(Editorprobe &u, const QString &handlung)
+{
+    if (handlung.startsWith(u"Rollen ")) {
+        u.editor.rollGeaendert(handlung.mid(7).toInt());
+    } else if (handlung == u"Datum") {
+        u.editor.fokusWechsel(std::nullopt, Feld::Datum);
+        u.editor.fokusWechsel(Feld::Datum, std::nullopt);
+    } else {
+        druecken(u, handlung);
+    }
+}
+
 } // namespace
 
 class NavigationTest : public QObject {
@@ -53,6 +67,10 @@ private slots:
     void bereichEinesFrueherenKassenbuchs();
     void rollFehlerSetztPositionZurueck();
 
+    void neuerSatzOhneEingabe_data();
+    void neuerSatzOhneEingabe();
+    void neuerSatzMitEingabe_data();
+    void neuerSatzMitEingabe();
     void plusAufSchreibgeschuetztem_data();
     void plusAufSchreibgeschuetztem();
     void plusAufLeeremKassenbuch();
@@ -117,8 +135,9 @@ void NavigationTest::bewegungen()
     QList<int> gelesen = u.geleseneSaetze();
     gelesen.removeAll(start);
     QCOMPARE(gelesen, bewegt && satz <= 12 ? QList<int>{satz} : QList<int>{});
+    const QString angehaengt = satz > 12 ? QStringLiteral("neuer ") : QString();
     QCOMPARE(u.editor.ansageAbholen(),
-             bewegt ? QStringLiteral("Datensatz %1 von %2").arg(satz).arg(u.g().Anzahl) : QString());
+             bewegt ? angehaengt + QStringLiteral("Datensatz %1 von %2").arg(satz).arg(u.g().Anzahl) : QString());
     QCOMPARE(u.editor.ansageAbholen(), QString());
     // Only the record left changed; the records moved past were not written.
     if (!geschrieben.isEmpty())
@@ -128,10 +147,10 @@ void NavigationTest::bewegungen()
         QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("geändert")); // nothing happened
     } else if (satz <= 12) {
         QCOMPARE(u.f().CtlDatum, nummerierterSatz(satz).Datum);
-        QCOMPARE(u.f().CtlBeschreibung, nummerierterSatz(satz).Beschreibung.replace("\r\n", "\n"));
+        QCOMPARE(u.f().CtlBeschreibung, ohneFuellung(nummerierterSatz(satz).Beschreibung.replace("\r\n", "\n")));
     } else {
         QCOMPARE(u.f().CtlDatum, FesterTagText);
-        QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
+        QCOMPARE(u.f().CtlBeschreibung, QString());
         QCOMPARE(u.f().CtlRoll.maximum, 13);
     }
 }
@@ -290,8 +309,9 @@ void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung_data()
 {
     QTest::addColumn<int>("anzahl");
     QTest::addColumn<QList<int>>("geschrieben");
-    QTest::newRow("ein Satz") << 1 << QList<int>{}; // stored unchanged
-    QTest::newRow("leeres Kassenbuch") << 0 << QList<int>{1};
+    QTest::addColumn<QString>("ein");                            // typed into the income field first; empty: nothing
+    QTest::newRow("ein Satz") << 1 << QList<int>{} << QString(); // stored unchanged
+    QTest::newRow("leeres Kassenbuch, Betrag getippt") << 0 << QList<int>{1} << u"5"_qs;
 }
 
 // After a start on one record or none the range is still 1 … 10000; the
@@ -302,6 +322,9 @@ void NavigationTest::erstesRollenKlemmtOhneZweiteBehandlung()
     Editorprobe u;
     QVERIFY(u.starten(ersteSaetze(anzahl, nummerierterSatz)));
     QCOMPARE(u.f().CtlRoll.maximum, 10000);
+    QFETCH(QString, ein);
+    if (!ein.isEmpty())
+        u.f().CtlEin = ein;
 
     u.editor.rollGeaendert(5000);
     QTEST(u.geschriebeneSaetze(), "geschrieben");
@@ -371,6 +394,93 @@ void NavigationTest::rollFehlerSetztPositionZurueck()
     QCOMPARE(u.g().Satz, 12);
 }
 
+void NavigationTest::neuerSatzOhneEingabe_data()
+{
+    QTest::addColumn<int>("anzahl"); // records of the ledger; 0: the new record is its first
+    QTest::addColumn<QStringList>("handlungen");
+    QTest::addColumn<int>("satz");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("+, Pos1") << 12 << QStringList{"+", "Pos1"} << 1 << "1 / 12";
+    QTest::newRow("+, -") << 12 << QStringList{"+", "-"} << 12 << "12 / 12";
+    QTest::newRow("+, -10") << 12 << QStringList{"+", "-10"} << 3 << "3 / 12";
+    QTest::newRow("+, Rollen") << 12 << QStringList{"+", "Rollen 5"} << 5 << "5 / 12";
+    // The scroll bar still stands on record 12 after the append.
+    QTest::newRow("+, Rollen ans neue Ende") << 12 << QStringList{"+", "Rollen 13"} << 12 << "12 / 12";
+    // "Ende" and "+" on the new record do nothing.
+    QTest::newRow("+, Ende, +, -") << 12 << QStringList{"+", "Ende", "+", "-"} << 12 << "12 / 12";
+    QTest::newRow("+, Datum, Pos1") << 12 << QStringList{"+", "Datum", "Pos1"} << 1 << "1 / 12";
+    // On an empty ledger there is no record to go to: the new one stays.
+    QTest::newRow("leer, Ende") << 0 << QStringList{"Ende"} << 1 << "1 / 0";
+    QTest::newRow("leer, Datum, Rollen") << 0 << QStringList{"Datum", "Rollen 5000", "Ende"} << 1 << "1 / 0";
+}
+
+// A record appended with "+", or the first of an empty ledger, that is left
+// as the program filled it (the date fill included) is not stored when the
+// editor leaves it: the ledger keeps its bytes and its count.
+void NavigationTest::neuerSatzOhneEingabe()
+{
+    QFETCH(int, anzahl);
+    QFETCH(QStringList, handlungen);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(anzahl, nummerierterSatz)));
+    const QByteArray vorher = u.inhalt();
+    const EditorFelder amAnfang = u.f();
+
+    for (const QString &handlung : handlungen)
+        handeln(u, handlung);
+    QVERIFY(u.geschriebeneSaetze().isEmpty());
+    QCOMPARE(u.inhalt(), vorher);
+    QCOMPARE(u.g().Anzahl, anzahl);
+    QTEST(int(u.g().Satz), "satz");
+    QTEST(u.f().CtlSatzNr, "position");
+    if (anzahl > 0) {
+        QCOMPARE(u.f().CtlRoll.maximum, anzahl);
+    } else {
+        QCOMPARE(u.f().CtlEin, amAnfang.CtlEin);
+        QCOMPARE(u.f().CtlBeschreibung, amAnfang.CtlBeschreibung);
+    }
+
+    // The next record typed is appended after the ledger's last one.
+    u.editor.ende();
+    u.f().CtlEin = QStringLiteral("7");
+    u.editor.plus();
+    QCOMPARE(u.geschriebeneSaetze(), QList<int>{std::max(anzahl, 1)});
+    QCOMPARE(u.g().Anzahl, std::max(anzahl, 1) + 1);
+}
+
+void NavigationTest::neuerSatzMitEingabe_data()
+{
+    QTest::addColumn<int>("anzahl"); // 0: the new record is the first of an empty ledger
+    QTest::addColumn<int>("feld");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("gespeichert");
+    const QByteArray heute = FesterTagText.toLatin1();
+    QTest::newRow("Datum") << 12 << int(Feld::Datum) << "01.04.2024" << rohSatz("01.04.2024", 0, "");
+    QTest::newRow("Ausgabe") << 12 << int(Feld::Aus) << "4.5" << rohSatz(heute, -45000, "");
+    QTest::newRow("nur eine Beschreibung") << 12 << int(Feld::Beschreibung) << "Notiz" << rohSatz(heute, 0, "Notiz");
+    QTest::newRow("leer, Beschreibung") << 0 << int(Feld::Beschreibung) << "Notiz" << rohSatz("", 0, "Notiz");
+}
+
+// A new record that was typed into is stored as any other when it is left.
+void NavigationTest::neuerSatzMitEingabe()
+{
+    QFETCH(int, anzahl);
+    QFETCH(int, feld);
+    QFETCH(QString, text);
+    Editorprobe u;
+    QVERIFY(u.starten(ersteSaetze(anzahl, nummerierterSatz)));
+    if (anzahl > 0)
+        u.editor.plus();
+    QString *const felder[] = {&u.f().CtlDatum, &u.f().CtlEin, &u.f().CtlAus, &u.f().CtlBeschreibung};
+    *felder[feld] = text;
+    u.geschriebeneSaetze();
+
+    u.editor.rollGeaendert(2);
+    QCOMPARE(u.geschriebeneSaetze(), QList<int>{anzahl + 1});
+    QCOMPARE(u.g().Anzahl, anzahl + 1);
+    QTEST(u.inhalt().mid(anzahl * SatzLaenge), "gespeichert");
+}
+
 void NavigationTest::plusAufSchreibgeschuetztem_data()
 {
     QTest::addColumn<QString>("ein");
@@ -379,7 +489,9 @@ void NavigationTest::plusAufSchreibgeschuetztem_data()
 }
 
 // A ledger that may not be written: "+" on its last record appends nothing
-// and says why, in the words the window shows; the moves before it work.
+// and says why, in the words the window shows, where the record has an
+// amount; without one "+" does nothing, as on any ledger. The moves before
+// it work.
 void NavigationTest::plusAufSchreibgeschuetztem()
 {
     Editorprobe u;
@@ -388,6 +500,8 @@ void NavigationTest::plusAufSchreibgeschuetztem()
     u.editor.start();
     QCOMPARE(u.f().schreibschutz, Schreibschutz::OhneSchreibrecht);
     QCOMPARE(u.f().TXT_Datei, StandardKassenbuch + SchreibgeschuetztZusatz);
+    QCOMPARE(u.editor.ansageAbholen(),
+             StandardKassenbuch + SchreibgeschuetztZusatz + QStringLiteral(", Datensatz 3 von 3"));
     u.editor.pos1();
     u.editor.plus();
     QCOMPARE(u.g().Satz, 2);
@@ -395,10 +509,12 @@ void NavigationTest::plusAufSchreibgeschuetztem()
     u.editor.ende();
     QFETCH(QString, ein);
     u.f().CtlEin = ein;
+    const bool mitBetrag = TextWert(ein) > 0;
     try {
         u.editor.plus();
-        QFAIL("appended to a read-only ledger");
+        QVERIFY2(!mitBetrag, "appended to a read-only ledger");
     } catch (const NurLesendFehler &f) {
+        QVERIFY2(mitBetrag, "told why a record without an amount cannot be appended");
         QVERIFY2(f.meldung().contains(StandardKassenbuch), qPrintable(f.meldung()));
         QVERIFY2(f.meldung().contains(schreibschutzGrund(Schreibschutz::OhneSchreibrecht)), qPrintable(f.meldung()));
     }

@@ -59,6 +59,8 @@ private slots:
     void unveraenderteSaetzeByteGenau();
     void zeilenumbruecheBleiben_data();
     void zeilenumbruecheBleiben();
+    void fuellungNichtImFeld_data();
+    void fuellungNichtImFeld();
     void nurBetragGeaendertBehaeltTexte();
     void ueberlaufBeimSpeichernAendertNichts();
     void schreibfehlerAendertNichts();
@@ -137,9 +139,10 @@ void RecordTransferTest::startAufGenanntemKassenbuch_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("anzahl"); // -1: the ledger is missing
     QTest::addColumn<QString>("position");
-    QTest::newRow("fehlt, wird angelegt") << u"K.SLV"_qs << -1 << u"1 / 0"_qs;
-    QTest::newRow("klein geschrieben") << u"kasse.slv"_qs << 3 << u"3 / 3"_qs;
-    QTest::newRow("im unterordner") << u"unter/K.SLV"_qs << 2 << u"2 / 2"_qs;
+    QTest::addColumn<QString>("ansage"); // what a screen reader hears of the start
+    QTest::newRow("fehlt, wird angelegt") << u"K.SLV"_qs << -1 << u"1 / 0"_qs << u"K.SLV, Datensatz 1 von 0"_qs;
+    QTest::newRow("klein geschrieben") << u"kasse.slv"_qs << 3 << u"3 / 3"_qs << u"kasse.slv, Datensatz 3 von 3"_qs;
+    QTest::newRow("im unterordner") << u"unter/K.SLV"_qs << 2 << u"2 / 2"_qs << u"K.SLV, Datensatz 2 von 2"_qs;
 }
 
 // The ledger named on the command line is opened as the default one would
@@ -158,6 +161,7 @@ void RecordTransferTest::startAufGenanntemKassenbuch()
     QCOMPARE(u.f().TXT_Datei, name);
     QCOMPARE(u.editor.offenesKassenbuch(), name);
     QTEST(u.f().CtlSatzNr, "position");
+    QTEST(u.editor.ansageAbholen(), "ansage");
     QCOMPARE(u.groesse(name), qint64(std::max(anzahl, 0)) * SatzLaenge);
     if (anzahl > 0)
         QCOMPARE(u.g().Puffer, nummerierterSatz(anzahl));
@@ -214,7 +218,8 @@ void RecordTransferTest::laden()
     QTEST(u.f().CtlEin, "ein");
     QTEST(u.f().CtlAus, "aus");
     QCOMPARE(u.f().CtlDatum, QStringLiteral("1.2.2024  "));
-    QCOMPARE(u.f().CtlBeschreibung, Festtext(QStringLiteral("erste\nzweite"), BeschreibungBreite - 1));
+    // The blanks that fill the description up to its width are not shown.
+    QCOMPARE(u.f().CtlBeschreibung, QStringLiteral("erste\nzweite"));
 }
 
 void RecordTransferTest::speichernBetrag_data()
@@ -369,13 +374,57 @@ void RecordTransferTest::zeilenumbruecheBleiben()
         text.replace(b.stelle, b.entfernt, b.neu);
         u.editor.beschreibungBearbeitet(text);
     }
-    const int leerzeichen = BeschreibungBreite - int(vorher.size());
-    QCOMPARE(u.editor.beschreibungsLaenge(text), nachher.size() + leerzeichen);
+    QCOMPARE(u.editor.beschreibungsLaenge(text), nachher.size());
     u.editor.SatzSchreiben(1);
     QCOMPARE(u.inhalt(), rohSatz("1.2.2024", 10000, nachher));
     // Loaded again, the field shows as many lines.
     u.editor.SatzLesen(1);
     QCOMPARE(u.f().CtlBeschreibung.count(u'\n'), text.count(u'\n'));
+}
+
+void RecordTransferTest::fuellungNichtImFeld_data()
+{
+    QTest::addColumn<QByteArray>("vorher"); // the description's bytes, filled up with blanks
+    QTest::addColumn<QString>("feld");      // what the field shows
+    QTest::addColumn<QList<Bearbeitung>>("bearbeitungen");
+    QTest::addColumn<QByteArray>("nachher"); // stored after the edits, filled up with blanks
+    const auto zeile = [](const char *name, QByteArray vorher, QString feld, QList<Bearbeitung> b, QByteArray nachher) {
+        QTest::newRow(name) << vorher << feld << b << nachher;
+    };
+    const QByteArray volle(BeschreibungBreite, 'x');
+    const QByteArray mitNul = QByteArray("abc") + QByteArray(BeschreibungBreite - 3, '\0');
+    zeile("Blanks am Ende", "Satz 1", "Satz 1", {}, "Satz 1");
+    zeile("Blanks in der Mitte bleiben", "a   b", "a   b", {}, "a   b");
+    zeile("Zeilenumbruch vor den Blanks", "a\r\n", "a\n", {}, "a\r\n");
+    zeile("1000 Zeichen", volle, QString(volle), {}, volle);
+    zeile("ein anderes Programm füllt mit NUL", mitNul, ausWindows1252(mitNul), {}, mitNul);
+    zeile("nur Blanks, getippt", "", "", {{0, 0, "neu"}}, "neu");
+    zeile("hinter dem Text getippt", "Satz 1", "Satz 1", {{6, 0, " neu"}}, "Satz 1 neu");
+    zeile("999 Zeichen, eins dazu", volle.left(999), QString(volle.left(999)), {{999, 0, "y"}}, volle.left(999) + 'y');
+}
+
+// The blanks that fill a description up to its width are not in the field:
+// typing goes in behind the text, the limit counts what the file holds, and
+// the store fills them in again, so that an unchanged record keeps its
+// bytes, NUL from another program included.
+void RecordTransferTest::fuellungNichtImFeld()
+{
+    QFETCH(QByteArray, vorher);
+    QFETCH(QList<Bearbeitung>, bearbeitungen);
+    QFETCH(QByteArray, nachher);
+    Editorprobe u;
+    QVERIFY(u.schreibenRoh(rohSatz("1.2.2024", 10000, vorher)));
+    u.editor.start();
+    QTEST(u.f().CtlBeschreibung, "feld");
+    QString text = u.f().CtlBeschreibung;
+    for (const Bearbeitung &b : bearbeitungen) {
+        text.replace(b.stelle, b.entfernt, b.neu);
+        u.editor.beschreibungBearbeitet(text);
+    }
+    QCOMPARE(u.editor.beschreibungsLaenge(text), nachher.size());
+    u.editor.SatzSchreiben(1);
+    QCOMPARE(u.inhalt(), rohSatz("1.2.2024", 10000, nachher));
+    QCOMPARE(u.geschriebeneSaetze(), bearbeitungen.isEmpty() ? QList<int>() : QList<int>{1});
 }
 
 void RecordTransferTest::nurBetragGeaendertBehaeltTexte()
@@ -545,7 +594,7 @@ void RecordTransferTest::editorLeeren()
     QCOMPARE(u.f().CtlDatum, FesterTagText);
     QCOMPARE(u.f().CtlEin, LeererBetrag);
     QCOMPARE(u.f().CtlAus, LeererBetrag);
-    QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
+    QCOMPARE(u.f().CtlBeschreibung, QString());
     QCOMPARE(u.g().Puffer, Datensatz{});
     QCOMPARE(u.g().Satz, 3);
     QCOMPARE(u.f().CtlSatzNr, QStringLiteral("3 / 3"));
@@ -585,7 +634,7 @@ void RecordTransferTest::kassenbuchOeffnen()
     QVERIFY(u.f().CtlBeschreibung != QStringLiteral("nicht gespeichert"));
     if (u.g().Anzahl == 0) {
         QCOMPARE(u.f().CtlEin, LeererBetrag);
-        QCOMPARE(u.f().CtlBeschreibung, leertext(BeschreibungBreite));
+        QCOMPARE(u.f().CtlBeschreibung, QString());
     }
     // The scroll bar stays as the ledger before left it.
     QCOMPARE(u.f().CtlRoll.wert, 3);

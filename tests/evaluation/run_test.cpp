@@ -30,6 +30,7 @@ private slots:
     void ausgabeBleibtImKassenbuchNegativ();
     void listenWahlAufAktuellenSatzTutNichts();
     void listenWahlSpeichertUndSpringt();
+    void neuerSatzOhneEingabe();
     void fehlerBeendetDenLauf_data();
     void fehlerBeendetDenLauf();
     void ueberlaufLaesstKeinGedrehtesVorzeichen();
@@ -49,9 +50,9 @@ void RunTest::zahlen_data()
 
     const QLocale englisch(QLocale::English, QLocale::UnitedStates);
 
-    // The run's first store puts the editor's new record into the empty
-    // ledger and counts it.
-    QTest::newRow("leeres kassenbuch") << QList<qint64>{} << Deutsch << u" 1"_qs << u"0,00 €"_qs << u"0,00 €"_qs
+    // The editor's new record, which nothing was typed into, is neither
+    // stored nor counted.
+    QTest::newRow("leeres kassenbuch") << QList<qint64>{} << Deutsch << u" 0"_qs << u"0,00 €"_qs << u"0,00 €"_qs
                                        << u"0,00 €"_qs << SaldoFarbe::Blau << 0 << 0;
     QTest::newRow("alles null") << QList<qint64>{0, 0, 0} << Deutsch << u" 3"_qs << u"0,00 €"_qs << u"0,00 €"_qs
                                 << u"0,00 €"_qs << SaldoFarbe::Blau << 0 << 0;
@@ -217,6 +218,39 @@ void RunTest::listenWahlSpeichertUndSpringt()
     QCOMPARE(editor.felder().CtlRoll.wert, rollVorher);
 }
 
+// A record appended with "+" that nothing was typed into is neither stored
+// nor counted by the run, which ends on the ledger's last record, nor by a
+// list jump; on an empty ledger the run leaves the new record as it was.
+void RunTest::neuerSatzOhneEingabe()
+{
+    Editorprobe kassenbuch;
+    QVERIFY(kassenbuch.starten(saetzeMit(QList<qint64>{Euro, -2 * Euro, 3 * Euro})));
+    Editor &editor = kassenbuch.editor;
+    const QByteArray vorher = kassenbuch.inhalt();
+    Auswertungsanzeige anzeige;
+    editor.plus();
+    auswerten(editor, anzeige, Deutsch);
+    QCOMPARE(anzeige.TXT_SatzNr, u" 3"_qs);
+    QCOMPARE(editor.felder().CtlSatzNr, u"3 / 3"_qs);
+    QCOMPARE(editor.felder().CtlEin, u"3"_qs);
+
+    editor.plus();
+    ListenWahl(editor, anzeige.KomboEin.at(0));
+    QCOMPARE(editor.felder().CtlSatzNr, u"1 / 3"_qs);
+    QVERIFY(kassenbuch.geschriebeneSaetze().isEmpty());
+    QCOMPARE(kassenbuch.inhalt(), vorher);
+
+    Editorprobe leer;
+    leer.editor.start();
+    const EditorFelder felder = leer.f();
+    auswerten(leer.editor, anzeige, Deutsch);
+    QCOMPARE(anzeige.TXT_SatzNr, u" 0"_qs);
+    QCOMPARE(leer.g().Satz, SatzNr(1));
+    QCOMPARE(leer.f().CtlSatzNr, u"1 / 0"_qs);
+    QCOMPARE(leer.f().CtlBeschreibung, felder.CtlBeschreibung);
+    QCOMPARE(leer.groesse(), 0);
+}
+
 void RunTest::fehlerBeendetDenLauf_data()
 {
     QTest::addColumn<QList<qint64>>("betraege");
@@ -287,7 +321,7 @@ void RunTest::fehlerBeendetDenLauf()
     QTEST(editor.felder().CtlEin, "ein");
     QTEST(editor.felder().CtlAus, "aus");
     QTEST(qint64(editor.global().Puffer.Betrag.zehntausendstel()), "puffer");
-    QCOMPARE(editor.felder().CtlBeschreibung, leertext(BeschreibungBreite));
+    QCOMPARE(editor.felder().CtlBeschreibung, QString());
     QVERIFY(anzeige.TXT_SatzNr.isEmpty());
     QVERIFY(anzeige.TXT_Saldo.isEmpty());
     QCOMPARE(anzeige.saldoFarbe, SaldoFarbe::Anfang);

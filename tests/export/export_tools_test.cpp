@@ -3,6 +3,7 @@
 // must be the sums of the evaluation.
 
 #include "evaluation/evaluation.h"
+#include "export/accounts.h"
 #include "export/csv_export.h"
 #include "export/journal_export.h"
 #include "export_fixture.h"
@@ -122,11 +123,11 @@ QMap<QString, QString> betraegeJeKonto(const std::optional<QString> &bericht, co
 // The balance of each account as the tool prints it (one line per account:
 // amount, "EUR", account); ledger in its strictest mode, which refuses
 // undeclared accounts, commodities and tags.
-QMap<QString, QString> kontostaende(const QString &programm, const QString &journal)
+QMap<QString, QString> kontostaende(const QString &programm, const QString &journal, const QStringList &abfrage = {})
 {
-    QStringList argumente{QStringLiteral("-f"), journal, QStringLiteral("balance")};
+    QStringList argumente = QStringList{QStringLiteral("-f"), journal, QStringLiteral("balance")} + abfrage;
     if (programm == u"ledger")
-        argumente.prepend(QStringLiteral("--pedantic"));
+        argumente = QStringList{QStringLiteral("--pedantic"), QStringLiteral("--flat")} + argumente;
     static const QRegularExpression zeile(QStringLiteral("^\\s*(?<betrag>-?[0-9.]+) EUR\\s+(?<konto>\\S+)\\s*$"));
     return betraegeJeKonto(werkzeugAusgabe(programm, argumente), zeile);
 }
@@ -189,6 +190,39 @@ QString vierStellen(GrosseSumme zehntausendstel)
     return (negativ ? QStringLiteral("-") : QString()) + ziffern;
 }
 
+// A record of the ledger booked by kind, and where its counter posting goes.
+struct ArtFall {
+    QByteArray datum;
+    qint64 betrag;
+    QByteArray beschreibung;
+    QString konto;
+    QString gegenkonto; // the tag "Konto"
+};
+
+const QByteArray ArtEinstellungen("Kassenbuch = ja\n"
+                                  "Kontenrahmen = SKR03\n"
+                                  "Einnahmen = 8400\n"
+                                  "Ausgaben = 4980\n"
+                                  "\"Bank\" = 1360 Geldtransit\n"
+                                  "\"Privat\" = 1800 Privat\n"
+                                  "\"Porto\" = 4910\n");
+
+const QList<ArtFall> &artFaelle()
+{
+    static const QList<ArtFall> faelle = {
+        {"03.01.2024", 12345678, "Honorar Januar", u"Einnahmen:Betrieb"_qs, u"8400"_qs},
+        {"04.01.2024", -899950, "Porto und Papier", u"Ausgaben:Betrieb"_qs, u"4910"_qs},
+        {"05.01.2024", 3000, "Porto erstattet", u"Einnahmen:Betrieb"_qs, u"4910"_qs},
+        {"06.01.2024", -5000000, "Einzahlung Bank", u"Aktiva:Geldtransit"_qs, u"1360"_qs},
+        {"07.01.2024", 2000000, "von der BANK geholt", u"Aktiva:Geldtransit"_qs, u"1360"_qs},
+        {"08.01.2024", -300000, "Privatentnahme", u"Eigenkapital:Privat"_qs, u"1800"_qs},
+        {"09.01.2024", 100000, "privat eingelegt", u"Eigenkapital:Privat"_qs, u"1800"_qs},
+        {"10.01.2024", -12345, "Papier", u"Ausgaben:Betrieb"_qs, u"4980"_qs},
+        {"11.01.2024", 0, "Notiz", QString(), QString()},
+    };
+    return faelle;
+}
+
 } // namespace
 
 class ExportToolsTest : public QObject {
@@ -202,6 +236,8 @@ private slots:
     void journalSummen();
     void journalBuchungenGelesen_data();
     void journalBuchungenGelesen();
+    void journalNachArten_data();
+    void journalNachArten();
 
 private:
     QTemporaryDir ordner_;
@@ -349,6 +385,62 @@ void ExportToolsTest::journalBuchungenGelesen()
     QCOMPARE(buchungen(programm, datei),
              (QStringList{u"2024-01-03 (1) *Honorar, Januar / Kunde"_qs, u"2024-01-03 (2) (Gebühr"_qs,
                           u"2024-01-05 (4) !  Tab here"_qs, u"2024-01-06 (5) "_qs + ohneEmpfaenger}));
+}
+
+void ExportToolsTest::journalNachArten_data()
+{
+    journalBuchungenGelesen_data();
+}
+
+// With accounts in the settings both tools read every record on the account
+// of its kind, with its counter-account as a tag, in their strict modes;
+// hledger's income statement is the business's result alone, as the year's
+// sums by kind give it.
+void ExportToolsTest::journalNachArten()
+{
+    QFETCH(QString, programm);
+    const QString kassenbuch = ordner_.filePath(u"A.SLV"_qs);
+    QList<Datensatz> saetze;
+    QMap<QString, GrosseSumme> erwartet;
+    QMap<QString, QMap<QString, GrosseSumme>> erwartetJeKonto;
+    for (const ArtFall &fall : artFaelle()) {
+        saetze.append(satzAusBytes(fall.datum, fall.betrag, fall.beschreibung));
+        if (fall.betrag == 0)
+            continue;
+        // The money's posting is the amount, the counter posting its negation.
+        erwartet[u"Aktiva:Zahlungskonto"_qs] += fall.betrag;
+        erwartet[fall.konto] -= fall.betrag;
+        erwartetJeKonto[fall.gegenkonto][fall.konto] -= fall.betrag;
+    }
+    QVERIFY(kassenbuchSchreiben(kassenbuch, saetze));
+    QVERIFY(dateiSchreiben(kassenbuch + u".einstellungen"_qs, ArtEinstellungen));
+    Gesammelt journal;
+    journalSchreiben(posixDateiSystem(), ordner_.path(), kassenbuch, journal.ausgabe());
+    const QString datei = ordner_.filePath(u"A.journal"_qs);
+    QVERIFY(dateiSchreiben(datei, journal.text));
+
+    const auto alsText = [](const QMap<QString, GrosseSumme> &summen) {
+        QMap<QString, QString> texte;
+        for (auto i = summen.begin(); i != summen.end(); ++i)
+            texte.insert(i.key(), vierStellen(i.value()));
+        return texte;
+    };
+    QCOMPARE(kontostaende(programm, datei), alsText(erwartet));
+    for (auto konto = erwartetJeKonto.begin(); konto != erwartetJeKonto.end(); ++konto) {
+        const QString abfrage = programm == u"hledger" ? QStringLiteral("tag:Konto=^%1$").arg(konto.key())
+                                                       : QStringLiteral("%Konto=^%1$").arg(konto.key());
+        QCOMPARE(kontostaende(programm, datei, {abfrage}), alsText(konto.value()));
+    }
+    if (programm != u"hledger")
+        return;
+    QVERIFY(werkzeugAusgabe(programm, {u"-f"_qs, datei, u"check"_qs, u"--strict"_qs}));
+    const Jahresergebnis ergebnis = jahresergebnis(
+        Kassenbuchbytes(kassenbuchBytes(saetze)),
+        Kontierung(einstellungenAusText(ArtEinstellungen, u"A.SLV.einstellungen"_qs), true), 2024);
+    QCOMPARE(erfolgsrechnung(datei),
+             (QMap<QString, QString>{{u"Einnahmen:Betrieb"_qs, vierStellen(ergebnis.betrieb.zufluss.zehntausendstel())},
+                                     {u"Ausgaben:Betrieb"_qs, vierStellen(ergebnis.betrieb.abfluss.zehntausendstel())},
+                                     {u"Net:"_qs, vierStellen(ergebnis.ergebnis().zehntausendstel())}}));
 }
 
 QTEST_GUILESS_MAIN(ExportToolsTest)

@@ -10,6 +10,14 @@ namespace {
 
 const QByteArray LeererSatz = satz(u"", 0, u"");
 
+// The description field shows no blanks at the end of the stored text.
+QString ohneFuellung(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 bool kannAnlegen(const QString &name)
 {
     return !name.isEmpty() && !name.contains(u'/');
@@ -47,6 +55,21 @@ int Sitzung::satzAnzahl() const
     return int(dateien.value(offen).size() / SatzBytes);
 }
 
+Sitzung::Felder Sitzung::felder() const
+{
+    return {datum, ein, aus, beschreibung};
+}
+
+void Sitzung::verlassen()
+{
+    if (neu_ && *neu_ == felder()) {
+        anzahl = std::min(anzahl, satz - 1);
+        return;
+    }
+    speichern(satz);
+    neu_.reset();
+}
+
 void Sitzung::speichern(int n)
 {
     if (n == 0)
@@ -69,26 +92,27 @@ void Sitzung::laden(int n)
 {
     if (n == 0)
         return;
+    neu_.reset();
     const QByteArray s = dateien.value(offen).mid(qsizetype(n - 1) * SatzBytes, SatzBytes);
     puffer_ = s.size() == SatzBytes ? s : LeererSatz;
     datum = datumVon(puffer_);
     const std::int64_t betrag = betragVon(puffer_);
     ein = betrag > 0 ? betragsText(std::uint64_t(betrag)) : Leer;
     aus = betrag < 0 ? betragsText(0 - std::uint64_t(betrag)) : Leer;
-    beschreibung = beschreibungVon(puffer_);
+    beschreibung = ohneFuellung(beschreibungVon(puffer_));
 }
 
 void Sitzung::leeren()
 {
     datum = Heute;
     ein = aus = Leer;
-    beschreibung = QString(1000, u' ');
+    beschreibung.clear();
     puffer_ = LeererSatz;
 }
 
 void Sitzung::bewegen(int ziel)
 {
-    speichern(satz);
+    verlassen();
     satz = ziel;
     laden(satz);
 }
@@ -101,7 +125,11 @@ void Sitzung::kassenbuchOeffnen(const QString &name)
         dateien.insert(name, QByteArray());
     anzahl = satzAnzahl();
     satz = anzahl > 0 ? anzahl : 1;
-    laden(anzahl);
+    neu_.reset();
+    if (anzahl > 0)
+        laden(anzahl);
+    else
+        neu_ = felder();
 }
 
 void Sitzung::starten()
@@ -120,8 +148,11 @@ void Sitzung::fokusNach(Fokus neu)
     if (fokus == Fokus::Aus && istBetrag(ein) && istBetrag(aus))
         ein = Leer;
     fokus = neu;
-    if (fokus == Fokus::Datum && satz > anzahl)
+    if (fokus == Fokus::Datum && satz > anzahl) {
         datum = Heute;
+        if (neu_)
+            neu_->datum = datum;
+    }
 }
 
 void Sitzung::knopf(Knopf k)
@@ -146,9 +177,11 @@ void Sitzung::knopf(Knopf k)
         break;
     case Knopf::Ende:
         if (satz != anzahl) {
-            speichern(satz);
-            satz = anzahl;
-            laden(satz);
+            verlassen();
+            if (anzahl > 0) {
+                satz = anzahl;
+                laden(satz);
+            }
         }
         break;
     case Knopf::Plus:
@@ -161,8 +194,9 @@ void Sitzung::knopf(Knopf k)
             ++satz;
             ++anzahl;
             leeren();
+            neu_ = felder();
         } else {
-            beschreibung = beschreibungVon(puffer_);
+            beschreibung = ohneFuellung(beschreibungVon(puffer_));
         }
         break;
     }
@@ -201,15 +235,19 @@ void Sitzung::rollen(int vorher, int wert)
     fokusNach(Fokus::Anderes);
     if (wert == vorher)
         return;
-    speichern(satz);
-    satz = std::clamp(wert, 1, std::max(anzahl, 1));
+    verlassen();
+    if (anzahl == 0)
+        return; // the new record of an empty ledger stays
+    satz = std::clamp(wert, 1, anzahl);
     laden(satz);
 }
 
 void Sitzung::auswerten()
 {
     fokusNach(Fokus::Anderes);
-    speichern(satz);
+    verlassen();
+    // A new record that was dropped: the run ends on the last one stored.
+    const int gemerkt = anzahl > 0 ? std::min(satz, anzahl) : satz;
     listeEin.clear();
     listeAus.clear();
     const QByteArray &datei = dateien.value(offen);
@@ -220,7 +258,9 @@ void Sitzung::auswerten()
         else if (betrag < 0)
             listeAus.append(n);
     }
-    laden(satz);
+    satz = gemerkt;
+    if (satz <= anzahl)
+        laden(satz);
 }
 
 void Sitzung::listenWahl(bool einnahmen, int index)
@@ -254,9 +294,11 @@ void Sitzung::oeffnen()
     if (!kannAnlegen(name) && !dateien.contains(name)) {
         ++meldungen; // cannot be opened: the ledger opened before comes back
         kassenbuchOeffnen(offen);
-        return;
+    } else {
+        kassenbuchOeffnen(name);
     }
-    kassenbuchOeffnen(name);
+    // Then the focus is in the date field, as at the start.
+    fokusNach(Fokus::Datum);
 }
 
 } // namespace modell

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <optional>
 
 namespace modell {
 
@@ -36,7 +37,8 @@ public:
     void listenWahl(bool einnahmen, int index);
     // The new-ledger dialog: the name typed, then OK or Abbrechen.
     void anlegen(const QString &name, bool ok);
-    // The open-ledger dialog's OK without a double-click.
+    // The open-ledger dialog's OK without a double-click; the focus then
+    // goes into the date field.
     void oeffnen();
 
     // Where the focus moves before a control that takes it acts.
@@ -57,6 +59,15 @@ public:
     int meldungen = 0; // warnings the program must have shown so far
 
 private:
+    // What the four fields show, to tell a new record nothing was typed into.
+    struct Felder {
+        QString datum, ein, aus, beschreibung;
+        bool operator==(const Felder &) const = default;
+    };
+    Felder felder() const;
+    // Before the editor goes elsewhere: the record is stored, unless it is
+    // a new one the user left as the program filled it, which is dropped.
+    void verlassen();
     void speichern(int n);
     void laden(int n);
     void leeren();
@@ -65,6 +76,9 @@ private:
     int satzAnzahl() const;
 
     QByteArray puffer_;
+    // The fields as the program filled them for a new record (appended, or
+    // the first of an empty ledger) that the file does not hold.
+    std::optional<Felder> neu_;
 };
 
 // The text an amount field holds after typing tasten over its selected text.

@@ -169,6 +169,7 @@ void EditorPruefling::bedienen(const Aktion &a, int ziel)
     case Aktion::Art::Oeffnen: {
         DateiLaden dialog(editor_, meldungen_, [this] { anzeige_.leeren(); });
         dialog.findChild<QPushButton *>(QStringLiteral("Befehl1"))->click();
+        fokusNach(Fokus::Datum);
         break;
     }
     }

@@ -109,6 +109,29 @@ QString zeilenText(const std::vector<Einstellungszeile> &zeilen)
     return teile.join(QStringLiteral("; "));
 }
 
+// "SKR03 Zahlung 1000 Ein 8400 Aus 4980 Berater 1001 Mandant 1; 7 Porto 4910
+// Betrieb": what settings give the accounts, the rules with their lines.
+QString kontierungText(const Einstellungen &e)
+{
+    QStringList teile;
+    if (e.kontenrahmen)
+        teile.append(kontenrahmenName(*e.kontenrahmen));
+    const std::pair<const char *, QString> konten[] = {
+        {"Zahlung", e.zahlungskonto},
+        {"Ein", e.einnahmen},
+        {"Aus", e.ausgaben},
+        {"Berater", e.beraternummer ? QString::number(*e.beraternummer) : QString()},
+        {"Mandant", e.mandantennummer ? QString::number(*e.mandantennummer) : QString()}};
+    for (const auto &[wort, konto] : konten)
+        if (!konto.isEmpty())
+            teile.append(QLatin1String(wort) + u' ' + konto);
+    QStringList regeln{teile.join(u' ')};
+    for (const Kontierungsregel &r : e.regeln)
+        regeln.append(
+            QStringLiteral("%1 %2 %3 %4").arg(QString::number(r.zeile), r.text, r.konto, bewegungsartName(r.art)));
+    return regeln.size() == 1 && regeln.first().isEmpty() ? QString() : regeln.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Lage)
@@ -119,6 +142,8 @@ private slots:
     void texte_data();
     void texte();
     void inhaber();
+    void kontierung_data();
+    void kontierung();
     void zeilen();
     void nebenDerEchtenDatei();
     void dateien_data();
@@ -151,13 +176,15 @@ void SettingsTest::texte_data()
                                       << "Zeile 1 fehlerhaft: vor dem „=“ fehlt der Schlüssel";
     QTest::newRow("no value") << QByteArray("Kassenbuch =   # ja") << false
                               << "Zeile 1 fehlerhaft: nach dem „=“ fehlt der Wert";
-    QTest::newRow("unknown key")
-        << QByteArray("\n\nFarbe = blau\n") << false
-        << "Zeile 3 fehlerhaft: der Schlüssel „Farbe“ ist unbekannt (bekannt: „Kassenbuch“, „Inhaber“";
+    QTest::newRow("unknown key") << QByteArray("\n\nFarbe = blau\n") << false
+                                 << "Zeile 3 fehlerhaft: der Schlüssel „Farbe“ ist unbekannt (bekannt: „Kassenbuch“, "
+                                    "„Inhaber“, „Kontenrahmen“, „Zahlungskonto“";
     QTest::newRow("key in small letters")
         << QByteArray("kassenbuch = ja") << false << "Zeile 1 fehlerhaft: der Schlüssel „kassenbuch“ ist unbekannt";
-    QTest::newRow("quoted text, not the key's name")
-        << QByteArray("\"Kassenbuch\" = ja") << false << "Zeile 1 fehlerhaft: der Schlüssel „Kassenbuch“ ist unbekannt";
+    QTest::newRow("quoted text, a rule and not the key")
+        << QByteArray("\"Kassenbuch\" = ja") << false
+        << "Zeile 1 fehlerhaft: die Regel „Kassenbuch“ nennt ein Konto aus 4 bis 8 Ziffern und danach wahlweise "
+           "„Betrieb“, „Privat“ oder „Geldtransit“, nicht „ja“";
     QTest::newRow("quote not closed") << QByteArray("\"Einzahlung Bank = 1360") << false
                                       << "Zeile 1 fehlerhaft: das Anführungszeichen vor dem Schlüssel wird nicht "
                                          "geschlossen";
@@ -203,6 +230,99 @@ void SettingsTest::inhaber()
                                                  u"K.SLV.einstellungen"_qs);
     QCOMPARE(e.inhaber, u"Jörg Muster, Weg 1 = Hof, 12345 Ort"_qs);
     QVERIFY(!e.kassenbuch);
+}
+
+void SettingsTest::kontierung_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("ergebnis"); // kontierungText, or the part of the error
+
+    QTest::newRow("none") << QByteArray("Kassenbuch = ja\n") << QString();
+    QTest::newRow("a cash book in SKR03")
+        << QByteArray("# Kontierung für KASSE.SLV\n"
+                      "Kassenbuch = ja\n"
+                      "Kontenrahmen = SKR03\n"
+                      "Zahlungskonto = 1000\n"
+                      "Einnahmen = 8400\n"
+                      "Ausgaben = 4980\n"
+                      "\"Einzahlung Bank\" = 1360 Geldtransit\n"
+                      "\"Privatentnahme\" = 1800 Privat\n"
+                      "\"Porto\" = 4910\n")
+        << "SKR03 Zahlung 1000 Ein 8400 Aus 4980; 7 Einzahlung Bank 1360 Geldtransit; 8 Privatentnahme 1800 Privat; "
+           "9 Porto 4910 Betrieb";
+    QTest::newRow("SKR04, the kind named, blanks and tabs, = and # in a text")
+        << QByteArray("Kontenrahmen = SKR04\n"
+                      "\"Miete = Büro #3\"\t=\t 6310 \t Betrieb # Kommentar\n"
+                      "\" Bank \" = 1800 Geldtransit\n")
+        << "SKR04; 2 Miete = Büro #3 6310 Betrieb; 3  Bank  1800 Geldtransit";
+    QTest::newRow("eight digits, and the tax adviser's numbers at their bounds")
+        << QByteArray("Zahlungskonto = 12000000\nBeraternummer = 1001\nMandantennummer = 99999\n"
+                      "\"Kasse\" = 10000000 Geldtransit\n")
+        << "Zahlung 12000000 Berater 1001 Mandant 99999; 4 Kasse 10000000 Geldtransit";
+    QTest::newRow("the upper and lower bounds")
+        << QByteArray("Beraternummer = 9999999\nMandantennummer = 1\n") << "Berater 9999999 Mandant 1";
+    QTest::newRow("a later rule that holds an earlier one's text in no case")
+        << QByteArray("\"Porto Ausland\" = 4910\n\"porto\" = 4920\n")
+        << "; 1 Porto Ausland 4910 Betrieb; 2 porto 4920 Betrieb";
+
+    QTest::newRow("an unknown chart") << QByteArray("\nKontenrahmen = SKR05\n")
+                                      << "Zeile 2 fehlerhaft: „Kontenrahmen“ ist „SKR03“ oder „SKR04“, nicht „SKR05“";
+    QTest::newRow("a chart in small letters")
+        << QByteArray("Kontenrahmen = skr03") << "Zeile 1 fehlerhaft: „Kontenrahmen“ ist „SKR03“ oder „SKR04“";
+    QTest::newRow("three digits") << QByteArray("Zahlungskonto = 100")
+                                  << "Zeile 1 fehlerhaft: „Zahlungskonto“ ist ein Konto aus 4 bis 8 Ziffern, nicht "
+                                     "„100“";
+    QTest::newRow("nine digits") << QByteArray("Einnahmen = 840000000")
+                                 << "Zeile 1 fehlerhaft: „Einnahmen“ ist ein Konto aus 4 bis 8 Ziffern";
+    QTest::newRow("not a number") << QByteArray("Ausgaben = 49x0")
+                                  << "Zeile 1 fehlerhaft: „Ausgaben“ ist ein Konto aus 4 bis 8 Ziffern, nicht „49x0“";
+    QTest::newRow("accounts of two lengths")
+        << QByteArray("Zahlungskonto = 1000\n\nEinnahmen = 84000\n")
+        << "Zeile 3 fehlerhaft: das Konto „84000“ hat 5 Ziffern, die Konten davor 4; alle Konten haben gleich viele "
+           "Ziffern";
+    QTest::newRow("a rule's account of another length")
+        << QByteArray("\"Porto\" = 4910\nAusgaben = 49800\n") << "Zeile 2 fehlerhaft: das Konto „49800“ hat 5 Ziffern";
+    QTest::newRow("a rule without an account")
+        << QByteArray("\"Porto\" = Privat")
+        << "Zeile 1 fehlerhaft: die Regel „Porto“ nennt ein Konto aus 4 bis 8 "
+           "Ziffern und danach wahlweise „Betrieb“, „Privat“ oder „Geldtransit“, "
+           "nicht „Privat“";
+    QTest::newRow("a kind in small letters")
+        << QByteArray("\"Porto\" = 4910 privat") << "Zeile 1 fehlerhaft: die Regel „Porto“ nennt ein Konto";
+    QTest::newRow("a word after the kind")
+        << QByteArray("\"Porto\" = 4910 Betrieb Post") << "Zeile 1 fehlerhaft: die Regel „Porto“ nennt ein Konto";
+    QTest::newRow("a rule that never matches")
+        << QByteArray("\"Porto\" = 4910\n# Ausland\n\"Porto Ausland\" = 4920\n")
+        << "Zeile 3 fehlerhaft: die Regel „Porto Ausland“ greift nie, denn jede Beschreibung mit „Porto Ausland“ "
+           "enthält auch „Porto“ aus Zeile 1";
+    QTest::newRow("the same rule in another case")
+        << QByteArray("\"Porto\" = 4910\n\"PORTO\" = 4920\n") << "Zeile 2 fehlerhaft: die Regel „PORTO“ greift nie";
+    QTest::newRow("a tax adviser's number too small")
+        << QByteArray("Beraternummer = 1000")
+        << "Zeile 1 fehlerhaft: „Beraternummer“ ist eine Zahl von 1001 bis "
+           "9999999, nicht „1000“";
+    QTest::newRow("a tax adviser's number too large")
+        << QByteArray("Beraternummer = 10000000") << "Zeile 1 fehlerhaft: „Beraternummer“ ist eine Zahl von 1001";
+    QTest::newRow("a client's number of 0")
+        << QByteArray("Mandantennummer = 0") << "Zeile 1 fehlerhaft: „Mandantennummer“ ist eine Zahl von 1 bis 99999";
+    QTest::newRow("a client's number with a sign")
+        << QByteArray("Mandantennummer = +5") << "Zeile 1 fehlerhaft: „Mandantennummer“ ist eine Zahl";
+    QTest::newRow("a chart given twice") << QByteArray("Kontenrahmen = SKR03\nKontenrahmen = SKR04\n")
+                                         << "Zeile 2 fehlerhaft: der Schlüssel „Kontenrahmen“ steht schon in Zeile 1";
+}
+
+// The settings a file gives the accounts, or the line that it cannot.
+void SettingsTest::kontierung()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, ergebnis);
+    QString gelesen;
+    try {
+        gelesen = kontierungText(einstellungenAusText(text, QStringLiteral("K.SLV.einstellungen")));
+    } catch (const Fehler &f) {
+        gelesen = f.meldung();
+    }
+    QVERIFY2(ergebnis.startsWith(u"Zeile") ? gelesen.contains(ergebnis) : gelesen == ergebnis, qPrintable(gelesen));
 }
 
 void SettingsTest::zeilen()

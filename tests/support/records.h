@@ -58,6 +58,15 @@ inline Datensatz nummerierterSatz(int i)
                      QStringLiteral("Satz %1\r\nzweite Zeile").arg(i));
 }
 
+// A description as the editor's field shows it: without the blanks that
+// fill it up to its width.
+inline QString ohneFuellung(QString beschreibung)
+{
+    while (beschreibung.endsWith(u' '))
+        beschreibung.chop(1);
+    return beschreibung;
+}
+
 // Records satz(1) … satz(anzahl).
 template <typename Satz>
 QList<Datensatz> ersteSaetze(int anzahl, Satz satz)

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -46,6 +47,7 @@ private slots:
     void startOhneDatei();
     void startMitDreiSaetzen();
     void startAufGenanntemKassenbuch();
+    void nachDemOeffnenImDatum();
     void startfehlerWirdGemeldet_data();
     void startfehlerWirdGemeldet();
     void meldungen_data();
@@ -78,7 +80,7 @@ void FensterBefehleTest::startMitDreiSaetzen()
     QCOMPARE(probe.kind<QLineEdit>("CtlDatum")->text(), QStringLiteral("03.01.2024"));
     QCOMPARE(probe.kind<QLineEdit>("CtlEin")->text(), QStringLiteral("30"));
     QCOMPARE(probe.kind<QLineEdit>("CtlAus")->text(), QStringLiteral("0.00"));
-    QCOMPARE(probe.kind<QPlainTextEdit>("CtlBeschreibung")->toPlainText(), fensterSatz(3).Beschreibung);
+    QCOMPARE(probe.kind<QPlainTextEdit>("CtlBeschreibung")->toPlainText(), ohneFuellung(fensterSatz(3).Beschreibung));
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
     QCOMPARE(probe.kind<QLabel>("TXT_Datei")->text(), StandardKassenbuch);
     const auto *roll = probe.kind<QScrollBar>("CtlRoll");
@@ -215,7 +217,7 @@ void FensterBefehleTest::programmendeMitNein()
     QVERIFY(befehl(probe, "MNU_ende"));
     QVERIFY(probe.fenster->isVisible());
     QVERIFY(probe.fenster->editor().dateien().istOffen(probe.fenster->editor().global().DateiNr));
-    QCOMPARE(probe.kind<QLineEdit>("CtlEin")->text(), QStringLiteral("305"));
+    QCOMPARE(probe.kind<QLineEdit>("CtlEin")->text(), QStringLiteral("5"));
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("3 / 3"));
 }
 
@@ -244,6 +246,30 @@ void FensterBefehleTest::schliessenSpeichertNicht()
     QVERIFY(probe.fenster->close());
     QVERIFY(!probe.fenster->editor().dateien().istOffen(probe.fenster->editor().global().DateiNr));
     QCOMPARE(probe.inhalt(), vorher);
+    QVERIFY(probe.meldungen.gezeigt.isEmpty());
+}
+
+// After the open-ledger dialog the focus is in the date field, its text
+// selected, as at the start, and a screen reader hears which ledger is open.
+void FensterBefehleTest::nachDemOeffnenImDatum()
+{
+    Fensterprobe probe(3);
+    QVERIFY(kassenbuchSchreiben(probe.pfad(u"K.SLV"_qs), ersteSaetze(5, fensterSatz)));
+    QVERIFY(probe.zeigen());
+    tippen(probe.kind("CtlAus"), QStringLiteral("7"));
+    wennModalesFensterOffen([](QWidget &dialog) {
+        auto *dateien = dialog.findChild<QListWidget *>(u"Datei1"_qs);
+        dateien->setFocus();
+        QTest::keyClick(dateien, Qt::Key_Return); // the first file, K.SLV
+        dialog.findChild<QPushButton *>(u"Befehl1"_qs)->click();
+    });
+    QVERIFY(befehl(probe, "MNU_Open"));
+
+    QVERIFY(QTest::qWaitForWindowActive(probe.fenster.get()));
+    auto *datum = probe.kind<QLineEdit>("CtlDatum");
+    QCOMPARE(QApplication::focusWidget(), datum);
+    QCOMPARE(datum->selectedText(), fensterSatz(5).Datum);
+    QTRY_COMPARE(probe.kind("Ansage")->accessibleName(), u"K.SLV, Datensatz 5 von 5"_qs);
     QVERIFY(probe.meldungen.gezeigt.isEmpty());
 }
 

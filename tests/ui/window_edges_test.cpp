@@ -203,7 +203,7 @@ void FensterRaenderTest::schreibgeschuetztesKassenbuch()
     auto *beschreibung = static_cast<QPlainTextEdit *>(kind("CtlBeschreibung"));
     QVERIFY(beschreibung->isReadOnly() && beschreibung->isEnabled());
     QTest::keyClicks(beschreibung, QStringLiteral("x"));
-    QCOMPARE(beschreibung->toPlainText(), fensterSatz(3).Beschreibung);
+    QCOMPARE(beschreibung->toPlainText(), ohneFuellung(fensterSatz(3).Beschreibung));
 
     auto *datei = static_cast<QLabel *>(kind("TXT_Datei"));
     const QString grund = schreibschutzGrund(Schreibschutz::OhneSchreibrecht);
@@ -256,16 +256,20 @@ void FensterRaenderTest::listenBehaltenIhreNamen()
     QCOMPARE(QAccessible::queryAccessibleInterface(ein)->child(0)->object(), ein->view());
 }
 
-// A screen reader is told where a move went and what an evaluation found:
-// the window's notification appears anew with these words.
+// A screen reader is told which ledger the start opened, once the window
+// is active, where a move went, what an evaluation found and that "+"
+// appended a record: the window's notification appears anew with these
+// words.
 void FensterRaenderTest::ansagen()
 {
     Fensterprobe probe(3);
-    QVERIFY(probe.zeigen());
     QWidget *ansage = probe.kind("Ansage");
     QVERIFY(ansage);
     QAccessibleInterface *schnittstelle = QAccessible::queryAccessibleInterface(ansage);
     QCOMPARE(schnittstelle->role(), QAccessible::Notification);
+    QCOMPARE(schnittstelle->text(QAccessible::Name), QString());
+    QVERIFY(probe.zeigen());
+    QTRY_COMPARE(schnittstelle->text(QAccessible::Name), QStringLiteral("SELVAR.SLV, Datensatz 3 von 3"));
 
     QWidget *minus = probe.kind("CtlMinus");
     minus->setFocus();
@@ -277,6 +281,9 @@ void FensterRaenderTest::ansagen()
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
     QCOMPARE(schnittstelle->text(QAccessible::Name),
              QStringLiteral("Anzahl Datensätze 3, Summe Einnahme 60,00 €, Summe Ausgaben 0,00 €, Saldo 60,00 €"));
+    QTest::mouseClick(probe.kind("CtlEnde"), Qt::LeftButton);
+    QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
+    QCOMPARE(schnittstelle->text(QAccessible::Name), QStringLiteral("neuer Datensatz 4 von 4"));
 }
 
 QTEST_MAIN(FensterRaenderTest)

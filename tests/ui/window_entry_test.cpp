@@ -1,7 +1,8 @@
 // What the user does in the main window's fields and controls reaches the
 // editor, and what the editor sets is shown: key filter, one amount per
-// record before a click, focus keys, date fill, the menu bar, the scroll bar
-// and the evaluation display.
+// record before a click, focus keys, the text selected on entering a field,
+// date fill, the menu bar, the scroll bar, Enter on a button and the
+// evaluation display.
 
 #include "tests/support/window_fixture.h"
 
@@ -103,11 +104,19 @@ private slots:
     void fokusTasten_data();
     void fokusTasten();
     void enterInDerBeschreibung();
+    void tippenNachDemBetreten_data();
+    void tippenNachDemBetreten();
+    void platzhalterWirdErsetzt_data();
+    void platzhalterWirdErsetzt();
     void datumBeimBetreten();
     void menueleisteVerlaesstKeinFeld_data();
     void menueleisteVerlaesstKeinFeld();
     void vonDerMenueleisteZumKnopf();
     void rollbalken();
+    void enterDruecktKnopf_data();
+    void enterDruecktKnopf();
+    void angehaengtOhneEingabe_data();
+    void angehaengtOhneEingabe();
     void auswertungUndListenwahl();
     void listeneintragEinzeilig();
 };
@@ -224,6 +233,107 @@ void FensterEingabeTest::enterInDerBeschreibung()
     QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, QStringLiteral("a\nb"));
 }
 
+void FensterEingabeTest::tippenNachDemBetreten_data()
+{
+    QTest::addColumn<int>("feld"); // Feld
+    QTest::addColumn<QString>("von");
+    QTest::addColumn<int>("taste"); // 0: none, the start; -1: the scroll bar moves; -2: a click
+    QTest::addColumn<int>("modifikatoren");
+
+    const char *const felder[] = {"CtlDatum", "CtlEin", "CtlAus", "CtlBeschreibung"};
+    // The controls before and after each field in the tab order.
+    const char *const davor[] = {"KomboAus", "CtlDatum", "CtlEin", "CtlAus"};
+    const char *const danach[] = {"CtlEin", "CtlAus", "CtlBeschreibung", "CtlPlus"};
+    const auto zeile = [&](int i, const char *weg, const char *von, int taste, int modifikatoren = Qt::NoModifier) {
+        QTest::addRow("%s nach %s", felder[i], weg) << i << QString::fromLatin1(von) << taste << modifikatoren;
+    };
+    for (int i = 0; i < 4; ++i) {
+        zeile(i, "Tab", davor[i], Qt::Key_Tab);
+        zeile(i, "Umschalt+Tab", danach[i], Qt::Key_Backtab, Qt::ShiftModifier);
+        zeile(i, "Runter", felder[(i + 3) % 4], Qt::Key_Down);
+        zeile(i, "Hoch", felder[(i + 1) % 4], Qt::Key_Up);
+        if (i > 0)
+            zeile(i, "Enter", felder[i - 1], Qt::Key_Return);
+        zeile(i, "Rollen", felder[i], -1);
+    }
+    zeile(0, "dem Start", "", 0);
+    zeile(1, "einem Klick", "", -2);
+}
+
+// However the keyboard or the program gives a field the focus, what is typed
+// replaces its text, and the store holds just that; a click places the
+// caret where it lands. The scroll bar moves the record while the focus
+// stays in the field.
+void FensterEingabeTest::tippenNachDemBetreten()
+{
+    QFETCH(int, feld);
+    QFETCH(QString, von);
+    QFETCH(int, taste);
+    QFETCH(int, modifikatoren);
+    Fensterprobe probe(3);
+    QVERIFY(probe.zeigen());
+    const char *const namen[] = {"CtlDatum", "CtlEin", "CtlAus", "CtlBeschreibung"};
+    QWidget *ziel = probe.kind(namen[feld]);
+    int satz = 3;
+    if (taste > 0) {
+        QWidget *start = probe.kind(von.toLatin1());
+        start->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(start, Qt::Key(taste), Qt::KeyboardModifiers(modifikatoren));
+    } else if (taste == -1) {
+        ziel->setFocus(Qt::MouseFocusReason);
+        probe.kind<QScrollBar>("CtlRoll")->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        satz = 2;
+    } else if (taste == -2) {
+        QTest::mouseClick(ziel, Qt::LeftButton, {}, QPoint(ziel->width() - 4, ziel->height() / 2));
+    }
+    QCOMPARE(QApplication::focusWidget(), ziel);
+
+    const QString getippt[] = {u"01.11.2024"_qs, u"250"_qs, u"250"_qs, u"Honorar"_qs};
+    QTest::keyClicks(ziel, getippt[feld]);
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+
+    QByteArray datum = QStringLiteral("%1.01.2024").arg(satz, 2, 10, QLatin1Char('0')).toLatin1();
+    std::int64_t betrag = satz * 10 * Geld::ProEinheit;
+    QByteArray beschreibung = QByteArray("Satz ") + QByteArray::number(satz);
+    switch (Feld(feld)) {
+    case Feld::Datum: datum = "01.11.2024"; break;
+    case Feld::Ein: betrag = (taste == -2 ? 30250 : 250) * Geld::ProEinheit; break; // "30" and "250" after a click
+    case Feld::Aus: betrag = -250 * Geld::ProEinheit; break;
+    case Feld::Beschreibung: beschreibung = "Honorar"; break;
+    }
+    QCOMPARE(probe.inhalt().mid((satz - 1) * SatzLaenge, SatzLaenge), rohSatz(datum, betrag, beschreibung));
+}
+
+void FensterEingabeTest::platzhalterWirdErsetzt_data()
+{
+    QTest::addColumn<bool>("klick");
+    QTest::newRow("Enter") << false;
+    QTest::newRow("Klick hinter den Text") << true;
+}
+
+// On a ledger opened empty the description shows "keine"; what is typed
+// replaces it, also where a click put the caret behind it.
+void FensterEingabeTest::platzhalterWirdErsetzt()
+{
+    QFETCH(bool, klick);
+    Fensterprobe probe;
+    QVERIFY(probe.zeigen());
+    auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
+    QCOMPARE(beschreibung->toPlainText(), AnfangsBeschreibung);
+    if (klick) {
+        QTest::mouseClick(beschreibung->viewport(), Qt::LeftButton, {},
+                          QPoint(beschreibung->viewport()->width() - 4, 6));
+    } else {
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), beschreibung);
+    QTest::keyClicks(beschreibung, QStringLiteral("Honorar Meier"));
+    QCOMPARE(beschreibung->toPlainText(), QStringLiteral("Honorar Meier"));
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+    QCOMPARE(probe.inhalt(), rohSatz(FesterTagText.toLatin1(), 0, "Honorar Meier"));
+}
+
 // On a ledger opened empty, every entry into the date field puts today's
 // date there; Down leaves the income field by the one-amount rule.
 void FensterEingabeTest::datumBeimBetreten()
@@ -310,6 +420,86 @@ void FensterEingabeTest::rollbalken()
     QTest::mouseClick(probe.kind("CtlPos1"), Qt::LeftButton);
     QCOMPARE(roll->value(), 1);
     QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("1 / 5"));
+    QVERIFY(probe.meldungen.gezeigt.isEmpty());
+}
+
+void FensterEingabeTest::enterDruecktKnopf_data()
+{
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("anzahl"); // what "Auswertung" shows
+    QTest::newRow("-") << "CtlMinus" << int(Qt::Key_Return) << "2 / 3"
+                       << "";
+    QTest::newRow("- mit Enter des Ziffernblocks") << "CtlMinus" << int(Qt::Key_Enter) << "2 / 3"
+                                                   << "";
+    QTest::newRow("Pos1") << "CtlPos1" << int(Qt::Key_Return) << "1 / 3"
+                          << "";
+    QTest::newRow("+") << "CtlPlus" << int(Qt::Key_Return) << "4 / 4"
+                       << "";
+    QTest::newRow("Auswertung") << "CtlStatistik" << int(Qt::Key_Return) << "3 / 3"
+                                << " 3";
+}
+
+// Enter on the button that has the focus presses it; the focus stays there.
+void FensterEingabeTest::enterDruecktKnopf()
+{
+    QFETCH(QString, knopf);
+    QFETCH(int, taste);
+    Fensterprobe probe(3);
+    QVERIFY(probe.zeigen());
+    QWidget *k = probe.kind(knopf.toLatin1());
+    k->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(k, Qt::Key(taste), taste == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTEST(probe.kind<QLabel>("CtlSatzNr")->text(), "position");
+    QTEST(probe.kind<QLabel>("TXT_SatzNr")->text(), "anzahl");
+    QCOMPARE(QApplication::focusWidget(), k);
+}
+
+void FensterEingabeTest::angehaengtOhneEingabe_data()
+{
+    QTest::addColumn<QString>("weg");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("Pos1") << "CtlPos1"
+                          << "1 / 3";
+    QTest::newRow("-") << "CtlMinus"
+                       << "3 / 3";
+    QTest::newRow("Rollbalken") << "CtlRoll"
+                                << "2 / 3";
+    QTest::newRow("Auswertung") << "CtlStatistik"
+                                << "3 / 3";
+    QTest::newRow("Liste") << "KomboEin"
+                           << "1 / 3";
+}
+
+// A record appended with "+" and left without typing is not stored, by any
+// way of leaving it; the evaluation counts the records the ledger holds.
+void FensterEingabeTest::angehaengtOhneEingabe()
+{
+    QFETCH(QString, weg);
+    Fensterprobe probe(3);
+    QVERIFY(probe.zeigen());
+    const QByteArray vorher = probe.inhalt();
+    auto *liste = probe.kind<QComboBox>("KomboEin");
+    if (weg == u"KomboEin")
+        QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+    QTest::mouseClick(probe.kind("CtlPlus"), Qt::LeftButton);
+    QCOMPARE(probe.kind<QLabel>("CtlSatzNr")->text(), QStringLiteral("4 / 4"));
+
+    if (weg == u"CtlRoll") {
+        probe.kind<QScrollBar>("CtlRoll")->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    } else if (weg == u"KomboEin") {
+        liste->setFocus();
+        liste->setCurrentIndex(0);
+        emit liste->activated(0);
+    } else {
+        QTest::mouseClick(probe.kind(weg.toLatin1()), Qt::LeftButton);
+    }
+    QTEST(probe.kind<QLabel>("CtlSatzNr")->text(), "position");
+    QCOMPARE(probe.inhalt(), vorher);
+    QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
+    QCOMPARE(probe.kind<QLabel>("TXT_SatzNr")->text(), QStringLiteral(" 3"));
+    QCOMPARE(probe.kind<QScrollBar>("CtlRoll")->maximum(), 3);
     QVERIFY(probe.meldungen.gezeigt.isEmpty());
 }
 

@@ -175,11 +175,10 @@ Datensatz mitBeschreibung(const QString &beschreibung)
     return satz;
 }
 
-QString ohneLeerzeichenAmEnde(QString text)
+// Record 1 with a description of 1000 characters: "Satz 1" and dots.
+Datensatz vollerSatz()
 {
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
+    return mitBeschreibung(QStringLiteral("Satz 1").leftJustified(BeschreibungBreite, u'.'));
 }
 
 } // namespace
@@ -297,7 +296,7 @@ void FensterEinfuegenTest::volleBeschreibungTasten()
     QFETCH(int, code);
     QFETCH(QString, text);
     QFETCH(int, modifikatoren);
-    Fensterprobe probe(1);
+    Fensterprobe probe({vollerSatz()});
     QVERIFY(probe.zeigen());
     auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
     beschreibung->setFocus();
@@ -305,13 +304,13 @@ void FensterEinfuegenTest::volleBeschreibungTasten()
     cursor.setPosition(2);
     beschreibung->setTextCursor(cursor);
     taste(beschreibung, code, text, modifikatoren);
-    QCOMPARE(beschreibung->toPlainText(), fensterSatz(1).Beschreibung);
-    QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, fensterSatz(1).Beschreibung);
+    QCOMPARE(beschreibung->toPlainText(), vollerSatz().Beschreibung);
+    QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, vollerSatz().Beschreibung);
 }
 
 void FensterEinfuegenTest::beschreibungsGrenzeBeimTippen()
 {
-    Fensterprobe probe(1);
+    Fensterprobe probe({vollerSatz()});
     QVERIFY(probe.zeigen());
     auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
     const Editor &editor = probe.fenster->editor();
@@ -353,7 +352,7 @@ void FensterEinfuegenTest::beschreibungsGrenzeAndereWege()
     QFETCH(Weg, weg);
     if (weg == Weg::Mittelklick && !QGuiApplication::clipboard()->supportsSelection())
         QSKIP("no X selection on this platform");
-    Fensterprobe probe(1);
+    Fensterprobe probe({vollerSatz()});
     QVERIFY(probe.zeigen());
     auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
     beschreibung->setFocus();
@@ -382,7 +381,7 @@ void FensterEinfuegenTest::einzelneZeilenumbrueche()
     QVERIFY(probe.zeigen());
 
     auto *beschreibung = probe.kind<QPlainTextEdit>("CtlBeschreibung");
-    beschreibung->setFocus();
+    beschreibung->setFocus(Qt::MouseFocusReason); // the caret at the start
     QTest::keyClicks(beschreibung, QStringLiteral("x"));
     QCOMPARE(beschreibung->toPlainText(), zeilen);
     QTest::keyClick(beschreibung, Qt::Key_Delete);
@@ -430,7 +429,7 @@ void FensterEinfuegenTest::rueckgaengigHaeltDieGrenze()
     QCOMPARE(beschreibung->toPlainText(), ohneUmbruch);
     QCOMPARE(probe.fenster->editor().felder().CtlBeschreibung, ohneUmbruch);
     QTest::mouseClick(probe.kind("CtlStatistik"), Qt::LeftButton);
-    QCOMPARE(ohneLeerzeichenAmEnde(gespeicherterSatz(probe.pfad(), 1).Beschreibung), ohneUmbruch);
+    QCOMPARE(ohneFuellung(gespeicherterSatz(probe.pfad(), 1).Beschreibung), ohneUmbruch);
 }
 
 void FensterEinfuegenTest::fremdeZeichen_data()
@@ -510,6 +509,7 @@ void FensterEinfuegenTest::fremdeZeichen()
         zeile->clear();
     else
         static_cast<QPlainTextEdit *>(w)->clear();
+    const QString vorher = probe.kind("Ansage")->accessibleName();
     if (weg < 0)
         tippenJeZeichen(w, eingabe);
     else
@@ -519,7 +519,7 @@ void FensterEinfuegenTest::fremdeZeichen()
     // The hint, and what a screen reader is told (the window's notification).
     const QString angesagt = probe.kind("Ansage")->accessibleName();
     if (hinweis.isEmpty()) {
-        QCOMPARE(angesagt, QString());
+        QCOMPARE(angesagt, vorher);
     } else {
         QVERIFY2(QToolTip::text().contains(hinweis), qPrintable(QToolTip::text()));
         QCOMPARE(angesagt, QToolTip::text());
