@@ -4,8 +4,9 @@
 // portrait, German, fonts embedded): "Kassenbuch JJJJ" for a cash book,
 // "Einnahmen und Ausgaben JJJJ" for an income and expense record
 // (audit/audit.h tells which), with the owner, the year's entries and their
-// running balance, the months, the auditor's findings of the year and the
-// change log's state (report/report_pages.h). Painting needs a
+// running balance, where the settings give accounts the year's result by
+// kind (export/accounts.h), the months, the auditor's findings of the year
+// and the change log's state (report/report_pages.h). Painting needs a
 // QGuiApplication; the offscreen platform serves, so no display is needed.
 
 #include "export/export.h"

@@ -43,6 +43,13 @@ const Spalte MonatsSpalten[] = {
     {0, 45, Qt::AlignLeft},         {45, 31.25, Qt::AlignRight},     {76.25, 31.25, Qt::AlignRight},
     {107.5, 31.25, Qt::AlignRight}, {138.75, 31.25, Qt::AlignRight},
 };
+// Kind, Einnahmen, Ausgaben, Saldo.
+const Spalte ErgebnisSpalten[] = {
+    {0, 76, Qt::AlignLeft},
+    {76, 31.25, Qt::AlignRight},
+    {107.25, 31.25, Qt::AlignRight},
+    {138.5, 31.5, Qt::AlignRight},
+};
 // What, Sätze, Einnahmen, Ausgaben, Saldo.
 const Spalte AbgleichSpalten[] = {
     {0, 60, Qt::AlignLeft},          {60, 16, Qt::AlignRight},      {76, 31.25, Qt::AlignRight},
@@ -77,6 +84,7 @@ public:
     {
         kopf();
         buchungen();
+        ergebnis();
         monate();
         diagramm();
         abgleich();
@@ -302,6 +310,35 @@ private:
             s_.ungekuerzt(s_.tabelleFett, s_.zelle(spalten[i], y, mm(TabellenZeile)), spalten[i].ausrichtung,
                           namen[qsizetype(i)]);
         s_.linie(y + mm(TabellenZeile));
+    }
+
+    // The year's movements by the kinds the settings' rules give them, and
+    // the business's result, which leaves out what the running balance
+    // also carries: private money and money moved between own accounts.
+    void ergebnis()
+    {
+        if (!zahlen_.ergebnis)
+            return;
+        const Jahresergebnis &e = *zahlen_.ergebnis;
+        fluss().zusammenHalten(mm(UeberschriftHoehe + 6 * TabellenZeile + 2 * HinweisZeile));
+        s_.ueberschrift(QStringLiteral("Ergebnis des Jahres"));
+        tabellenKopf(ErgebnisSpalten,
+                     {QString(), QStringLiteral("Einnahmen"), QStringLiteral("Ausgaben"), QStringLiteral("Saldo")});
+        const auto zeile = [&](const QString &was, const Bewegungssumme &s, bool zebra) {
+            tabellenZeile(ErgebnisSpalten, {was}, {s.zufluss, s.abfluss, s.zufluss - s.abfluss}, false, zebra);
+        };
+        zeile(QStringLiteral("Betrieb"), e.betrieb, true);
+        zeile(QStringLiteral("Privat (Einlagen und Entnahmen)"), e.privat, false);
+        zeile(QStringLiteral("Geldtransit (zwischen eigenen Konten)"), e.geldtransit, true);
+        const Summen &jahr = zahlen_.jahresSumme;
+        tabellenZeile(ErgebnisSpalten, {QStringLiteral("Alle Buchungen %1").arg(jahrText())},
+                      {jahr.einnahmen, jahr.ausgaben, jahr.saldo()}, true, false);
+        tabellenZeile(ErgebnisSpalten, {QStringLiteral("Ergebnis %1").arg(jahrText())},
+                      {std::nullopt, std::nullopt, e.ergebnis()}, true, false);
+        s_.hinweis(QStringLiteral("Nach den Regeln der Einstellungsdatei. Das Ergebnis sind die Einnahmen weniger die "
+                                  "Ausgaben des Betriebs; Einlagen, Entnahmen und Geldtransit zählen nicht dazu, "
+                                  "wohl aber zum %1.")
+                       .arg(laufend_));
     }
 
     void monate()

@@ -3,7 +3,9 @@
 // The pages of the book of a year, painted into an archival PDF: the head
 // (title, owner, period, file, when made), the year's entries with the
 // running balance, the carry-over ("Übertrag") at every page break and the
-// day's closes after their days, then the months, their chart and how the
+// day's closes after their days, where the settings give accounts the
+// year's result (business income and expenses, private movements and
+// transfers apart), then the months, their chart and how the
 // figures add up to the evaluation's, the records without a valid date,
 // the auditor's findings of the year ("Prüfung"), and the foot: how far the
 // books are closed, the change log's state to check later, and a line to

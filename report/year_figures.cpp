@@ -88,12 +88,10 @@ Jahreszahlen JahresSammler::abschliessen()
     return std::move(zahlen_);
 }
 
-Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr,
-                               const Hinweise &hinweise)
+Jahreszahlen jahreszahlenLesen(const Satzquelle &quelle, int jahr)
 {
-    const KassenbuchLeser leser(system, ordner, kassenbuch, hinweise);
     JahresSammler sammler(jahr);
-    leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
+    quelle.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
         sammler.aufnehmen(nummer, satz);
         return true;
     });

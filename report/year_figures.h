@@ -10,13 +10,14 @@
 // cash balance ("Kassenbestand") starts from the dated records of earlier
 // years. Sums are exact; leaving the range of Geld throws UeberlaufFehler.
 
+#include "export/accounts.h"
 #include "export/export.h"
 #include "ledger/record.h"
-#include "store/file_system.h"
 
 #include <QDate>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace selvar {
@@ -61,6 +62,10 @@ struct Jahreszahlen {
 
     Summen gesamt; // all records of the ledger, as the evaluation sums them
 
+    // Where the settings give the records accounts: the year's movements by
+    // kind, whose business part is the year's result.
+    std::optional<Jahresergebnis> ergebnis;
+
     // The running balance at the start of the year and at its end.
     Geld vortrag() const { return frueher.saldo(); }
     Geld endbestand() const { return monate.back().bestand; }
@@ -80,10 +85,9 @@ private:
     Jahreszahlen zahlen_;
 };
 
-// The year's figures of the ledger; reads it as the exports do, for reading
-// only, and gives the ledger's notes to hinweise as they do. Throws
-// DateiFehler naming the file where it cannot be read.
-Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr,
-                               const Hinweise &hinweise = {});
+// The year's figures of the records of quelle, without the result by
+// kind. Throws what the source throws (a DateiFehler naming the ledger
+// where it cannot be read).
+Jahreszahlen jahreszahlenLesen(const Satzquelle &quelle, int jahr);
 
 } // namespace selvar

@@ -160,6 +160,8 @@ private slots:
     void init();
     void buchDerArt_data();
     void buchDerArt();
+    void ergebnisDesJahres_data();
+    void ergebnisDesJahres();
     void uebertragAnJedemSeitenwechsel();
     void abschluesseUndStand();
     void archivierbar();
@@ -274,7 +276,8 @@ void PdfTest::buchDerArt_data()
                              u"Geprüft: „K.SLV“ als Aufzeichnung der Einnahmen und Ausgaben, 9 Datensätze, ohne sein "
                              u"Änderungsprotokoll. 2 Befunde zum Jahr 2024."_qs}
                + fuss
-        << QStringList{u"▼"_qs, u"Kassenminus"_qs, u"Kassenbestand"_qs, u"Vorjahr Einkauf"_qs, u"Folgejahr"_qs};
+        << QStringList{u"▼"_qs,         u"Kassenminus"_qs, u"Kassenbestand"_qs, u"Vorjahr Einkauf"_qs,
+                       u"Folgejahr"_qs, u"Ergebnis"_qs};
     const QStringList kassenbuch =
         mit(u"Bestand"_qs, u" ▼"_qs) + danach
         + QStringList{u"05.01.2024 Kassenminus: Kassenbestand am Tagesende -10,00 €"_qs,
@@ -310,6 +313,65 @@ void PdfTest::buchDerArt()
     // A line too long for its column is cut where the "…" shows it.
     QVERIFY(QRegularExpression(u"\n9 10.05.2024 Anfang einer langen Zeile x+… 10,00 €"_qs).match(text).hasMatch());
     QCOMPARE(seitennummern(pdf(), seiten), QString());
+}
+
+void PdfTest::ergebnisDesJahres_data()
+{
+    QTest::addColumn<QByteArray>("einstellungen");
+    QTest::addColumn<QStringList>("erwartet"); // lines, in this order, after the entries' sum
+
+    const QString summe2024 = u"Summe 2024 1.400,50 € 540,00 € 960,50 €"_qs;
+    const QString kopf = u"Einnahmen Ausgaben Saldo"_qs;
+    const QString alle = u"Alle Buchungen 2024 1.400,50 € 540,00 € 860,50 €"_qs;
+    QTest::newRow("rules: private movements and transfers apart")
+        << QByteArray("Kassenbuch = ja\nEinnahmen = 8400\nAusgaben = 4980\n\"Bank\" = 1360 Geldtransit\n"
+                      "\"privat\" = 1800 Privat\n")
+        << QStringList{summe2024,
+                       u"Ergebnis des Jahres"_qs,
+                       kopf,
+                       u"Betrieb 250,50 € 40,00 € 210,50 €"_qs,
+                       u"Privat (Einlagen und Entnahmen) 1.000,00 € 200,00 € 800,00 €"_qs,
+                       u"Geldtransit (zwischen eigenen Konten) 150,00 € 300,00 € -150,00 €"_qs,
+                       alle,
+                       u"Ergebnis 2024 210,50 €"_qs,
+                       u"Monate"_qs};
+    QTest::newRow("a chart alone: every movement the business's")
+        << QByteArray("Kontenrahmen = SKR04\n")
+        << QStringList{summe2024,
+                       u"Ergebnis des Jahres"_qs,
+                       u"Betrieb 1.400,50 € 540,00 € 860,50 €"_qs,
+                       u"Privat (Einlagen und Entnahmen) 0,00 € 0,00 € 0,00 €"_qs,
+                       u"Geldtransit (zwischen eigenen Konten) 0,00 € 0,00 € 0,00 €"_qs,
+                       alle,
+                       u"Ergebnis 2024 860,50 €"_qs};
+    QTest::newRow("settings without accounts: no result")
+        << QByteArray("Kassenbuch = ja\nInhaber = Erika Muster\n") << QStringList{};
+}
+
+// Where the settings give accounts, the year's result beside the running
+// figures: the business's income and expenses and their difference, private
+// movements and transfers apart, all of them together the entries' sum;
+// records of other years and without a valid date in none of them.
+void PdfTest::ergebnisDesJahres()
+{
+    QFETCH(QByteArray, einstellungen);
+    QFETCH(QStringList, erwartet);
+    QVERIFY(kassenbuchSchreiben(pfad(), {datensatz(u"31.12.2023"_qs, 1000000, u"Umsatz Vorjahr"_qs),
+                                         datensatz(u"02.01.2024"_qs, -3000000, u"Einzahlung Bank"_qs),
+                                         datensatz(u"02.01.2024"_qs, 10000000, u"Privateinlage"_qs),
+                                         datensatz(u"03.01.2024"_qs, 2505000, u"Verkauf"_qs),
+                                         datensatz(u"04.01.2024"_qs, -400000, u"Porto"_qs),
+                                         datensatz(u"05.01.2024"_qs, -2000000, u"Privatentnahme"_qs),
+                                         datensatz(u"06.01.2024"_qs, 1500000, u"Bank an Kasse"_qs),
+                                         datensatz(u"31.02.2024"_qs, 50000, u"Privat, ohne Datum"_qs),
+                                         datensatz(u"01.01.2025"_qs, 700000, u"Bank, Folgejahr"_qs)}));
+    QVERIFY(dateiSchreiben(pfad(Kassenbuch + u".einstellungen"_qs), einstellungen));
+    bericht(2024);
+    const QString text = seitenText(pdf());
+    if (erwartet.isEmpty())
+        QVERIFY2(!text.contains(u"Ergebnis"_qs), qPrintable(text));
+    else
+        QCOMPARE(inDieserFolge(text, erwartet), QString());
 }
 
 // Enough entries for several pages: every entry once, in date order, with
