@@ -128,15 +128,26 @@ void journalAusgeben(const Satzquelle &saetze, const QString &kassenbuch)
 }
 
 // The check's findings on standard output: 0 where there are none, 1
-// where there are, 2 where the ledger cannot be checked.
-int pruefungAusgeben(const QString &kassenbuch)
+// where there are, 2 where the ledger cannot be checked. With an anchor the
+// status is the anchor's: 0 where it is confirmed, 1 where not.
+int pruefungAusgeben(const QString &kassenbuch, const std::optional<QString> &ankerText)
 {
+    const std::optional<QByteArray> anker = ankerText ? ankerLesen(*ankerText) : std::nullopt;
+    if (ankerText && !anker) {
+        hinweisen(QStringLiteral("„%1“ ist keine Prüfsumme: bitte die 64 Hexadezimalziffern angeben, wie sie der "
+                                 "Bericht druckt, mit oder ohne Leerzeichen.")
+                      .arg(*ankerText));
+        return NichtPruefbar;
+    }
     int status = 0;
     const int ausgegeben = ausgeben([&] {
         const Pruefung pruefung = kassenbuchPruefen(posixDateiSystem(), QDir::currentPath(), kassenbuch,
-                                                    QTimeZone::systemTimeZone(), hinweisen);
+                                                    QTimeZone::systemTimeZone(), hinweisen, anker);
         aufStandardausgabe(pruefungsText(pruefung).toUtf8());
-        status = pruefung.befunde.empty() ? 0 : Befunde;
+        if (pruefung.anker)
+            status = pruefung.anker->eintrag ? 0 : AnkerNichtBestaetigt;
+        else
+            status = pruefung.befunde.empty() ? 0 : Befunde;
     });
     return ausgegeben == 0 ? status : NichtPruefbar;
 }
@@ -165,7 +176,8 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "mit --stand ZEITPUNKT dazu so, wie es zu diesem Zeitpunkt war,\n"
                        "mit --protokoll KASSENBUCH die Geschichte seiner Änderungen als CSV-Tabelle,\n"
                        "mit --pruefen KASSENBUCH, was ein Prüfer an ihm und seiner Geschichte findet,\n"
-                       "mit --bericht JAHR KASSENBUCH den Kassenbericht eines Jahres als PDF,\n"
+                       "mit --anker PRÜFSUMME dazu, ob sie seit einem Druck unverändert ist,\n"
+                       "mit --bericht JAHR KASSENBUCH sein Buch eines Jahres als PDF/A zum Drucken,\n"
                        "mit --datev JAHR KASSENBUCH das Jahr als DATEV-Buchungsstapel für den Steuerberater,\n"
                        "mit --pruefdaten JAHR KASSENBUCH ORDNER das Jahr für den Betriebsprüfer in einen neuen "
                        "Ordner,\n"
@@ -219,12 +231,24 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                        "Befunden, 2 wenn das Kassenbuch nicht zu lesen ist."),
         QStringLiteral("Kassenbuch"));
     parser.addOption(pruefen);
+    const QCommandLineOption anker(
+        QStringLiteral("anker"),
+        QStringLiteral("Mit --pruefen: sagt, ob das Änderungsprotokoll den Eintrag mit dieser Prüfsumme (wie sie der "
+                       "Bericht druckt, mit oder ohne Leerzeichen) noch hält und seine Kette bis dahin stimmt, die "
+                       "Geschichte also seit dem Druck unverändert ist. Rückgabewert 0, wenn ja, 1, wenn nicht."),
+        QStringLiteral("Prüfsumme"));
+    parser.addOption(anker);
     const QCommandLineOption bericht(QStringLiteral("bericht"),
-                                     QStringLiteral("Gibt den Kassenbericht des Jahres (1000 bis 9999) für das danach "
-                                                    "genannte Kassenbuch als PDF aus: Monate, Kassenbestand, "
-                                                    "Diagramm und Sätze."),
+                                     QStringLiteral("Gibt das Buch des Jahres (1000 bis 9999) für das danach genannte "
+                                                    "Kassenbuch als PDF/A aus: die Buchungen mit laufendem Bestand "
+                                                    "und Übertrag, Abschlüsse, Monate, Prüfung und Festschreibung."),
                                      QStringLiteral("Jahr"));
     parser.addOption(bericht);
+    const QCommandLineOption inhaber(QStringLiteral("inhaber"),
+                                     QStringLiteral("Mit --bericht: der Inhaber, den der Kopf nennt (Name und "
+                                                    "Anschrift), statt „Inhaber = …“ der Einstellungsdatei."),
+                                     QStringLiteral("Text"));
+    parser.addOption(inhaber);
     const QCommandLineOption datev(QStringLiteral("datev"),
                                    QStringLiteral("Gibt das Jahr (1000 bis 9999) des danach genannten Kassenbuchs als "
                                                   "DATEV-Buchungsstapel für den Steuerberater aus (EXTF_…csv), mit den "
@@ -276,6 +300,15 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
         return beenden(
             fehlschlagen(QStringLiteral("%1 gilt nur zusammen mit %2.").arg(mitWert(stand), aufzaehlen(exportTexte))
                          + HilfeHinweis));
+    // Options that only go with another one, once.
+    for (const auto &[zusatz, haupt] : {std::pair{&anker, &pruefen}, std::pair{&inhaber, &bericht}}) {
+        const QString zusammen = QStringLiteral("%1 gilt nur zusammen mit %2, und nur einmal.")
+                                     .arg(mitWert(*zusatz),
+                                          mitWert(*haupt)
+                                              + (haupt == &bericht ? QStringLiteral(" KASSENBUCH") : QString()));
+        if (parser.values(*zusatz).size() > 1 || (parser.isSet(*zusatz) && !parser.isSet(*haupt)))
+            return beenden(fehlschlagen(zusammen + HilfeHinweis));
+    }
     const bool berichtGewaehlt = parser.isSet(bericht) || parser.isSet(datev) || parser.isSet(pruefdaten);
     const bool protokollGewaehlt = parser.isSet(protokoll) || parser.isSet(pruefen);
     const QStringList argumente = parser.positionalArguments();
@@ -313,12 +346,14 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
             return beenden(fehlschlagen(
                 QStringLiteral("Nach --bericht %1 fehlt das Kassenbuch.").arg(parser.value(bericht)) + HilfeHinweis));
         return beenden(ausgeben([&] {
-            berichtAusgeben(parser.value(bericht), argumente.first(), QDir::currentPath(), aufStandardausgabe,
-                            hinweisen);
+            berichtAusgeben(parser.value(bericht), argumente.first(), QDir::currentPath(),
+                            parser.isSet(inhaber) ? std::optional(parser.value(inhaber)) : std::nullopt,
+                            aufStandardausgabe, hinweisen);
         }));
     }
     if (parser.isSet(pruefen))
-        return beenden(pruefungAusgeben(parser.value(pruefen)));
+        return beenden(pruefungAusgeben(parser.value(pruefen),
+                                        parser.isSet(anker) ? std::optional(parser.value(anker)) : std::nullopt));
     if (protokollGewaehlt)
         return beenden(ausgeben([&] {
             verlaufSchreiben(posixDateiSystem(), QDir::currentPath(), parser.value(protokoll),

@@ -13,7 +13,11 @@
 //                                 from its change log
 //   selvar --protokoll KASSENBUCH the history of its changes as CSV, the
 //                                 chain of the change log checked
-//   selvar --bericht JAHR KASSENBUCH   the year's cash report as a PDF
+//   selvar --pruefen KASSENBUCH [--anker PRÜFSUMME]
+//                                 the auditor's findings; with an anchor,
+//                                 whether the log still holds that entry
+//   selvar --bericht JAHR KASSENBUCH [--inhaber TEXT]
+//                                 the book of the year as a PDF/A
 //   selvar --datev JAHR KASSENBUCH     the year as DATEV's booking batch
 //   selvar --pruefdaten JAHR KASSENBUCH ORDNER
 //                                 the year's data for the tax auditor, in a
@@ -35,6 +39,8 @@ constexpr int Fehlschlag = 1;
 // The exit status of --pruefen: findings, and a ledger that cannot be checked.
 constexpr int Befunde = 1;
 constexpr int NichtPruefbar = 2;
+// With --anker: the log holds no entry of that hash up to which its chain holds.
+constexpr int AnkerNichtBestaetigt = 1;
 
 // "selvar: meldung" on standard error, as command-line programs say it.
 void hinweisen(const QString &meldung);

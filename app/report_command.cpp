@@ -83,7 +83,7 @@ std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[])
 }
 
 void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,
-                     const std::function<void(const QByteArray &)> &ausgabe,
+                     const std::optional<QString> &inhaber, const std::function<void(const QByteArray &)> &ausgabe,
                      const std::function<void(const QString &)> &hinweise)
 {
     const std::optional<int> berichtsJahr = berichtsjahr(jahr);
@@ -91,10 +91,13 @@ void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QStri
         throw Fehler(
             QStringLiteral("„%1“ ist kein Jahr: bitte ein Jahr von 1000 bis 9999 angeben, etwa --bericht 2024 %2.")
                 .arg(jahr, kassenbuch));
+    if (inhaber && inhaber->trimmed().isEmpty())
+        throw Fehler(QStringLiteral("Nach --inhaber fehlt der Inhaber: sein Name und seine Anschrift, etwa "
+                                    "--inhaber \"Erika Muster, Hauptstraße 1, 12345 Musterstadt\"."));
     Ausgabegeraet geraet(ausgabe);
     try {
-        kassenberichtSchreiben(posixDateiSystem(), ordner, kassenbuch, *berichtsJahr, QDateTime::currentDateTime(),
-                               geraet, hinweise);
+        jahresbuchSchreiben(posixDateiSystem(), ordner, kassenbuch,
+                            Berichtsauftrag{*berichtsJahr, QDateTime::currentDateTime(), inhaber}, geraet, hinweise);
     } catch (const UeberlaufFehler &fehler) {
         throw Fehler(QStringLiteral("Die Summen von „%1“ sind zu groß für einen Bericht (%2).")
                          .arg(kassenbuch, fehler.meldung()));

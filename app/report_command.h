@@ -1,14 +1,15 @@
 #pragma once
 
-// selvar --bericht JAHR KASSENBUCH: the cash report of one year as a PDF on
-// standard output, painted on Qt's offscreen platform, so that it needs no
-// display.
+// selvar --bericht JAHR KASSENBUCH [--inhaber TEXT]: the book of one year
+// as an archival PDF on standard output, painted on Qt's offscreen
+// platform, so that it needs no display.
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace selvar {
 
@@ -20,14 +21,16 @@ bool berichtVerlangt(int argc, char *argv[]);
 // offscreen platform, whatever QT_QPA_PLATFORM said.
 std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[]);
 
-// Writes the report of jahr (four digits) of the ledger, piece by piece, to
+// Writes the book of jahr (four digits) of the ledger, piece by piece, to
 // ausgabe, which throws Fehler where it cannot write; a relative name means
-// the file in ordner. The ledger's notes (a journal beside it) go to
-// hinweise, as the exports give them. Throws Fehler with a German message for a year that
-// is none and a ledger that cannot be read, before anything is written, and
-// the error of the output once the report is through.
+// the file in ordner; inhaber, where given, names the owner in place of the
+// settings file. The ledger's notes (a journal beside it) go to hinweise, as
+// the exports give them. Throws Fehler with a German message for a year that
+// is none, an owner's text that is empty and a ledger that cannot be read,
+// before anything is written, and the error of the output once the report
+// is through.
 void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,
-                     const std::function<void(const QByteArray &)> &ausgabe,
+                     const std::optional<QString> &inhaber, const std::function<void(const QByteArray &)> &ausgabe,
                      const std::function<void(const QString &)> &hinweise);
 
 } // namespace selvar

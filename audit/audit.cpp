@@ -33,14 +33,19 @@ Satzstand saetzeLesen(DateiSystem &system, const QString &ordner, const QString 
     return stand;
 }
 
-// The log replayed; its finding where it cannot be checked.
+// The log replayed; its finding where it cannot be checked. What it
+// shows of the closes and its state, and where the anchor stands.
 struct Verlauf {
     std::optional<Nachvollzug> nachvollzug;
     std::optional<Pruefbefund> befund;
+    QString fehler;
+    std::optional<Protokollanker> stand;
+    std::vector<Abschlusseintrag> abschluesse;
+    std::optional<std::int64_t> ankerEintrag;
 };
 
 Verlauf verlaufPruefen(DateiSystem &system, const QString &ordner, const QString &kassenbuch,
-                       const QTimeZone &zone, const Hinweise &hinweise)
+                       const QTimeZone &zone, const Hinweise &hinweise, const std::optional<QByteArray> &anker)
 {
     Verlauf verlauf;
     try {
@@ -48,11 +53,22 @@ Verlauf verlaufPruefen(DateiSystem &system, const QString &ordner, const QString
         if (!protokoll.hinweis().isEmpty() && hinweise)
             hinweise(protokoll.hinweis());
         Nachvollzug nachvollzug(zone);
-        const Protokollinhalt inhalt = protokoll.lesen([&](const Eintrag &e) { nachvollzug.eintrag(e); });
+        std::vector<Abschlusseintrag> abschluesse;
+        const Protokollinhalt inhalt = protokoll.lesenMitSummen([&](const Eintrag &e, QByteArrayView summe) {
+            nachvollzug.eintrag(e);
+            if (e.art == Aenderungsart::Abschluss)
+                abschluesse.push_back(Abschlusseintrag{*abschlussDekodieren(e.neu), {e.nr, summe.toByteArray()}});
+            if (anker && !verlauf.ankerEintrag && summe == *anker)
+                verlauf.ankerEintrag = e.nr;
+        });
         if (inhalt.ende == Protokollinhalt::Ende::Gebrochen)
             throw Fehler(protokoll.bruchMeldung(inhalt.fehlerNr));
         verlauf.nachvollzug.emplace(std::move(nachvollzug));
+        verlauf.abschluesse = std::move(abschluesse);
+        if (inhalt.letzter)
+            verlauf.stand = Protokollanker{inhalt.letzter->nr, inhalt.letzteSumme};
     } catch (const Fehler &fehler) {
+        verlauf.fehler = fehler.meldung();
         verlauf.befund = Pruefbefund{std::nullopt, nurDasKassenbuch(fehler.meldung())};
     }
     return verlauf;
@@ -61,17 +77,22 @@ Verlauf verlaufPruefen(DateiSystem &system, const QString &ordner, const QString
 } // namespace
 
 Pruefung kassenbuchPruefen(DateiSystem &system, const QString &ordner, const QString &kassenbuch,
-                           const QTimeZone &zone, const Hinweise &hinweise)
+                           const QTimeZone &zone, const Hinweise &hinweise, const std::optional<QByteArray> &anker)
 {
     Pruefung pruefung;
     pruefung.kassenbuch = kassenbuch;
     // The ledger first: one that cannot be read is no check at all.
     Satzstand stand = saetzeLesen(system, ordner, kassenbuch, hinweise);
     pruefung.saetze = SatzNr(stand.buchungen.size());
-    const bool lautEinstellungen = kassenbuchEinstellungen(system, ordner, kassenbuch, hinweise).kassenbuch;
-    const Verlauf verlauf = verlaufPruefen(system, ordner, kassenbuch, zone, hinweise);
+    pruefung.einstellungen = kassenbuchEinstellungen(system, ordner, kassenbuch, hinweise);
+    Verlauf verlauf = verlaufPruefen(system, ordner, kassenbuch, zone, hinweise, anker);
     pruefung.istKassenbuch =
-        lautEinstellungen || (verlauf.nachvollzug && verlauf.nachvollzug->abschluesse().gezaehlt);
+        pruefung.einstellungen.kassenbuch || (verlauf.nachvollzug && verlauf.nachvollzug->abschluesse().gezaehlt);
+    pruefung.protokollFehler = verlauf.fehler;
+    pruefung.stand = std::move(verlauf.stand);
+    pruefung.abschluesse = std::move(verlauf.abschluesse);
+    if (anker)
+        pruefung.anker = Ankerpruefung{*anker, verlauf.ankerEintrag};
 
     std::vector<Pruefbefund> datiert;
     if (verlauf.befund)
@@ -106,7 +127,25 @@ QString pruefungsText(const Pruefung &pruefung)
         text += (befund.tag ? tagText(*befund.tag) + QStringLiteral("  ") : QString()) + befund.text + u'\n';
     text += geprueft(pruefung.kassenbuch, pruefung.istKassenbuch, pruefung.saetze, pruefung.eintraege) + u'\n';
     text += befundAnzahl(pruefung.befunde.size()) + u'\n';
+    if (pruefung.anker)
+        text += ankerText(pruefung.anker->summe, pruefung.anker->eintrag, pruefung.protokollFehler) + u'\n';
     return text;
+}
+
+std::optional<QByteArray> ankerLesen(QStringView text)
+{
+    QByteArray ziffern;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!hex)
+            return std::nullopt;
+        ziffern.append(char(c.unicode()));
+    }
+    if (ziffern.size() != 2 * EintragSummeLaenge)
+        return std::nullopt;
+    return QByteArray::fromHex(ziffern);
 }
 
 } // namespace selvar

@@ -25,7 +25,10 @@
 // its log counted the till. Times of entry are days in the given zone.
 
 #include "export/export.h"
+#include "store/day_close.h"
+#include "store/settings_file.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QTimeZone>
@@ -41,26 +44,67 @@ struct Pruefbefund {
     bool operator==(const Pruefbefund &) const = default;
 };
 
+// An entry of the change log as a printout names it: its running number
+// and its hash, the chain's hash after it (store/change_log.h).
+struct Protokollanker {
+    std::int64_t nr = 0;
+    QByteArray summe;
+
+    bool operator==(const Protokollanker &) const = default;
+};
+
+// A day's close and the log's entry that holds it.
+struct Abschlusseintrag {
+    Tagesabschluss abschluss;
+    Protokollanker eintrag;
+
+    bool operator==(const Abschlusseintrag &) const = default;
+};
+
+// The check of a hash printed from the log, an anchor (--anker): whether
+// an entry has it whose chain holds from the log's header up to it. Then
+// the history up to that entry is as it was when the hash was printed.
+struct Ankerpruefung {
+    QByteArray summe;                    // the hash asked for, 32 bytes
+    std::optional<std::int64_t> eintrag; // the entry that has it
+};
+
 struct Pruefung {
     QString kassenbuch; // as the user named it
+    Einstellungen einstellungen;
     bool istKassenbuch = false;
     SatzNr saetze = 0;
     // The log's entries that were checked; none where only the ledger was.
     std::optional<std::int64_t> eintraege;
+    // Where the log was not checked: why (its finding says so as well).
+    QString protokollFehler;
+    // Of a log checked: its last entry, and every close in the log's order.
+    std::optional<Protokollanker> stand;
+    std::vector<Abschlusseintrag> abschluesse;
+    // Where an anchor was asked for; it is looked for in a broken log too,
+    // before the break.
+    std::optional<Ankerpruefung> anker;
     // The log's finding first, then those with a day by day, then the rest.
     std::vector<Pruefbefund> befunde;
 };
 
-// Checks the ledger and its log. Throws Fehler (DateiFehler naming the
-// file) where the ledger or its settings cannot be read, or a cash book's
-// balance leaves the range of Geld; the ledger's and the settings' notes
-// go to hinweise.
+// Checks the ledger and its log, and where anker is given (32 bytes) looks
+// for it in the log. Throws Fehler (DateiFehler naming the file) where the
+// ledger or its settings cannot be read, or a cash book's balance leaves
+// the range of Geld; the ledger's and the settings' notes go to hinweise.
 Pruefung kassenbuchPruefen(DateiSystem &system, const QString &ordner, const QString &kassenbuch,
-                           const QTimeZone &zone, const Hinweise &hinweise = {});
+                           const QTimeZone &zone, const Hinweise &hinweise = {},
+                           const std::optional<QByteArray> &anker = std::nullopt);
 
 // What --pruefen prints: a line per finding, its day first where it has
-// one (‹05.03.2024  …›), then what was checked and the number of findings;
-// every line ends with a line feed.
+// one (‹05.03.2024  …›), then what was checked and the number of findings,
+// then what the anchor's check found where there was one; every line ends
+// with a line feed.
 QString pruefungsText(const Pruefung &pruefung);
+
+// The hash a user gives, as the report and the check print it (groups of
+// four hex digits) or without its blanks, in either case: its 32 bytes, or
+// nullopt where the text is no hash.
+std::optional<QByteArray> ankerLesen(QStringView text);
 
 } // namespace selvar

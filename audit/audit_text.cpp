@@ -15,6 +15,15 @@ QString betragText(Geld betrag)
          + QStringLiteral(" €");
 }
 
+QString summeText(QByteArrayView summe)
+{
+    const QString hex = QString::fromLatin1(summe.toByteArray().toHex());
+    QStringList gruppen;
+    for (qsizetype i = 0; i < hex.size(); i += 4)
+        gruppen.append(hex.mid(i, 4));
+    return gruppen.join(u' ');
+}
+
 QString nachtraeglich(std::int64_t satz, const QDate &datum, const QDate &gespeichert)
 {
     return QStringLiteral("nachträglich erfasst: Datensatz %1 vom %2, zuerst gespeichert am %3 (%4 Tage danach)")
@@ -81,6 +90,21 @@ QString befundAnzahl(std::size_t anzahl)
     if (anzahl == 0)
         return QStringLiteral("Keine Befunde.");
     return anzahl == 1 ? QStringLiteral("1 Befund.") : QStringLiteral("%1 Befunde.").arg(anzahl);
+}
+
+QString ankerText(QByteArrayView summe, const std::optional<std::int64_t> &eintrag, const QString &protokollFehler)
+{
+    if (eintrag)
+        return QStringLiteral("Anker bestätigt: Eintrag %1 des Änderungsprotokolls hat die Prüfsumme %2, und die Kette "
+                              "der Prüfsummen stimmt bis zu ihm. Die Geschichte bis zu diesem Eintrag ist unverändert.")
+            .arg(QString::number(*eintrag), summeText(summe));
+    const QString grund = protokollFehler.isEmpty()
+                            ? QStringLiteral("Die Geschichte wurde seither verändert, neu geschrieben oder neu begonnen, "
+                                             "oder die Prüfsumme ist falsch abgeschrieben.")
+                            : protokollFehler;
+    return QStringLiteral("Anker nicht bestätigt: kein Eintrag des Änderungsprotokolls, bis zu dem die Kette der "
+                          "Prüfsummen stimmt, hat die Prüfsumme %1. %2")
+        .arg(summeText(summe), grund);
 }
 
 } // namespace selvar::pruefungstexte

@@ -1,4 +1,4 @@
-// The cash report of a year: `selvar --bericht 2024 K.SLV > bericht.pdf` on
+// The book of a year: `selvar --bericht 2024 K.SLV > bericht.pdf` on
 // ledgers of 0 to 32 767 records of that year, its time and its peak
 // memory, beside LibreOffice's PDF export of the same year's CSV
 // (tools/bench-report.sh installs LibreOffice and runs this).

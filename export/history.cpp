@@ -173,10 +173,23 @@ Protokollinhalt Protokolldatei::lesen(const std::function<void(const Eintrag &)>
         Tabellenquelle quelle(datei_);
         return protokollLesen(quelle, wer, bis);
     };
+    Protokollinhalt ganz = gelesen(bisMs ? nullptr : besuchen, std::nullopt);
+    if (!bisMs)
+        return beurteilt(std::move(ganz), std::nullopt);
+    return beurteilt(std::move(ganz), gelesen(besuchen, bisMs));
+}
+
+Protokollinhalt Protokolldatei::lesenMitSummen(const EintragMitSumme &besuchen) const
+{
+    Tabellenquelle quelle(datei_);
+    return beurteilt(protokollLesenMitSummen(quelle, besuchen), std::nullopt);
+}
+
+Protokollinhalt Protokolldatei::beurteilt(Protokollinhalt ganz, std::optional<Protokollinhalt> zumZeitpunkt) const
+{
     // Decided over the whole log, as the next open of the ledger decides.
-    Protokollbefund befund = protokollBefund(gelesen(bisMs ? nullptr : besuchen, std::nullopt),
-                                             [this] { return kassenbuchBytes(); });
-    Protokollinhalt inhalt = bisMs ? gelesen(besuchen, bisMs) : std::move(befund.inhalt);
+    Protokollbefund befund = protokollBefund(std::move(ganz), [this] { return kassenbuchBytes(); });
+    Protokollinhalt inhalt = zumZeitpunkt ? std::move(*zumZeitpunkt) : std::move(befund.inhalt);
     if (befund.art == Protokollbefund::Art::Gebrochen) {
         inhalt.ende = Protokollinhalt::Ende::Gebrochen;
         return inhalt;

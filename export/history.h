@@ -47,11 +47,16 @@ public:
     // before it were visited.
     Protokollinhalt lesen(const std::function<void(const Eintrag &)> &besuchen = {},
                           std::optional<std::int64_t> bisMs = std::nullopt) const;
+    // The same, every entry kept visited with its hash (store/change_log.h).
+    Protokollinhalt lesenMitSummen(const EintragMitSumme &besuchen) const;
 
     // Where the chain breaks: the entry that fails, 0 for the header.
     QString bruchMeldung(std::int64_t fehlerNr) const;
 
 private:
+    // The whole log's reading judged; the state at a moment from
+    // zumZeitpunkt where there is one.
+    Protokollinhalt beurteilt(Protokollinhalt ganz, std::optional<Protokollinhalt> zumZeitpunkt) const;
     std::optional<QByteArray> kassenbuchBytes() const;
     // Throws Fehler where the log follows another file of the folder: the
     // ledger was renamed, and the file at its name is a new one.

@@ -19,16 +19,22 @@ double Seitenfluss::platz(double hoehe)
 void Seitenfluss::zusammenHalten(double hoehe)
 {
     const double seitenAnfang = oben_ + kopfHoehe_;
-    if (y_ + hoehe > unten_ && y_ > seitenAnfang)
+    if (y_ + hoehe > unten_ - fussHoehe_ && y_ > seitenAnfang) {
+        if (fuss_)
+            fuss_(y_);
         neueSeite();
+    }
 }
 
-void Seitenfluss::abschnitt(double hoehe, std::function<void(double)> zeichnen)
+void Seitenfluss::abschnitt(double hoehe, std::function<void(double)> zeichnen, double fussHoehe,
+                            std::function<void(double)> fuss)
 {
     ende();
     const double oberkante = platz(hoehe);
     kopfHoehe_ = hoehe;
     kopf_ = std::move(zeichnen);
+    fussHoehe_ = fussHoehe;
+    fuss_ = std::move(fuss);
     kopf_(oberkante);
 }
 
@@ -36,6 +42,8 @@ void Seitenfluss::ende()
 {
     kopf_ = nullptr;
     kopfHoehe_ = 0;
+    fuss_ = nullptr;
+    fussHoehe_ = 0;
 }
 
 void Seitenfluss::neueSeite()

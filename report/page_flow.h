@@ -24,7 +24,11 @@ public:
 
     // A head of the given height (the column names) placed here and again at
     // the top of every further page, until ende(); zeichnen(y) paints it.
-    void abschnitt(double hoehe, std::function<void(double)> zeichnen);
+    // With a foot (the carry-over), the blocks of the section keep its height
+    // free at every page's bottom, and fuss(y) paints it below the last block
+    // of each page that the section goes on from.
+    void abschnitt(double hoehe, std::function<void(double)> zeichnen, double fussHoehe = 0,
+                   std::function<void(double)> fuss = {});
     void ende();
 
     // The next block starts a new page.
@@ -40,6 +44,8 @@ private:
     double y_ = 0;
     double kopfHoehe_ = 0;
     std::function<void(double)> kopf_;
+    double fussHoehe_ = 0;
+    std::function<void(double)> fuss_;
 };
 
 } // namespace selvar

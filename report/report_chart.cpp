@@ -45,13 +45,14 @@ QString achsenText(double wert)
 
 } // namespace
 
-void diagrammMalen(QPainter &maler, const QRectF &flaeche, const Jahreszahlen &zahlen, const QFont &schrift)
+void diagrammMalen(QPainter &maler, const QRectF &flaeche, const Jahreszahlen &zahlen, const QFont &schrift,
+                   const QString &linie)
 {
     double unten = std::min(0.0, euro(zahlen.vortrag()));
     double oben = 0;
     for (const Monatszahlen &m : zahlen.monate) {
-        oben = std::max({oben, euro(m.summen.einnahmen), euro(m.summen.ausgaben), euro(m.kassenbestand)});
-        unten = std::min(unten, euro(m.kassenbestand));
+        oben = std::max({oben, euro(m.summen.einnahmen), euro(m.summen.ausgaben), euro(m.bestand)});
+        unten = std::min(unten, euro(m.bestand));
     }
     const double teil = schritt(oben - unten);
     unten = std::floor(unten / teil) * teil;
@@ -77,7 +78,7 @@ void diagrammMalen(QPainter &maler, const QRectF &flaeche, const Jahreszahlen &z
                        achsenText(wert));
     }
 
-    // Two bars a month, the cash balance as a line through the months' middles.
+    // Two bars a month, the running balance as a line through the months' middles.
     const double monatsBreite = feld.width() / 12;
     const double balken = monatsBreite * 0.34;
     const double null = yVon(0);
@@ -89,7 +90,7 @@ void diagrammMalen(QPainter &maler, const QRectF &flaeche, const Jahreszahlen &z
                        EinnahmenFarbe);
         maler.fillRect(QRectF(QPointF(mitte, yVon(euro(m.summen.ausgaben))), QPointF(mitte + balken, null)),
                        AusgabenFarbe);
-        const QPointF punkt(mitte, yVon(euro(m.kassenbestand)));
+        const QPointF punkt(mitte, yVon(euro(m.bestand)));
         if (i == 0)
             bestand.moveTo(punkt);
         else
@@ -125,7 +126,7 @@ void diagrammMalen(QPainter &maler, const QRectF &flaeche, const Jahreszahlen &z
     };
     eintrag(EinnahmenFarbe, QStringLiteral("Einnahmen"), false);
     eintrag(AusgabenFarbe, QStringLiteral("Ausgaben"), false);
-    eintrag(BestandFarbe, QStringLiteral("Kassenbestand am Monatsende"), true);
+    eintrag(BestandFarbe, linie, true);
 }
 
 } // namespace selvar

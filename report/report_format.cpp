@@ -4,6 +4,7 @@
 #include "export/export.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace selvar {
 
@@ -30,7 +31,8 @@ QString tausenderGruppiert(const QString &zahl)
 
 QString berichtsSumme(Geld betrag)
 {
-    return tausenderGruppiert(Betragsformat(betrag, QLocale(QLocale::German, QLocale::Germany)));
+    static const QLocale deutsch(QLocale::German, QLocale::Germany);
+    return tausenderGruppiert(Betragsformat(betrag, deutsch));
 }
 
 QString berichtsBetrag(Geld betrag)
@@ -65,6 +67,30 @@ QString erstelltText(const QDateTime &zeitpunkt)
 {
     return QStringLiteral("erstellt am %1 um %2")
         .arg(zeitpunkt.toString(QStringLiteral("dd.MM.yyyy")), zeitpunkt.toString(QStringLiteral("HH:mm")));
+}
+
+QString berichtsTitel(bool istKassenbuch, int jahr)
+{
+    return (istKassenbuch ? QStringLiteral("Kassenbuch %1") : QStringLiteral("Einnahmen und Ausgaben %1")).arg(jahr);
+}
+
+QString laufendName(bool istKassenbuch)
+{
+    return istKassenbuch ? QStringLiteral("Bestand") : QStringLiteral("Saldo");
+}
+
+QString zeitraumText(int jahr)
+{
+    return QStringLiteral("01.01.%1 – 31.12.%1").arg(jahr);
+}
+
+QString inhaberText(const QString &inhaber)
+{
+    QStringList zeilen;
+    for (const QString &zeile : inhaber.split(QRegularExpression(QStringLiteral("[\\r\\n]+"))))
+        if (!zeile.trimmed().isEmpty())
+            zeilen.append(zeile.trimmed());
+    return zeilen.isEmpty() ? QStringLiteral("–") : zeilen.join(QStringLiteral(", "));
 }
 
 } // namespace selvar

@@ -1,9 +1,10 @@
 #pragma once
 
-// The texts of the cash report, German whatever the user's locale: sums
-// with digit grouping, two decimals and the euro sign, a record's own amount
-// exactly, the months, the year given on the command line and the moment
-// the report was made.
+// The texts of the book of a year, German whatever the user's locale: its
+// title and the words that differ between a cash book and an income and
+// expense record, sums with digit grouping, two decimals and the euro sign,
+// a record's own amount exactly, the months, the year given on the command
+// line, the owner and the moment the report was made.
 
 #include "ledger/values.h"
 
@@ -33,5 +34,15 @@ std::optional<int> berichtsjahr(const QString &text);
 
 // "erstellt am 05.03.2024 um 14:07".
 QString erstelltText(const QDateTime &zeitpunkt);
+
+// "Kassenbuch 2024" or "Einnahmen und Ausgaben 2024".
+QString berichtsTitel(bool istKassenbuch, int jahr);
+// The running balance: "Bestand" (the cash) or "Saldo" (the result so far).
+QString laufendName(bool istKassenbuch);
+// "01.01.2024 – 31.12.2024".
+QString zeitraumText(int jahr);
+// The owner as the head names it: one line, its line breaks as ", ", blanks
+// around trimmed; "–" where there is none.
+QString inhaberText(const QString &inhaber);
 
 } // namespace selvar

@@ -5,6 +5,7 @@
 #include "ledger/record_date.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace selvar {
@@ -42,7 +43,9 @@ void JahresSammler::aufnehmen(SatzNr nummer, const Datensatz &satz)
                        datum ? QString() : datumText,
                        satz.Betrag,
                        zeilen.isEmpty() ? QString() : zeilen.first(),
-                       zeilen.size() > 1};
+                       zeilen.size() > 1,
+                       Geld(),
+                       false};
     if (datum) {
         zahlen_.monate[std::size_t(datum->month() - 1)].summen.hinzu(satz.Betrag);
         zahlen_.jahresSumme.hinzu(satz.Betrag);
@@ -63,7 +66,19 @@ Jahreszahlen JahresSammler::abschliessen()
     Geld bestand = zahlen_.vortrag();
     for (Monatszahlen &monat : zahlen_.monate) {
         bestand = bestand + monat.summen.saldo();
-        monat.kassenbestand = bestand;
+        monat.bestand = bestand;
+    }
+    bestand = zahlen_.vortrag();
+    for (Berichtssatz &satz : zahlen_.saetze) {
+        bestand = bestand + satz.betrag;
+        satz.bestand = bestand;
+    }
+    // Each record of a day learns from the day's last one how the day ends.
+    bool imMinus = false;
+    for (auto satz = zahlen_.saetze.rbegin(); satz != zahlen_.saetze.rend(); ++satz) {
+        if (satz == zahlen_.saetze.rbegin() || std::prev(satz)->datum != satz->datum)
+            imMinus = satz->bestand < Geld();
+        satz->tagImMinus = imMinus;
     }
     for (const Summen *teil : {&zahlen_.frueher, &zahlen_.jahresSumme, &zahlen_.spaeter, &zahlen_.ohneDatumSumme}) {
         zahlen_.gesamt.einnahmen = zahlen_.gesamt.einnahmen + teil->einnahmen;
@@ -73,12 +88,10 @@ Jahreszahlen JahresSammler::abschliessen()
     return std::move(zahlen_);
 }
 
-Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr,
-                               const Hinweise &hinweise)
+Jahreszahlen jahreszahlenLesen(const Satzquelle &quelle, int jahr)
 {
-    const KassenbuchLeser leser(system, ordner, kassenbuch, hinweise);
     JahresSammler sammler(jahr);
-    leser.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
+    quelle.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
         sammler.aufnehmen(nummer, satz);
         return true;
     });

@@ -1,7 +1,7 @@
 #pragma once
 
-// The figures of one year of a ledger as plain values: what the cash report
-// shows, without any painting.
+// The figures of one year of a ledger as plain values: what the printed
+// book of the year shows, without any painting.
 //
 // A record belongs to the year of its date, where its date text is a date
 // as the journal takes it (dd.mm.yyyy, one or two digits for day and month).
@@ -10,13 +10,14 @@
 // cash balance ("Kassenbestand") starts from the dated records of earlier
 // years. Sums are exact; leaving the range of Geld throws UeberlaufFehler.
 
+#include "export/accounts.h"
 #include "export/export.h"
 #include "ledger/record.h"
-#include "store/file_system.h"
 
 #include <QDate>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace selvar {
@@ -34,7 +35,7 @@ struct Summen {
 
 struct Monatszahlen {
     Summen summen;
-    Geld kassenbestand; // at the month's end
+    Geld bestand; // the running balance at the month's end
 };
 
 // One record as the report lists it.
@@ -45,6 +46,8 @@ struct Berichtssatz {
     Geld betrag;
     QString ersteZeile;      // the description's first line
     bool mehrZeilen = false; // the description goes on after it
+    Geld bestand;            // a dated record's: the running balance after it
+    bool tagImMinus = false; // a dated record's day ends below zero
 };
 
 struct Jahreszahlen {
@@ -59,9 +62,13 @@ struct Jahreszahlen {
 
     Summen gesamt; // all records of the ledger, as the evaluation sums them
 
-    // The cash balance at the start of the year and at its end.
+    // Where the settings give the records accounts: the year's movements by
+    // kind, whose business part is the year's result.
+    std::optional<Jahresergebnis> ergebnis;
+
+    // The running balance at the start of the year and at its end.
     Geld vortrag() const { return frueher.saldo(); }
-    Geld endbestand() const { return monate.back().kassenbestand; }
+    Geld endbestand() const { return monate.back().bestand; }
 };
 
 // Takes the records one by one, in the ledger's order.
@@ -69,7 +76,7 @@ class JahresSammler {
 public:
     explicit JahresSammler(int jahr);
     void aufnehmen(SatzNr nummer, const Datensatz &satz);
-    // Sorts the year's records and forms the running balance and the sums
+    // Sorts the year's records and forms the running balances and the sums
     // of the whole ledger, so that every sum that can overflow is formed
     // before anything is painted.
     Jahreszahlen abschliessen();
@@ -78,10 +85,9 @@ private:
     Jahreszahlen zahlen_;
 };
 
-// The year's figures of the ledger; reads it as the exports do, for reading
-// only, and gives the ledger's notes to hinweise as they do. Throws
-// DateiFehler naming the file where it cannot be read.
-Jahreszahlen jahreszahlenLesen(DateiSystem &system, const QString &ordner, const QString &kassenbuch, int jahr,
-                               const Hinweise &hinweise = {});
+// The year's figures of the records of quelle, without the result by
+// kind. Throws what the source throws (a DateiFehler naming the ledger
+// where it cannot be read).
+Jahreszahlen jahreszahlenLesen(const Satzquelle &quelle, int jahr);
 
 } // namespace selvar

@@ -147,6 +147,7 @@ struct Ansicht {
     std::int64_t laengeNachher;
     QByteArrayView alt;
     QByteArrayView neu;
+    QByteArrayView summe; // its hash, once checked the chain's after it
 
     std::int64_t ab() const { return std::int64_t(satz - 1) * SatzLaenge; }
     Eintrag eintrag() const
@@ -165,7 +166,8 @@ struct Rueckweg {
 
 // An entry applied to the state. Its bytes lie in the reader's block until
 // it outlives that block; then in a copy of its own: the old ones always,
-// for the way back, the new ones where they are still to be visited.
+// for the way back, the new ones and the hash where they are still to be
+// visited.
 struct Angewandt {
     Ansicht e;
     Rueckweg weg;
@@ -178,10 +180,11 @@ struct Angewandt {
             return;
         kopie = e.alt.toByteArray();
         if (neuAuch)
-            kopie += e.neu;
+            kopie.append(e.neu).append(e.summe);
         const QByteArrayView bytes(kopie);
         e.alt = bytes.first(e.alt.size());
-        e.neu = neuAuch ? bytes.sliced(e.alt.size()) : QByteArrayView();
+        e.neu = neuAuch ? bytes.sliced(e.alt.size(), e.neu.size()) : QByteArrayView();
+        e.summe = neuAuch ? bytes.sliced(e.alt.size() + e.neu.size()) : QByteArrayView();
         eigen = true;
     }
 };
@@ -338,8 +341,7 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
 // time.
 class Leser {
 public:
-    Leser(Protokollquelle &quelle, const std::function<void(const Eintrag &)> &besuchen,
-          std::optional<std::int64_t> bisMs)
+    Leser(Protokollquelle &quelle, const EintragMitSumme &besuchen, std::optional<std::int64_t> bisMs)
         : quelle_(quelle), besuchen_(besuchen), bisMs_(bisMs)
     {
     }
@@ -576,7 +578,8 @@ private:
                         qFromLittleEndian<qint32>(d + FolgenStelle),
                         qFromLittleEndian<qint64>(d + NachherStelle),
                         QByteArrayView(d + EintragKopfLaenge, altAnzahl),
-                        QByteArrayView(d + EintragKopfLaenge + altAnzahl, neuAnzahl)};
+                        QByteArrayView(d + EintragKopfLaenge + altAnzahl, neuAnzahl),
+                        QByteArrayView(d + summeAb, EintragSummeLaenge)};
         const bool folgtAuf = !offen_.empty() ? e.folgen == offen_.back().e.folgen - 1
                             : ersteFolgen_    ? e.folgen == *ersteFolgen_
                                               : e.folgen >= 0;
@@ -612,7 +615,7 @@ private:
             ergebnis_.beginnMs = offen_.front().e.zeitMs;
         for (const Angewandt &a : offen_) {
             if (!zumZeitpunkt_ && besuchen_)
-                besuchen_(a.e.eintrag());
+                besuchen_(a.e.eintrag(), a.e.summe);
             if (a.e.art == Aenderungsart::Abschluss)
                 ergebnis_.abschluesse.hinzu(*abschlussDekodieren(a.e.neu));
         }
@@ -693,7 +696,7 @@ private:
     }
 
     Protokollquelle &quelle_;
-    const std::function<void(const Eintrag &)> &besuchen_;
+    const EintragMitSumme &besuchen_;
     std::optional<std::int64_t> bisMs_;
     // The block of the log's bytes held, from blockAb_ on.
     QByteArrayView block_;
@@ -824,7 +827,14 @@ bool protokollKennung(QByteArrayView anfang)
 Protokollinhalt protokollLesen(Protokollquelle &quelle, const std::function<void(const Eintrag &)> &besuchen,
                                std::optional<std::int64_t> bisMs)
 {
-    return Leser(quelle, besuchen, bisMs).lesen();
+    const EintragMitSumme ohneSumme = besuchen ? EintragMitSumme([&](const Eintrag &e, QByteArrayView) { besuchen(e); })
+                                               : EintragMitSumme();
+    return Leser(quelle, ohneSumme, bisMs).lesen();
+}
+
+Protokollinhalt protokollLesenMitSummen(Protokollquelle &quelle, const EintragMitSumme &besuchen)
+{
+    return Leser(quelle, besuchen, std::nullopt).lesen();
 }
 
 Protokollinhalt protokollLesen(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen,

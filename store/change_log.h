@@ -246,6 +246,11 @@ Protokollinhalt protokollLesen(Protokollquelle &quelle, const std::function<void
 // The same over a log's bytes in memory.
 Protokollinhalt protokollLesen(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen = {},
                                std::optional<std::int64_t> bisMs = std::nullopt);
+// Sees an entry kept and its hash as the log holds it, the chain's hash
+// after that entry (what a printout of the log's state names).
+using EintragMitSumme = std::function<void(const Eintrag &, QByteArrayView summe)>;
+// protokollLesen, every entry kept visited with its hash.
+Protokollinhalt protokollLesenMitSummen(Protokollquelle &quelle, const EintragMitSumme &besuchen);
 
 // The entries, one write, that make the state into the file: records
 // changed, added or removed, as "außerhalb" entries (number and time are

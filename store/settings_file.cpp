@@ -139,6 +139,11 @@ struct Schluessel {
 // The keys; a new one is a line here and a member of Einstellungen.
 const Schluessel Schluesseltabelle[] = {
     {u"Kassenbuch", [](const QString &s, const QString &w, Einstellungen &e) { return jaNein(s, w, e.kassenbuch); }},
+    {u"Inhaber",
+     [](const QString &, const QString &w, Einstellungen &e) {
+         e.inhaber = w;
+         return QString();
+     }},
     {u"Kontenrahmen",
      [](const QString &s, const QString &w, Einstellungen &e) { return kontenrahmenLesen(s, w, e.kontenrahmen); }},
     {u"Zahlungskonto",

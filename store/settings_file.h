@@ -7,6 +7,8 @@
 //
 //   # the ledger holds a till's movements
 //   Kassenbuch = ja
+//   # who keeps it, as the printed book of a year names the owner
+//   Inhaber = Erika Mustermann, Hauptstraße 1, 12345 Musterstadt
 //   Kontenrahmen = SKR03
 //   Einnahmen = 8400
 //   Ausgaben = 4980
@@ -83,6 +85,7 @@ struct Kontierungsregel {
 // set it.
 struct Einstellungen {
     bool kassenbuch = false; // "Kassenbuch = ja": the ledger holds a till's movements
+    QString inhaber;         // "Inhaber = …": its owner, a name and an address; empty: none
     std::optional<Kontenrahmen> kontenrahmen;
     // The accounts, empty where not set: the one the ledger's money goes
     // through, and the counter-accounts of income and expenses that no rule

@@ -1,6 +1,7 @@
 """The command line of the real program: --help and --version in German,
-both exports and the cash report without a display, the history of a
-ledger and its state at a moment from change logs made here, all of them
+both exports and the book of a year without a display, the history of a
+ledger and its state at a moment from change logs made here, the hash the
+book prints checked by --anker and by the README's script, all of them
 and the window in little memory beside a log that a hole follows, refused
 ledgers, logs, moments, years and options, a ledger that may not be written and one that the window has
 open; the window on a ledger named as the argument under Xvfb, and a German
@@ -126,6 +127,25 @@ PROTOKOLL_GROESSTE = 1 << 30
 SPEICHER_GRENZE = 200 * 1024 * 1024
 
 
+def pdf_text(pdf):
+    return subprocess.run(["pdftotext", "-layout", "-", "-"], input=pdf, stdout=subprocess.PIPE, check=True,
+                          timeout=60).stdout.decode()
+
+
+def anker_skript():
+    """The README's script that checks a printed hash without the program, as it stands there."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md"),
+              encoding="utf-8") as f:
+        zeilen = f.read().splitlines()
+    anfang = next(i for i, z in enumerate(zeilen) if z.startswith("    # anker.sh PROTOKOLL PRÜFSUMME"))
+    skript = []
+    for zeile in zeilen[anfang:]:
+        if zeile and not zeile.startswith("    "):
+            break
+        skript.append(zeile[4:])
+    return "\n".join(skript).strip() + "\n"
+
+
 def lesbar(ausgabe):
     """The text of a PDF, whose bytes differ from run to run, without the minute it was made in; any other
     output as it is."""
@@ -174,7 +194,8 @@ class Befehlszeile(unittest.TestCase):
                 self.assertEqual(ergebnis.stdout, hilfe.stdout)
         text = hilfe.stdout.decode()
         for teil in ("Aufruf:", "[Optionen] [Kassenbuch]", "Optionen:", "Zeigt Hilfe", "--csv <Kassenbuch>",
-                     "--journal <Kassenbuch>", "--bericht <Jahr>", "--datev <Jahr>", "--pruefdaten <Jahr>", "--protokoll <Kassenbuch>", "--pruefen <Kassenbuch>",
+                     "--journal <Kassenbuch>", "--bericht <Jahr>", "--datev <Jahr>", "--pruefdaten <Jahr>",
+                     "--protokoll <Kassenbuch>", "--pruefen <Kassenbuch>", "--anker <Prüfsumme>", "--inhaber <Text>",
                      "--stand <Zeitpunkt>", "Ohne Argumente öffnet Selvar sein Fenster",
                      "ohne grafischen Bildschirm", "Argumente:"):
             self.assertIn(teil, text)
@@ -222,6 +243,12 @@ class Befehlszeile(unittest.TestCase):
             (["--stand", "2026-12-24", "--stand", "2026-12-25", "--csv", "K.SLV"],
              "Bitte nur einen Zeitpunkt wählen: --stand ZEITPUNKT."),
             (["--stand", "2026-12-24", "--csv", "K.SLV", "mehr"], "Unerwartetes Argument „mehr“"),
+            (["--anker", "12ab"], "--anker PRÜFSUMME gilt nur zusammen mit --pruefen KASSENBUCH, und nur einmal."),
+            (["--anker", "12ab", "--bericht", "2024", "K.SLV"], "--anker PRÜFSUMME gilt nur zusammen mit"),
+            (["--pruefen", "K.SLV", "--anker", "1", "--anker", "2"], "--anker PRÜFSUMME gilt nur zusammen mit"),
+            (["--inhaber", "Erika", "--pruefen", "K.SLV"],
+             "--inhaber TEXT gilt nur zusammen mit --bericht JAHR KASSENBUCH, und nur einmal."),
+            (["--inhaber", "Erika", "--datev", "2024", "K.SLV"], "--inhaber TEXT gilt nur zusammen mit --bericht"),
         ]
         self.kassenbuch()
         vorher = inhalt(self.ordner)
@@ -512,6 +539,100 @@ class Befehlszeile(unittest.TestCase):
         ergebnis = ausfuehren("--pruefen", "FEHLT.SLV", cwd=self.ordner)
         self.assertEqual((ergebnis.returncode, ergebnis.stdout), (2, b""))
         self.assertIn("„FEHLT.SLV“", ergebnis.stderr.decode())
+
+    def aussen_aendern(self, nummer, neu):
+        """Another program changes a record while the real window has the ledger open; the window logs it at
+        its end, as it writes the log: a write header, the entry, a closing mark, zeros kept ahead."""
+        pfad = self.pfad("K.SLV")
+        fenster = self.fenster("K.SLV")
+        self.assertTrue(self.warten_bis_offen(fenster, pfad + ".protokoll"))
+        with open(pfad, "r+b") as f:
+            f.seek((nummer - 1) * 1018)
+            f.write(neu)
+        fenster.send_signal(signal.SIGTERM)
+        self.assertEqual(fenster.wait(timeout=10), 0)
+
+    def test_anker(self):
+        """The hash at the foot of the book, checked by --anker and by the README's script: confirmed as it
+        is, without its blanks, and after a later change; not after a byte of an earlier entry was changed,
+        nor after the log was moved away and a new one begun."""
+        self.kassenbuch(daten=KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:])
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        self.aussen_aendern(1, satz(b"05.01.2024", 10000, b"von au\xdferhalb"))
+        ergebnis = ausfuehren("--bericht", "2024", "K.SLV", cwd=self.ordner)
+        self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
+        fuss = re.search(r"Stand des Änderungsprotokolls beim Druck: Eintrag (\d+), Prüfsumme\n\s*([0-9a-f ]{79})\n",
+                         pdf_text(ergebnis.stdout))
+        self.assertIsNotNone(fuss)
+        nr, anker = fuss.group(1), fuss.group(2)
+        skript = self.pfad("anker.sh")
+        with open(skript, "w", encoding="utf-8") as f:
+            f.write(anker_skript())
+        log = self.pfad("K.SLV.protokoll")
+
+        def pruefen(summe=anker, erwartet=0):
+            ohne = ausfuehren("--pruefen", "K.SLV", cwd=self.ordner)
+            mit = ausfuehren("--pruefen", "K.SLV", "--anker", summe, cwd=self.ordner)
+            von_hand = subprocess.run(["sh", skript, log, summe], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      timeout=120)
+            self.assertEqual((mit.returncode, von_hand.returncode), (erwartet, erwartet), von_hand.stderr.decode())
+            # The findings as without the anchor, its line last.
+            self.assertEqual(mit.stdout.decode().splitlines()[:-1], ohne.stdout.decode().splitlines())
+            return mit.stdout.decode().splitlines()[-1], von_hand.stdout.decode().strip()
+
+        self.assertEqual(pruefen(), (f"Anker bestätigt: Eintrag {nr} des Änderungsprotokolls hat die Prüfsumme "
+                                     f"{anker}, und die Kette der Prüfsummen stimmt bis zu ihm. Die Geschichte bis "
+                                     "zu diesem Eintrag ist unverändert.",
+                                     f"Eintrag {nr} hat diese Prüfsumme, die Kette stimmt bis zu ihm."))
+        pruefen(anker.replace(" ", "").upper())
+        self.aussen_aendern(2, satz(b"06.01.2024", 20000, b"noch einmal"))
+        pruefen()
+
+        with open(log, "rb") as f:
+            echt = f.read()
+        with open(log, "r+b") as f:
+            f.seek(64 + 100)  # in the first entry
+            f.write(bytes([echt[64 + 100] ^ 1]))
+        zeile, von_hand = pruefen(erwartet=1)
+        self.assertTrue(zeile.startswith("Anker nicht bestätigt: ") and "ab Eintrag 1 beschädigt" in zeile, zeile)
+        self.assertEqual(von_hand, "Die Kette bricht bei Eintrag 1.")
+        with open(log, "wb") as f:
+            f.write(echt)
+        pruefen()
+
+        # Begun anew as a first store begins a log: the ledger's starting state, then the store.
+        os.mkdir(self.pfad("alt"))
+        os.rename(log, self.pfad("alt/K.SLV.protokoll"))
+        with open(self.pfad("K.SLV"), "rb") as f:
+            stand = f.read()
+        neu = satz(b"07.01.2024", 30000, b"nach dem neuen Beginn")
+        self.kassenbuch("K.SLV.protokoll", protokoll(
+            [(AUSSERHALB + i, i + 1, AUSGANGSSTAND, 2 - i, (i + 1) * 1018, b"", stand[i * 1018:(i + 1) * 1018])
+             for i in range(3)] + [(AUSSERHALB + 10, 2, GEAENDERT, 0, 3054, stand[1018:2036], neu)]))
+        self.kassenbuch("K.SLV", stand[:1018] + neu + stand[2036:])
+        zeile, von_hand = pruefen(erwartet=1)
+        self.assertIn("neu begonnen", zeile)
+        self.assertEqual(von_hand, "Kein Eintrag hat diese Prüfsumme.")
+        ergebnis = ausfuehren("--pruefen", "K.SLV", "--anker", anker[:-1], cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout), (2, b""))
+        self.assertIn("ist keine Prüfsumme", ergebnis.stderr.decode())
+
+    def test_bericht_mit_inhaber(self):
+        """The owner from the command line over the settings file's; without either, a dash."""
+        self.kassenbuch()
+        for einstellungen, argumente, erwartet in (
+                (None, [], "Inhaber: –"),
+                ("Inhaber = Erika Muster, Weg 1\n", [], "Inhaber: Erika Muster, Weg 1"),
+                ("Inhaber = Erika Muster, Weg 1\n", ["--inhaber", "Jörg Anders\nMarkt 2"], "Inhaber: Jörg Anders, Markt 2")):
+            with self.subTest(einstellungen=einstellungen, argumente=argumente):
+                if einstellungen:
+                    self.kassenbuch("K.SLV.einstellungen", einstellungen.encode())
+                ergebnis = ausfuehren("--bericht", "2024", "K.SLV", *argumente, cwd=self.ordner)
+                self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
+                self.assertIn(erwartet + "\n", pdf_text(ergebnis.stdout))
+        ergebnis = ausfuehren("--bericht", "2024", "K.SLV", "--inhaber", " ", cwd=self.ordner)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout), (1, b""))
+        self.assertIn("Nach --inhaber fehlt der Inhaber", ergebnis.stderr.decode())
 
     def test_umbenanntes_kassenbuch(self):
         """The year's end: the ledger renamed. Its history goes with it, found under the old name before any

@@ -1,12 +1,15 @@
 """What `cmake --install` puts into a folder: the desktop entry, the AppStream
 file and the MIME type of the ledgers pass their validators and agree with
-each other, the MIME type takes *.SLV and *.slv, and the program carries
-the distribution's hardening.
+each other, the MIME type takes *.SLV and *.slv, the manual page is set as
+German, every command-line option is named wherever the program is
+described, and the program carries the distribution's hardening.
 
     install_test.py PFAD/ZU/cmake BUILD-ORDNER gehaertet|ungehaertet
 """
 
+import gzip
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -25,6 +28,10 @@ DESKTOP = "share/applications/selvar.desktop"
 METAINFO = "share/metainfo/org.example.selvar.metainfo.xml"
 MIME = "share/mime/packages/selvar.xml"
 PROGRAMM = "bin/selvar"
+HANDBUCH = "share/man/man1/selvar.1.gz"
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+# The words lintian takes for misspelt English in a manual page.
+LINTIAN_SCHREIBFEHLER = "/usr/share/lintian/data/spelling/corrections"
 
 
 def werkzeug(*befehl, **optionen):
@@ -114,6 +121,49 @@ class Installation(unittest.TestCase):
                     f.write(satz)
                 ergebnis = werkzeug("xdg-mime", "query", "filetype", datei, env=umgebung)
                 self.assertEqual(ergebnis.stdout.decode().strip(), erwartet)
+
+    def handbuch(self):
+        with gzip.open(self.pfad(HANDBUCH), "rt", encoding="utf-8") as f:
+            return f.read()
+
+    def test_optionen_ueberall_genannt(self):
+        """Every option that --help lists is named by the manual page, the README, the AppStream
+        description in both languages and the package's description."""
+        hilfe = werkzeug(self.pfad(PROGRAMM), "--help", env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        optionen = re.findall(r"^  (?:-\w, )?(--[a-z-]+)", hilfe.stdout.decode(), re.MULTILINE)
+        self.assertIn("--bericht", optionen)
+        with open(README, encoding="utf-8") as f:
+            readme = f.read()
+        with open(os.path.join(BUILD, "CPackConfig.cmake"), encoding="utf-8") as f:
+            paket = re.search(r'CPACK_DEBIAN_PACKAGE_DESCRIPTION "([^"]*)"', f.read()).group(1)
+        komponente = ET.parse(self.pfad(METAINFO)).getroot()
+        beschreibungen = {e.get(SPRACHE): "" for e in komponente.findall("description/p")}
+        for e in komponente.findall("description/p"):
+            beschreibungen[e.get(SPRACHE)] += e.text
+        texte = {"Handbuchseite": self.handbuch().replace("\\-", "-"), "README": readme, "Paket": paket,
+                 **{f"AppStream {sprache or 'en'}": text for sprache, text in beschreibungen.items()}}
+        for option in optionen:
+            for name, text in texte.items():
+                with self.subTest(option=option, wo=name):
+                    self.assertRegex(text, re.escape(option) + r"(?![a-z-])")
+
+    def test_handbuchseite_deutsch(self):
+        """Dated as the release in the AppStream file, no hyphenation by English rules, and no word that
+        lintian would take for a misspelling."""
+        quelle = self.handbuch()
+        release = ET.parse(self.pfad(METAINFO)).getroot().find("releases/release")
+        self.assertRegex(quelle, rf'^\.TH SELVAR 1 "{release.get("date")}" "Selvar {release.get("version")}"')
+        seite = werkzeug("man", "-l", self.pfad(HANDBUCH), env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+        text = seite.stdout.decode()
+        self.assertIn("BUCH DES JAHRES", text)
+        self.assertNotRegex(text, "\u2010\n", "ein Wort ist am Zeilenende getrennt")
+        if not os.path.exists(LINTIAN_SCHREIBFEHLER):
+            self.skipTest("lintian fehlt")
+        with open(LINTIAN_SCHREIBFEHLER, encoding="utf-8") as f:
+            falsch = {zeile.split("||")[0] for zeile in f if "||" in zeile and not zeile.startswith("#")}
+        # As lintian splits them: at blanks, without brackets and trailing punctuation.
+        woerter = {re.sub(r"[.,;:?!]+$", "", w).lower() for w in re.sub(r"[()\[\]]", "", text).split()}
+        self.assertEqual(woerter & falsch, set())
 
     def test_gehaertet(self):
         """What lintian looks for: bind-now, RELRO, PIE and the stack protector. (No call of the

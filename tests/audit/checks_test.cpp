@@ -3,6 +3,7 @@
 // entered, against the whole text the check prints.
 
 #include "audit/audit.h"
+#include "audit/audit_text.h"
 #include "store/change_log.h"
 #include "tests/support/ledger_files.h"
 #include "tests/support/records.h"
@@ -54,15 +55,28 @@ private slots:
     void ohneEigenesProtokoll();
     void nichtPruefbar_data();
     void nichtPruefbar();
+    void standUndAbschluesse();
+    void anker_data();
+    void anker();
+    void ankerLesen_data();
+    void ankerLesen();
 
 private:
     QString pfad() const { return verzeichnis_->filePath(QStringLiteral("K.SLV")); }
     // The steps through the file table, each at noon of its day, then closed.
     void sitzung(const std::vector<Schritt> &schritte);
-    QString pruefen() const
+    QString pruefen() const { return pruefungsText(pruefung()); }
+    Pruefung pruefung(const std::optional<QByteArray> &anker = std::nullopt) const
     {
-        return pruefungsText(
-            kassenbuchPruefen(posixDateiSystem(), verzeichnis_->path(), QStringLiteral("K.SLV"), Berlin));
+        return kassenbuchPruefen(posixDateiSystem(), verzeichnis_->path(), QStringLiteral("K.SLV"), Berlin, {}, anker);
+    }
+    // The hash the log's closing mark holds, its last entry's when the
+    // session ended: read from the file, apart from the reader.
+    QByteArray letzteSumme() const
+    {
+        const QByteArray log = dateiInhalt(protokollPfad(pfad()));
+        const qsizetype marke = log.lastIndexOf("SLVENDE1");
+        return marke < 0 ? QByteArray() : log.mid(marke + 8, EintragSummeLaenge);
     }
     std::unique_ptr<QTemporaryDir> verzeichnis_;
 };
@@ -279,6 +293,98 @@ void ChecksTest::nichtPruefbar()
     } catch (const Fehler &fehler) {
         QVERIFY2(fehler.meldung().contains(meldung), qPrintable(fehler.meldung()));
     }
+}
+
+// What the check read of the log for a printout: its last entry and every
+// close, each with the hash the log holds for it.
+void ChecksTest::standUndAbschluesse()
+{
+    QVERIFY(kassenbuchSchreiben(pfad(), {}));
+    sitzung({{"01.03.2024", 1, "01.03.2024", 1000}, {"01.03.2024", 0, "01.03.2024", 900}});
+    const QByteArray ersterAbschluss = letzteSumme();
+    sitzung({{"02.03.2024", 2, "02.03.2024", -200}, {"02.03.2024", 0, "02.03.2024", -1}});
+    const Pruefung p = pruefung();
+    QCOMPARE(p.eintraege, std::optional<std::int64_t>(4));
+    QCOMPARE(p.stand, std::optional(Protokollanker{4, letzteSumme()}));
+    QCOMPARE(int(p.abschluesse.size()), 2);
+    QCOMPARE(p.abschluesse[0].eintrag, (Protokollanker{2, ersterAbschluss}));
+    QCOMPARE(p.abschluesse[0].abschluss.tag, tag("01.03.2024"));
+    QCOMPARE(p.abschluesse[0].abschluss.gezaehlt, std::optional(Geld::ausZehntausendsteln(90000)));
+    QCOMPARE(p.abschluesse[1].eintrag, *p.stand);
+    QCOMPARE(p.abschluesse[1].abschluss.gezaehlt, std::nullopt);
+    QVERIFY(!p.anker);
+    QVERIFY(p.protokollFehler.isEmpty());
+}
+
+void ChecksTest::anker_data()
+{
+    QTest::addColumn<QString>("danach"); // what happens to the ledger and its log after the printout
+    QTest::addColumn<bool>("bestaetigt");
+    QTest::addColumn<QString>("grund"); // in the text where it is not
+    QTest::newRow("unchanged") << "nichts" << true << QString();
+    QTest::newRow("a later store") << "gespeichert" << true << QString();
+    QTest::newRow("a later entry changed") << "spaeter verfaelscht" << true << QString();
+    QTest::newRow("an earlier entry changed") << "frueher verfaelscht" << false << "ab Eintrag 1 beschädigt";
+    QTest::newRow("the log moved away, a new one begun") << "neu begonnen" << false << "neu begonnen";
+    QTest::newRow("the log gone") << "geloescht" << false << "gibt es kein Änderungsprotokoll";
+}
+
+// A hash printed at the log's last entry, checked after what may happen to
+// the log: only an entry with it and a chain that holds up to it confirm
+// it, whatever the log holds after it.
+void ChecksTest::anker()
+{
+    QFETCH(QString, danach);
+    QFETCH(bool, bestaetigt);
+    QFETCH(QString, grund);
+    QVERIFY(kassenbuchSchreiben(pfad(), {}));
+    sitzung({{"01.03.2024", 1, "01.03.2024", 1000}, {"02.03.2024", 2, "02.03.2024", 500}});
+    const QByteArray anker = letzteSumme();
+    QCOMPARE(pruefung().stand->summe, anker);
+    const QString protokoll = protokollPfad(pfad());
+    if (danach != u"nichts" && danach != u"geloescht")
+        sitzung({{"03.03.2024", 3, "03.03.2024", 100}});
+    if (danach == u"neu begonnen") {
+        QVERIFY(QFile::rename(protokoll, protokoll + u".alt"_qs));
+        sitzung({{"04.03.2024", 3, "03.03.2024", 200}});
+    }
+    if (danach == u"geloescht")
+        QVERIFY(QFile::remove(protokoll));
+    if (danach.endsWith(u"verfaelscht")) {
+        QByteArray bytes = dateiInhalt(protokoll);
+        bytes[danach.startsWith(u"frueher") ? ProtokollKopfLaenge + SchreibkopfLaenge + 100
+                                            : bytes.lastIndexOf("SLVENDE1") - 100] ^= 1;
+        QVERIFY(dateiSchreiben(protokoll, bytes));
+    }
+    const Pruefung p = pruefung(anker);
+    QVERIFY(p.anker);
+    QCOMPARE(p.anker->summe, anker);
+    QCOMPARE(p.anker->eintrag, bestaetigt ? std::optional<std::int64_t>(2) : std::nullopt);
+    const QString zeile = pruefungsText(p).split(u'\n', Qt::SkipEmptyParts).last();
+    QVERIFY2(zeile.startsWith(bestaetigt ? u"Anker bestätigt: Eintrag 2 "_qs : u"Anker nicht bestätigt: "_qs)
+                 && zeile.contains(pruefungstexte::summeText(anker)) && zeile.contains(grund),
+             qPrintable(zeile));
+}
+
+void ChecksTest::ankerLesen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("gelesen");
+    const QString hex = QString::fromLatin1(QByteArray(32, '\xa5').toHex());
+    QTest::newRow("as printed") << pruefungstexte::summeText(QByteArray(32, '\xa5')) << true;
+    QTest::newRow("without blanks") << hex << true;
+    QTest::newRow("capitals, a tab and a line break") << hex.toUpper().insert(8, u"\t").insert(20, u"\n") << true;
+    QTest::newRow("a digit short") << hex.chopped(1) << false;
+    QTest::newRow("a digit more") << hex + u'0' << false;
+    QTest::newRow("not hex") << hex.chopped(1) + u'g' << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void ChecksTest::ankerLesen()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, gelesen);
+    QCOMPARE(selvar::ankerLesen(text), gelesen ? std::optional(QByteArray(32, '\xa5')) : std::nullopt);
 }
 
 QTEST_APPLESS_MAIN(ChecksTest)

@@ -1,5 +1,6 @@
 // The year's figures as plain values, the report's texts and the page flow.
 
+#include "ledger/day_balances.h"
 #include "report/page_flow.h"
 #include "report/report_format.h"
 #include "report/year_figures.h"
@@ -40,6 +41,7 @@ class FiguresTest : public QObject {
 private slots:
     void monateUndKassenbestand();
     void reihenfolgeNachDatumUndNummer();
+    void laufenderBestand();
     void gueltigesDatum_data();
     void gueltigesDatum();
     void ersteZeile();
@@ -50,6 +52,7 @@ private slots:
     void berichtsjahr();
     void erstelltText();
     void seitenflussWiederholtDenKopf();
+    void seitenflussMitFuss();
 };
 
 void FiguresTest::monateUndKassenbestand()
@@ -72,9 +75,9 @@ void FiguresTest::monateUndKassenbestand()
     QCOMPARE(z.ohneDatumSumme, (Summen{euro(3), Geld(), 1}));
 
     QCOMPARE(z.monate[0].summen, (Summen{euro(1234.5), euro(89.99), 2}));
-    QCOMPARE(z.monate[0].kassenbestand, euro(75 + 1234.5 - 89.99));
+    QCOMPARE(z.monate[0].bestand, euro(75 + 1234.5 - 89.99));
     QCOMPARE(z.monate[1].summen, Summen{});
-    QCOMPARE(z.monate[1].kassenbestand, z.monate[0].kassenbestand);
+    QCOMPARE(z.monate[1].bestand, z.monate[0].bestand);
     QCOMPARE(z.monate[2].summen, (Summen{euro(12.3456), Geld(), 1}));
     QCOMPARE(z.monate[4].summen, (Summen{Geld(), Geld(), 1})); // amount 0: counted, no sum
     QCOMPARE(z.monate[11].summen, (Summen{Geld(), euro(500), 1}));
@@ -103,6 +106,41 @@ void FiguresTest::reihenfolgeNachDatumUndNummer()
                                          });
     QCOMPARE(nummern(z.saetze), u"2 5 6 1 3 8"_qs);
     QCOMPARE(nummern(z.ohneDatum), u"4 7"_qs);
+}
+
+// The balance after each record, from the earlier years on, by date and by
+// number within a day; a day below zero at its end marks all its records,
+// as the checks' balances by day judge it.
+void FiguresTest::laufenderBestand()
+{
+    const QList<Datensatz> saetze = {
+        datensatz(u"30.12.2023"_qs, 100000, u"Vorjahr"_qs), datensatz(u"03.01.2024"_qs, -150000, u"a"_qs),
+        datensatz(u"02.01.2024"_qs, -50000, u"b"_qs),       datensatz(u"03.01.2024"_qs, 200000, u"c"_qs),
+        datensatz(u"kein Datum"_qs, -9990000, u"d"_qs),     datensatz(u"04.01.2024"_qs, -120000, u"e"_qs),
+        datensatz(u"04.01.2024"_qs, 10000, u"f"_qs),        datensatz(u"05.01.2025"_qs, -9990000, u"g"_qs),
+    };
+    const Jahreszahlen z = sammeln(2024, saetze);
+    QCOMPARE(nummern(z.saetze), u"3 2 4 6 7"_qs);
+    QStringList bestaende;
+    QList<bool> imMinus;
+    for (const Berichtssatz &satz : z.saetze) {
+        bestaende.append(berichtsSumme(satz.bestand));
+        imMinus.append(satz.tagImMinus);
+    }
+    // 02.01 ends at 5, 03.01 dips to -10 and ends at 10, 04.01 dips to -2 and ends at -1.
+    QCOMPARE(bestaende, (QStringList{u"5,00 €"_qs, u"-10,00 €"_qs, u"10,00 €"_qs, u"-2,00 €"_qs, u"-1,00 €"_qs}));
+    QCOMPARE(imMinus, (QList<bool>{false, false, false, true, true}));
+    QCOMPARE(z.saetze.back().bestand, z.endbestand());
+
+    std::vector<Buchung> buchungen;
+    for (const Datensatz &satz : saetze)
+        buchungen.push_back(satzBuchung(satz));
+    const Tagesbestaende tage(buchungen);
+    for (std::size_t i = 0; i < z.saetze.size(); ++i) {
+        if (i + 1 < z.saetze.size() && z.saetze[i + 1].datum == z.saetze[i].datum)
+            continue;
+        QCOMPARE(z.saetze[i].bestand, tage.bestandAm(z.saetze[i].datum));
+    }
 }
 
 void FiguresTest::gueltigesDatum_data()
@@ -252,6 +290,27 @@ void FiguresTest::seitenflussWiederholtDenKopf()
     QCOMPARE(fluss.seite(), 5);
     QCOMPARE(protokoll, (QStringList{u"Seite 1"_qs, u"Seite 2"_qs, u"Kopf 10"_qs, u"Seite 3"_qs, u"Kopf 10"_qs,
                                      u"Seite 4"_qs, u"Kopf 10"_qs, u"Seite 5"_qs}));
+}
+
+// The carry-over at a page's bottom: room kept for it, painted below the
+// last block of each page the section goes on from, and gone with ende().
+void FiguresTest::seitenflussMitFuss()
+{
+    QStringList protokoll;
+    const auto merken = [&](const char *was) {
+        return
+            [&protokoll, was](double y) { protokoll.append(QStringLiteral("%1 %2").arg(QLatin1String(was)).arg(y)); };
+    };
+    Seitenfluss fluss(0, 100, [&](int seite) { protokoll.append(QStringLiteral("Seite %1").arg(seite)); });
+    fluss.abschnitt(10, merken("Kopf"), 15, merken("Fuss"));
+    QList<double> zeilen;
+    for (int i = 0; i < 7; ++i)
+        zeilen.append(fluss.platz(20));
+    fluss.ende();
+    QCOMPARE(zeilen, (QList<double>{10, 30, 50, 10, 30, 50, 10}));
+    QCOMPARE(fluss.platz(80), 0.0); // 30 + 80 > 100: a new page, without a foot
+    QCOMPARE(protokoll, (QStringList{u"Seite 1"_qs, u"Kopf 0"_qs, u"Fuss 70"_qs, u"Seite 2"_qs, u"Kopf 0"_qs,
+                                     u"Fuss 70"_qs, u"Seite 3"_qs, u"Kopf 0"_qs, u"Seite 4"_qs}));
 }
 
 QTEST_GUILESS_MAIN(FiguresTest)

@@ -162,8 +162,9 @@ public:
     {
         return {eintraege_.begin(), eintraege_.begin() + std::ptrdiff_t(n ? eintragAnzahl_[std::size_t(n - 1)] : 0)};
     }
-    // Where entry nr begins.
+    // Where entry nr begins, and its hash.
     qsizetype stelle(std::int64_t nr) const { return stellen_[std::size_t(nr - 1)]; }
+    const QByteArray &eintragSumme(std::int64_t nr) const { return eintragSummen_[std::size_t(nr - 1)]; }
     // The number of write n's first entry, and where that entry ends.
     std::int64_t ersteNr(int n) const { return std::int64_t(eintraegeBis(n - 1).size()) + 1; }
     qsizetype ersterEintragEnde(int n) const
@@ -187,6 +188,7 @@ private:
             koerper += eintragKodieren(e, summe, eigene);
             summe = eigene;
             eintraege_.push_back(e);
+            eintragSummen_.push_back(eigene);
             if (e.art == Aenderungsart::Abschluss)
                 continue;
             const qsizetype ab = qsizetype(e.ab());
@@ -215,6 +217,7 @@ private:
     std::vector<QByteArray> summen_;
     std::vector<std::size_t> eintragAnzahl_;
     std::vector<Eintrag> eintraege_;
+    std::vector<QByteArray> eintragSummen_;
     std::vector<qsizetype> stellen_;
 };
 
@@ -502,6 +505,8 @@ private slots:
     void befund();
     void langesProtokoll_data();
     void langesProtokoll();
+    void mitSummen_data();
+    void mitSummen();
     void ueberBlockgrenzen_data();
     void ueberBlockgrenzen();
     void geschlossen_data();
@@ -1070,6 +1075,43 @@ void ChangeLogTest::langesProtokoll()
     QCOMPARE(g.inhalt.fehlerNr, nr);
     QCOMPARE(g.besucht.size(), std::size_t(nr - 1));
     QCOMPARE(g.inhalt.stand, p.stand(nr - 1));
+}
+
+// Each entry is visited with the hash the writer gave it: in writes of
+// several entries, the hash over a block's edge, in a block the threads
+// checked, and up to a break.
+void ChangeLogTest::mitSummen_data()
+{
+    QTest::addColumn<const Protokollbau *>("p");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("besucht");
+    static std::deque<Kante> kanten;
+    const Protokollbau &b = neuesBeispiel();
+    QTest::newRow("writes of several entries and closing marks")
+        << &b << b.bytes() << int(b.eintraegeBis(b.schreibvorgaenge()).size());
+    const Kante &k = kanten.emplace_back(kanteImEintrag(GroessterSpeicherEintrag - 10));
+    QTest::newRow("a hash over a block's edge")
+        << &k.p << k.p.bytes() << int(k.p.eintraegeBis(k.p.schreibvorgaenge()).size());
+    const Protokollbau &g = grosserVorgang(true);
+    QTest::newRow("blocks checked by threads") << &g << g.bytes() << int(g.eintraegeBis(3).size());
+    QTest::newRow("up to a break") << &k.p << umgedreht(k.p.bytes(), k.p.stelle(k.nr) + 1500) << int(k.nr - 1);
+}
+
+void ChangeLogTest::mitSummen()
+{
+    QFETCH(const Protokollbau *, p);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, besucht);
+    std::vector<std::pair<std::int64_t, QByteArray>> summen;
+    Protokollbytes quelle(bytes);
+    const Protokollinhalt inhalt = protokollLesenMitSummen(
+        quelle, [&](const Eintrag &e, QByteArrayView summe) { summen.emplace_back(e.nr, summe.toByteArray()); });
+    QCOMPARE(int(summen.size()), besucht);
+    for (std::size_t i = 0; i < summen.size(); ++i) {
+        QCOMPARE(summen[i].first, std::int64_t(i + 1));
+        QCOMPARE(summen[i].second, p->eintragSumme(summen[i].first));
+    }
+    QCOMPARE(inhalt.letzteSumme, summen.back().second);
 }
 
 void ChangeLogTest::ueberBlockgrenzen_data()

@@ -143,6 +143,7 @@ class SettingsTest : public QObject {
 private slots:
     void texte_data();
     void texte();
+    void inhaber();
     void kontierung_data();
     void kontierung();
     void zeilen();
@@ -179,7 +180,7 @@ void SettingsTest::texte_data()
                               << "Zeile 1 fehlerhaft: nach dem „=“ fehlt der Wert";
     QTest::newRow("unknown key") << QByteArray("\n\nFarbe = blau\n") << false
                                  << "Zeile 3 fehlerhaft: der Schlüssel „Farbe“ ist unbekannt (bekannt: „Kassenbuch“, "
-                                    "„Kontenrahmen“, „Zahlungskonto“";
+                                    "„Inhaber“, „Kontenrahmen“, „Zahlungskonto“";
     QTest::newRow("key in small letters")
         << QByteArray("kassenbuch = ja") << false << "Zeile 1 fehlerhaft: der Schlüssel „kassenbuch“ ist unbekannt";
     QTest::newRow("quoted text, a rule and not the key")
@@ -221,6 +222,16 @@ void SettingsTest::texte()
                      && f.meldung().contains(fehler),
                  qPrintable(f.meldung()));
     }
+}
+
+// The owner's text as written, up to a comment; none by default.
+void SettingsTest::inhaber()
+{
+    QCOMPARE(einstellungenAusText("Kassenbuch = ja\n", u"K.SLV.einstellungen"_qs).inhaber, QString());
+    const Einstellungen e = einstellungenAusText("Inhaber =  Jörg Muster, Weg 1 = Hof, 12345 Ort  # Laden\n",
+                                                 u"K.SLV.einstellungen"_qs);
+    QCOMPARE(e.inhaber, u"Jörg Muster, Weg 1 = Hof, 12345 Ort"_qs);
+    QVERIFY(!e.kassenbuch);
 }
 
 void SettingsTest::kontierung_data()

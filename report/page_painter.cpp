@@ -1,0 +1,183 @@
+#include "report/page_painter.h"
+
+#include "report/report_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace selvar {
+
+namespace {
+
+const QString Schriftart = QStringLiteral("Liberation Sans");
+const QString FesteSchriftart = QStringLiteral("Liberation Mono");
+
+constexpr int HinweisFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// The characters of numbers, sums and dates.
+constexpr QStringView Zahlzeichen = u"0123456789.,- €";
+
+QFont schrift(const QString &familie, double punkte, bool fett)
+{
+    QFont f(familie);
+    f.setPointSizeF(punkte);
+    f.setBold(fett);
+    return f;
+}
+
+} // namespace
+
+Schrift::Schrift(const QString &familie, double punkte, bool fett, QPaintDevice *geraet)
+    : font(schrift(familie, punkte, fett)), masse(font, geraet)
+{
+    static_assert(Zahlzeichen.size() <= std::tuple_size_v<decltype(zeichenBreiten)>);
+    for (qsizetype i = 0; i < Zahlzeichen.size(); ++i) {
+        zeichenBreiten[std::size_t(i)] = masse.horizontalAdvance(Zahlzeichen[i]);
+        zahlzeichen = std::max(zahlzeichen, zeichenBreiten[std::size_t(i)]);
+    }
+    for (std::size_t c = 0; c < latinBreiten.size(); ++c)
+        latinBreiten[c] = masse.horizontalAdvance(QChar(char16_t(c)));
+}
+
+bool Schrift::passtSicher(QStringView text, double breite) const
+{
+    // Kerning takes less than this share of a line of text.
+    constexpr double Spielraum = 0.95;
+    double summe = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= latinBreiten.size() || c.unicode() < u' ')
+            return false;
+        summe += latinBreiten[c.unicode()];
+    }
+    return summe <= breite * Spielraum;
+}
+
+double Schrift::zahlBreite(QStringView zahl) const
+{
+    double breite = 0;
+    for (const QChar c : zahl) {
+        const qsizetype i = Zahlzeichen.indexOf(c);
+        if (i < 0)
+            return -1;
+        breite += zeichenBreiten[std::size_t(i)];
+    }
+    return breite;
+}
+
+Seitenmaler::Seitenmaler(QPdfWriter &schreiber, QPainter *maler, std::function<void(int)> seiteAnfangen)
+    : klein(Schriftart, 8, false, &schreiber), kleinFett(Schriftart, 8, true, &schreiber),
+      tabelle(Schriftart, 9, false, &schreiber), tabelleFett(Schriftart, 9, true, &schreiber),
+      normal(Schriftart, 10, false, &schreiber), gross(Schriftart, 11, true, &schreiber),
+      titel(Schriftart, 18, true, &schreiber), fest(FesteSchriftart, 7.5, false, &schreiber), schreiber_(schreiber),
+      maler_(maler), fluss_(mm(KopfzeilenHoehe), schreiber.height(), [this, seiteAnfangen](int seite) {
+          if (maler_ && seite > 1)
+              schreiber_.newPage();
+          seiteAnfangen(seite);
+      })
+{
+}
+
+QRectF Seitenmaler::feld(const Spalte &spalte, double y, double hoehe) const
+{
+    return QRectF(mm(spalte.x), y, mm(spalte.breite), hoehe);
+}
+
+QRectF Seitenmaler::zelle(const Spalte &spalte, double y, double hoehe) const
+{
+    return feld(spalte, y, hoehe).adjusted(mm(1), 0, -mm(1), 0);
+}
+
+void Seitenmaler::text(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
+                       const QColor &farbe)
+{
+    const bool passt = f.passtSicher(inhalt, box.width());
+    zeichnen(f.font, f.masse, box, ausrichtung,
+             passt ? inhalt : f.masse.elidedText(inhalt, Qt::ElideRight, box.width()), farbe);
+}
+
+void Seitenmaler::ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
+                             const QColor &farbe)
+{
+    const double breite = f.masse.horizontalAdvance(inhalt);
+    if (breite <= box.width()) {
+        zeichnen(f.font, f.masse, box, ausrichtung, inhalt, farbe, breite);
+        return;
+    }
+    QFont kleiner = f.font;
+    kleiner.setPointSizeF(f.font.pointSizeF() * box.width() / breite);
+    zeichnen(kleiner, QFontMetricsF(kleiner, &schreiber_), box, ausrichtung, inhalt, farbe);
+}
+
+void Seitenmaler::zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe,
+                       Qt::Alignment ausrichtung)
+{
+    const double breite = f.zahlBreite(inhalt);
+    if (breite >= 0 && breite <= box.width())
+        zeichnen(f.font, f.masse, box, ausrichtung, inhalt, farbe, breite);
+    else
+        ungekuerzt(f, box, ausrichtung, inhalt, farbe);
+}
+
+void Seitenmaler::summe(const Schrift &f, const QRectF &box, Geld betrag)
+{
+    zahl(f, box, berichtsSumme(betrag), betrag.vorzeichen() < 0 ? Negativ : QColor(Qt::black));
+}
+
+// One line in the box, centred in its height, drawn from its baseline: text
+// is laid out once per call, which is what the report's time goes into.
+void Seitenmaler::zeichnen(const QFont &f, const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung,
+                           const QString &inhalt, const QColor &farbe, double breite)
+{
+    maler_->setFont(f);
+    maler_->setPen(farbe);
+    double x = box.left();
+    if (ausrichtung & (Qt::AlignRight | Qt::AlignHCenter)) {
+        if (breite < 0)
+            breite = masse.horizontalAdvance(inhalt);
+        x = ausrichtung & Qt::AlignRight ? box.right() - breite : box.center().x() - breite / 2;
+    }
+    const double grundlinie = box.center().y() + (masse.ascent() - masse.descent()) / 2;
+    maler_->drawText(QPointF(x, grundlinie), inhalt);
+}
+
+void Seitenmaler::linie(double y, const QColor &farbe, double von, double bis)
+{
+    maler_->setPen(QPen(farbe, mm(0.2)));
+    maler_->drawLine(QPointF(mm(von), y), QPointF(mm(bis), y));
+}
+
+void Seitenmaler::flaeche(const QRectF &rechteck, const QColor &farbe)
+{
+    maler_->fillRect(rechteck, farbe);
+}
+
+void Seitenmaler::ueberschrift(const QString &inhalt)
+{
+    const double y = fluss_.platz(mm(UeberschriftHoehe));
+    if (maler_)
+        text(gross, QRectF(0, y + mm(3), mm(SeitenBreite), mm(UeberschriftHoehe - 4)), Qt::AlignLeft, inhalt);
+}
+
+double Seitenmaler::hinweisHoehe(const QString &inhalt) const
+{
+    const QFontMetricsF &masse = klein.masse;
+    const QRectF breite(0, 0, mm(SeitenBreite), 1e9);
+    const int zeilen = std::max(
+        1, int(std::lround(masse.boundingRect(breite, HinweisFlags, inhalt).height() / masse.lineSpacing())));
+    return mm(HinweisZeile) * zeilen;
+}
+
+void Seitenmaler::hinweis(const QString &inhalt, const QColor &farbe)
+{
+    const double hoehe = hinweisHoehe(inhalt);
+    const double y = fluss_.platz(hoehe);
+    if (!maler_)
+        return;
+    maler_->setFont(klein.font);
+    maler_->setPen(farbe);
+    // Each line centred in its HinweisZeile, as a one-line note stands.
+    const double oben = y + (mm(HinweisZeile) - klein.masse.lineSpacing()) / 2;
+    maler_->drawText(QRectF(0, oben, mm(SeitenBreite), hoehe), HinweisFlags, inhalt);
+}
+
+} // namespace selvar

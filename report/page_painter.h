@@ -1,0 +1,118 @@
+#pragma once
+
+// The means of the report's pages: its fonts with their measures, columns
+// in millimetres, one line of text cut with "…", numbers that are never
+// cut, sums, rules, headings and wrapped notes, each placed by the page
+// flow. The same painter runs twice over a report: without a QPainter it
+// only places the blocks, so that the pages are counted ("Seite N von M"),
+// then with one it paints them; every block has a height known without
+// painting, so both passes take the same breaks.
+
+#include "ledger/values.h"
+#include "report/page_flow.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRectF>
+#include <QString>
+#include <array>
+#include <functional>
+
+namespace selvar {
+
+constexpr int Aufloesung = 600; // dots per inch of the painter's coordinates
+
+// Heights in millimetres.
+constexpr double SeitenBreite = 170;
+constexpr double KopfzeilenHoehe = 9;
+constexpr double UeberschriftHoehe = 10;
+constexpr double HinweisZeile = 4.2;
+
+inline const QColor Zebra(0xf0, 0xf0, 0xf0);
+inline const QColor Grau(0x55, 0x55, 0x55);
+inline const QColor Negativ(0xc0, 0x00, 0x00);
+inline const QString Ellipse = QStringLiteral("…");
+
+struct Spalte {
+    double x;      // mm from the left
+    double breite; // mm
+    Qt::Alignment ausrichtung;
+};
+
+// A font with its measures on the PDF, made once: tens of thousands of
+// cells are measured with it.
+struct Schrift {
+    Schrift(const QString &familie, double punkte, bool fett, QPaintDevice *geraet);
+    // The width of a number, a sum or a date from the advances of its
+    // characters, without laying it out; -1 for another text.
+    double zahlBreite(QStringView zahl) const;
+    // Whether a text of Latin-1 characters fits in breite by the advances of
+    // its characters, with room for what kerning may add; false where that
+    // does not tell, so that it is measured.
+    bool passtSicher(QStringView text, double breite) const;
+
+    QFont font;
+    QFontMetricsF masse;
+    double zahlzeichen = 0;                  // the widest character of a number or a sum
+    std::array<double, 16> zeichenBreiten{}; // of the characters of Zahlzeichen
+    std::array<double, 256> latinBreiten{};  // of the Latin-1 characters
+};
+
+class Seitenmaler {
+public:
+    // maler null: the blocks are only placed. seiteAnfangen(n) runs as page
+    // n begins, before its first block (after newPage where it paints).
+    Seitenmaler(QPdfWriter &schreiber, QPainter *maler, std::function<void(int)> seiteAnfangen);
+
+    bool malt() const { return maler_ != nullptr; }
+    Seitenfluss &fluss() { return fluss_; }
+    double mm(double wert) const { return wert * Aufloesung / 25.4; }
+    QRectF feld(const Spalte &spalte, double y, double hoehe) const;
+    // The cell of a column in a row, a millimetre in from its sides.
+    QRectF zelle(const Spalte &spalte, double y, double hoehe) const;
+
+    // One line of text in the box, cut with "…" where it is too wide.
+    void text(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
+              const QColor &farbe = Qt::black);
+    // A number or a date text is never cut: where it is too wide, its font
+    // gets smaller.
+    void ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
+                    const QColor &farbe = Qt::black);
+    // A number, right-aligned, or a date: never laid out to be measured.
+    void zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe = Qt::black,
+              Qt::Alignment ausrichtung = Qt::AlignRight);
+    // A sum, red below zero.
+    void summe(const Schrift &f, const QRectF &box, Geld betrag);
+    void linie(double y, const QColor &farbe = Qt::black, double von = 0, double bis = SeitenBreite);
+    void flaeche(const QRectF &rechteck, const QColor &farbe);
+
+    // Blocks placed by the flow: a heading, and a note wrapped to the width
+    // (its lines counted from the font alone).
+    void ueberschrift(const QString &inhalt);
+    void hinweis(const QString &inhalt, const QColor &farbe = Grau);
+    // The height the note takes.
+    double hinweisHoehe(const QString &inhalt) const;
+
+    const Schrift klein;
+    const Schrift kleinFett;
+    const Schrift tabelle;
+    const Schrift tabelleFett;
+    const Schrift normal;
+    const Schrift gross;
+    const Schrift titel;
+    const Schrift fest; // a hash's digits, each as wide as the others
+
+private:
+    // breite: the text's width where known, for a line not aligned left.
+    void zeichnen(const QFont &f, const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung,
+                  const QString &inhalt, const QColor &farbe, double breite = -1);
+
+    QPdfWriter &schreiber_;
+    QPainter *maler_;
+    Seitenfluss fluss_;
+};
+
+} // namespace selvar
