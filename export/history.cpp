@@ -75,6 +75,15 @@ private:
     const Dateien &dateien_;
 };
 
+// The whole quotient rounded towards minus infinity, for times before 1970.
+std::int64_t floorDiv(std::int64_t zaehler, std::int64_t nenner)
+{
+    return zaehler / nenner - (zaehler % nenner < 0 ? 1 : 0);
+}
+
+// The Julian day of 1970-01-01.
+constexpr std::int64_t JulianischerTag1970 = 2440588;
+
 QString zweiStellen(int zahl)
 {
     return QStringLiteral("%1").arg(zahl, 2, 10, QLatin1Char('0'));
@@ -220,14 +229,45 @@ QString Protokolldatei::bruchMeldung(std::int64_t fehlerNr) const
         .arg(name_, QString::number(fehlerNr));
 }
 
+namespace {
+
+// Two digits of a number from 0 to 99 at ziel.
+void zweiZiffern(char *ziel, std::int64_t zahl)
+{
+    ziel[0] = char('0' + zahl / 10);
+    ziel[1] = char('0' + zahl % 10);
+}
+
+} // namespace
+
 QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone)
 {
     const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone);
     const int versatz = zeit.offsetFromUtc();
     const int minuten = std::abs(versatz) / 60;
-    // Qt's ISO form writes "Z" for UTC; the history always gives the offset.
-    return zeit.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (versatz < 0 ? u'-' : u'+')
-         + zweiStellen(minuten / 60) + u':' + zweiStellen(minuten % 60);
+    // The local time's fields by the calendar's arithmetic: Qt's generic
+    // formatting costs more than the rest of a line of the history.
+    const std::int64_t ortsSekunden = floorDiv(zeitMs, 1000) + versatz;
+    const std::int64_t tage = floorDiv(ortsSekunden, 86400);
+    const std::int64_t imTag = ortsSekunden - tage * 86400;
+    const QDate datum = QDate::fromJulianDay(tage + JulianischerTag1970);
+    if (datum.year() < 1000 || datum.year() > 9999) {
+        // Qt's ISO form writes "Z" for UTC; the history always gives the offset.
+        return zeit.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (versatz < 0 ? u'-' : u'+')
+             + zweiStellen(minuten / 60) + u':' + zweiStellen(minuten % 60);
+    }
+    char text[] = "0000-00-00T00:00:00+00:00";
+    zweiZiffern(text, datum.year() / 100);
+    zweiZiffern(text + 2, datum.year() % 100);
+    zweiZiffern(text + 5, datum.month());
+    zweiZiffern(text + 8, datum.day());
+    zweiZiffern(text + 11, imTag / 3600);
+    zweiZiffern(text + 14, imTag / 60 % 60);
+    zweiZiffern(text + 17, imTag % 60);
+    text[19] = versatz < 0 ? '-' : '+';
+    zweiZiffern(text + 20, minuten / 60);
+    zweiZiffern(text + 23, minuten % 60);
+    return QString::fromLatin1(text, sizeof text - 1);
 }
 
 std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zone)

@@ -160,6 +160,7 @@ class HistoryTest : public QObject {
 private slots:
     void verlaufZeit_data();
     void verlaufZeit();
+    void verlaufZeitWieQt();
     void verlaufZeile_data();
     void verlaufZeile();
     void ganzeGeschichte_data();
@@ -201,6 +202,29 @@ void HistoryTest::verlaufZeit()
     QFETCH(QTimeZone, zone);
     QFETCH(qint64, zeitMs);
     QTEST(selvar::verlaufZeit(zeitMs, zone), "erwartet");
+}
+
+// The history's own formatting of a moment against Qt's, over four
+// centuries, moments before 1970 and zones of half hours and of seconds.
+void HistoryTest::verlaufZeitWieQt()
+{
+    for (const QByteArray &name :
+         {QByteArray("Europe/Berlin"), QByteArray("Asia/Kolkata"), QByteArray("America/St_Johns"), QByteArray("UTC")}) {
+        const QTimeZone zone(name);
+        QVERIFY(zone.isValid());
+        for (std::int64_t ms = -11'000'000'000'000; ms < 7'000'000'000'000; ms += 987'654'321'987) {
+            for (const std::int64_t zeitMs : {ms, ms + 999, ms - 1}) {
+                const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone);
+                const int versatz = std::abs(zeit.offsetFromUtc()) / 60;
+                const QString erwartet = zeit.toString(u"yyyy-MM-dd'T'HH:mm:ss"_qs)
+                                       + (zeit.offsetFromUtc() < 0 ? u'-' : u'+')
+                                       + QStringLiteral("%1:%2")
+                                             .arg(versatz / 60, 2, 10, QLatin1Char('0'))
+                                             .arg(versatz % 60, 2, 10, QLatin1Char('0'));
+                QCOMPARE(selvar::verlaufZeit(zeitMs, zone), erwartet);
+            }
+        }
+    }
 }
 
 void HistoryTest::verlaufZeile_data()
