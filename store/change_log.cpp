@@ -431,11 +431,12 @@ private:
     // Not the mark of another entry, which is read as an entry and fails.
     bool schlussmarke(std::int64_t stelle)
     {
-        const QByteArray marke = selvar::schlussmarke(summe_);
-        const QByteArrayView da = bytesAb(stelle, marke.size());
+        // Compared in place, as it is asked before every entry.
+        const QByteArrayView da = bytesAb(stelle, SchlussmarkeLaenge);
         bool etwas = false;
         for (qsizetype i = 0; i < da.size(); ++i) {
-            if (da[i] != '\0' && da[i] != marke[i])
+            const char soll = i < KennungLaenge ? Schlusskennung[i] : summe_[i - KennungLaenge];
+            if (da[i] != '\0' && da[i] != soll)
                 return false;
             etwas = etwas || da[i] != '\0';
         }
