@@ -24,6 +24,18 @@ struct Bearbeitung {
     QString neu;
 };
 
+// The edits made to the field's text one after the other, each told to the
+// editor as the user's; the text they leave.
+QString bearbeiten(Editorprobe &u, const QList<Bearbeitung> &bearbeitungen)
+{
+    QString text = u.f().CtlBeschreibung;
+    for (const Bearbeitung &b : bearbeitungen) {
+        text.replace(b.stelle, b.entfernt, b.neu);
+        u.editor.beschreibungBearbeitet(text);
+    }
+    return text;
+}
+
 // Twelve lines of 82 characters, each ended by a lone LF, and a last one of
 // four: 1000 bytes.
 QByteArray zwoelfZeilen()
@@ -369,11 +381,7 @@ void RecordTransferTest::zeilenumbruecheBleiben()
     Editorprobe u;
     QVERIFY(u.schreibenRoh(rohSatz("1.2.2024", 10000, vorher)));
     u.editor.start();
-    QString text = u.f().CtlBeschreibung;
-    for (const Bearbeitung &b : bearbeitungen) {
-        text.replace(b.stelle, b.entfernt, b.neu);
-        u.editor.beschreibungBearbeitet(text);
-    }
+    const QString text = bearbeiten(u, bearbeitungen);
     QCOMPARE(u.editor.beschreibungsLaenge(text), nachher.size());
     u.editor.SatzSchreiben(1);
     QCOMPARE(u.inhalt(), rohSatz("1.2.2024", 10000, nachher));
@@ -416,11 +424,7 @@ void RecordTransferTest::fuellungNichtImFeld()
     QVERIFY(u.schreibenRoh(rohSatz("1.2.2024", 10000, vorher)));
     u.editor.start();
     QTEST(u.f().CtlBeschreibung, "feld");
-    QString text = u.f().CtlBeschreibung;
-    for (const Bearbeitung &b : bearbeitungen) {
-        text.replace(b.stelle, b.entfernt, b.neu);
-        u.editor.beschreibungBearbeitet(text);
-    }
+    const QString text = bearbeiten(u, bearbeitungen);
     QCOMPARE(u.editor.beschreibungsLaenge(text), nachher.size());
     u.editor.SatzSchreiben(1);
     QCOMPARE(u.inhalt(), rohSatz("1.2.2024", 10000, nachher));
