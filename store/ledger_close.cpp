@@ -60,12 +60,7 @@ void Dateien::abschlussVorbereiten(std::int16_t nummer, const QDate &tag)
         ausstehendesAuffrischen(d);
         throw Fehler(abschlussSchreibgeschuetzt(d.name));
     }
-    identitaetPruefen(d);
-    if (stand(d) == Speicherstand::Rueckstand) {
-        if (const int fehler = rueckstandAufholen(d))
-            throw DateiFehler(d.name, geschrieben, fehlgeschlageneNichtZuruecknehmbar(fehler));
-    }
-    Q_ASSERT(stand(d) == Speicherstand::Bereit && zustandStimmt(d));
+    zumSchreibenBereit(d);
     if (d.abschluesse.letzter && tag <= d.abschluesse.letzter->tag)
         throw Fehler(schonAbgeschlossen(d.abschluesse.letzter->tag));
     const struct stat st = dateiStatus(d, geschrieben);

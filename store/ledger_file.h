@@ -330,6 +330,9 @@ private:
     QByteArray ganzeDatei(const OffeneDatei &d, const QString &vorgang) const;
     void satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge);
     void ausstehendesAuffrischen(const OffeneDatei &d) const;
+    // An editable ledger made ready for a write: still the file at its path,
+    // and a failed store's way back gone first (Rueckstand to Bereit).
+    void zumSchreibenBereit(OffeneDatei &d);
     void schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab);
     void identitaetPruefen(const OffeneDatei &d);
     bool protokollBereit(OffeneDatei &d, const struct stat &st);

@@ -108,6 +108,17 @@ int Dateien::rueckstandAufholen(OffeneDatei &d)
     return 0;
 }
 
+void Dateien::zumSchreibenBereit(OffeneDatei &d)
+{
+    identitaetPruefen(d);
+    // A store that failed and could not be taken back: first its way back.
+    if (stand(d) == Speicherstand::Rueckstand) {
+        if (const int fehler = rueckstandAufholen(d))
+            throw DateiFehler(d.name, geschrieben, fehlgeschlageneNichtZuruecknehmbar(fehler));
+    }
+    Q_ASSERT(stand(d) == Speicherstand::Bereit && zustandStimmt(d));
+}
+
 void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
 {
     if (stand(d) == Speicherstand::NurLesen) {
@@ -116,13 +127,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         const QString protokoll = d.protokoll ? dateiname(d.protokoll->pfad()) : QString();
         throw DateiFehler(d.name, geschrieben, schreibgeschuetzt(d.schutz, journal, protokoll, d.ausstehend));
     }
-    identitaetPruefen(d);
-    // A store that failed and could not be taken back: first its way back.
-    if (stand(d) == Speicherstand::Rueckstand) {
-        if (const int fehler = rueckstandAufholen(d))
-            throw DateiFehler(d.name, geschrieben, fehlgeschlageneNichtZuruecknehmbar(fehler));
-    }
-    Q_ASSERT(stand(d) == Speicherstand::Bereit && zustandStimmt(d));
+    zumSchreibenBereit(d);
 
     const struct stat st = dateiStatus(d, geschrieben);
     if (d.protokoll) {
