@@ -87,7 +87,7 @@ Pruefung kassenbuchPruefen(DateiSystem &system, const QString &ordner, const QSt
     pruefung.einstellungen = kassenbuchEinstellungen(system, ordner, kassenbuch, hinweise);
     Verlauf verlauf = verlaufPruefen(system, ordner, kassenbuch, zone, hinweise, anker);
     pruefung.istKassenbuch =
-        pruefung.einstellungen.kassenbuch || (verlauf.nachvollzug && verlauf.nachvollzug->abschluesse().gezaehlt);
+        istKassenbuch(pruefung.einstellungen, verlauf.nachvollzug ? verlauf.nachvollzug->abschluesse() : Abschlussstand());
     pruefung.protokollFehler = verlauf.fehler;
     pruefung.stand = std::move(verlauf.stand);
     pruefung.abschluesse = std::move(verlauf.abschluesse);

@@ -59,18 +59,18 @@ void Editor::kassenbuchEinrichten()
 {
     kassenbuch_ = false;
     kassenbestaende_.reset();
-    bool eingestellt = false;
+    Einstellungen einstellungen;
     try {
-        const Einstellungsfund fund = dateien_.einstellungenLesen(global_.DateiNr);
+        Einstellungsfund fund = dateien_.einstellungenLesen(global_.DateiNr);
         if (!fund.hinweis.isEmpty())
             hinweise_.append(fund.hinweis);
-        eingestellt = fund.einstellungen.kassenbuch;
+        einstellungen = std::move(fund.einstellungen);
     } catch (const Fehler &fehler) {
         // The ledger opens all the same, as an income and expense record
         // unless a counted close makes it a cash book.
         hinweise_.append(fehler.meldung() + QStringLiteral(" Bis sie berichtigt ist, gelten die Voreinstellungen."));
     }
-    kassenbuch_ = eingestellt || dateien_.abschluesse(global_.DateiNr).gezaehlt;
+    kassenbuch_ = selvar::istKassenbuch(einstellungen, dateien_.abschluesse(global_.DateiNr));
     if (kassenbuch_)
         kassenbestaendeLesen();
 }

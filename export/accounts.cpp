@@ -68,7 +68,7 @@ Kontierung kontierungLesen(DateiSystem &system, const QString &ordner, const QSt
                            const Abschlussstand &abschluesse, const Hinweise &hinweise)
 {
     Einstellungen einstellungen = kassenbuchEinstellungen(system, ordner, kassenbuch, hinweise);
-    const bool kassenbuchArt = einstellungen.kassenbuch || abschluesse.gezaehlt;
+    const bool kassenbuchArt = istKassenbuch(einstellungen, abschluesse);
     return Kontierung(std::move(einstellungen), kassenbuchArt);
 }
 

@@ -48,6 +48,7 @@
 //   if (!fund.hinweis.isEmpty()) show(fund.hinweis);
 //   if (fund.einstellungen.kassenbuch) ...
 
+#include "store/day_close.h"
 #include "store/file_system.h"
 
 #include <QByteArray>
@@ -132,6 +133,13 @@ std::vector<Einstellungszeile> einstellungszeilen(const QByteArray &bytes, const
 // The settings that a file's bytes set; a Fehler where a line cannot be
 // read or the table of keys does not take it.
 Einstellungen einstellungenAusText(const QByteArray &bytes, const QString &datei);
+
+// Whether a ledger holds a till's movements: its settings say so, or a
+// close of its log counted the till.
+inline bool istKassenbuch(const Einstellungen &einstellungen, const Abschlussstand &abschluesse)
+{
+    return einstellungen.kassenbuch || abschluesse.gezaehlt;
+}
 
 struct Einstellungsfund {
     Einstellungen einstellungen;
