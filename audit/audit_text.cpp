@@ -1,5 +1,6 @@
 #include "audit/audit_text.h"
 
+#include "export/csv_export.h"
 #include "export/export.h"
 
 namespace selvar::pruefungstexte {
@@ -11,8 +12,7 @@ QString tagText(const QDate &tag)
 
 QString betragText(Geld betrag)
 {
-    return (betrag.vorzeichen() < 0 ? QStringLiteral("-") : QString()) + betragsgroesse(betrag, u',', 2)
-         + QStringLiteral(" €");
+    return csvBetragMitVorzeichen(betrag) + QStringLiteral(" €");
 }
 
 QString summeText(QByteArrayView summe)
