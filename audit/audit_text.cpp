@@ -1,7 +1,6 @@
 #include "audit/audit_text.h"
 
 #include "export/csv_export.h"
-#include "export/export.h"
 
 namespace selvar::pruefungstexte {
 
