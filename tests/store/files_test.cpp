@@ -1210,9 +1210,10 @@ void FilesTest::speicherungInSchritten_data()
     QTest::addColumn<QStringList>("aufrufe");
     // The checks that the ledger is still the file at its path, its length
     // and stamp and the record's old bytes; the log's check that it is
-    // still the file at its path; at the end the ledger's new stamp.
+    // still the file at its path (the file it holds known since the open);
+    // at the end the ledger's new stamp.
     const QStringList vorher{"fstat K", "stat K", "fstat K", "pread K"};
-    const QStringList amPfad{"fstat P", "lstat P"};
+    const QStringList amPfad{"lstat P"};
     const QStringList eintragUndSatz{"pwrite P", "fdatasync P", "pwrite K", "fdatasync K", "fstat K"};
     // Where no zeros are ahead the entry makes the file longer: new ones
     // come only when the program waits (vorratErneuern).
