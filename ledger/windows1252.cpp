@@ -48,15 +48,17 @@ QString ausWindows1252(QByteArrayView bytes)
 
 QByteArray nachWindows1252(QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    // Written in place: every store encodes a record's thousand characters.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *ziel = bytes.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         // A character beyond the 16-bit range is one character, so one "?".
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
             ++i;
-        bytes.append(zeichenNachByte(c));
+        *ziel++ = zeichenNachByte(c);
     }
+    bytes.truncate(ziel - bytes.constData());
     return bytes;
 }
 

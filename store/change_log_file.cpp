@@ -55,6 +55,7 @@ void Protokoll::loslassen()
     if (fd_ >= 0)
         system_.schliessen(fd_);
     fd_ = -1;
+    gehalten_.reset();
     dateiLaenge_ = 0;
     abgeschlossen_ = false;
     ende_ = {};
@@ -118,6 +119,7 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
     }
     loslassen();
     fd_ = datei.fd;
+    gehalten_.emplace(datei.st.st_dev, datei.st.st_ino);
     dateiLaenge_ = fund.laenge;
     abgeschlossen_ = fund.inhalt.abgeschlossen;
     if (protokollBegonnen(fund.inhalt)) {
@@ -130,12 +132,19 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
     return fund;
 }
 
-bool Protokoll::nochAmPfad() const
+bool Protokoll::nochAmPfad()
 {
-    struct stat offen;
+    if (!gehalten_) {
+        struct stat offen;
+        if (system_.status(fd_, &offen) != 0)
+            return false;
+        gehalten_.emplace(offen.st_dev, offen.st_ino);
+    }
+    // The file at the path is the one held: its link count is the held
+    // file's.
     struct stat amPfad;
-    return system_.status(fd_, &offen) == 0 && offen.st_nlink == 1 && system_.linkStatus(pfad_, &amPfad) == 0
-        && amPfad.st_dev == offen.st_dev && amPfad.st_ino == offen.st_ino;
+    return system_.linkStatus(pfad_, &amPfad) == 0 && std::pair(amPfad.st_dev, amPfad.st_ino) == *gehalten_
+        && amPfad.st_nlink == 1;
 }
 
 int Protokoll::bereitmachen(mode_t modus)

@@ -133,7 +133,7 @@ private:
     };
 
     Fund finden(bool zumSchreiben, uid_t auchVon);
-    bool nochAmPfad() const;
+    bool nochAmPfad();
     int kuerzenAuf(std::int64_t laenge);
     // The entries numbered on from neu, chained and applied to the state as
     // the reader applies them; their bytes.
@@ -149,6 +149,10 @@ private:
     DateiSystem &system_;
     QString pfad_;
     int fd_ = -1;
+    // The identity (st_dev, st_ino) of the file held, which no change at
+    // its path changes: known once, the check before a write looks at the
+    // path alone.
+    std::optional<std::pair<dev_t, ino_t>> gehalten_;
     bool verzeichnisGesichert_ = true;
     // The file's length: the entries kept and the zeros ahead of the next.
     std::int64_t dateiLaenge_ = 0;

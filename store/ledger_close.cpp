@@ -60,10 +60,9 @@ void Dateien::abschlussVorbereiten(std::int16_t nummer, const QDate &tag)
         ausstehendesAuffrischen(d);
         throw Fehler(abschlussSchreibgeschuetzt(d.name));
     }
-    zumSchreibenBereit(d);
+    const struct stat st = zumSchreibenBereit(d);
     if (d.abschluesse.letzter && tag <= d.abschluesse.letzter->tag)
         throw Fehler(schonAbgeschlossen(d.abschluesse.letzter->tag));
-    const struct stat st = dateiStatus(d, geschrieben);
     if (!protokollAufStand(d, st))
         throw Fehler(abschlussOhneProtokoll(d.name, dateiname(d.protokoll->pfad())));
     satzAnzahlPruefen(d, st.st_size);

@@ -331,10 +331,12 @@ private:
     void satzAnzahlPruefen(OffeneDatei &d, std::int64_t laenge);
     void ausstehendesAuffrischen(const OffeneDatei &d) const;
     // An editable ledger made ready for a write: still the file at its path,
-    // and a failed store's way back gone first (Rueckstand to Bereit).
-    void zumSchreibenBereit(OffeneDatei &d);
+    // and a failed store's way back gone first (Rueckstand to Bereit); the
+    // file's status then.
+    struct stat zumSchreibenBereit(OffeneDatei &d);
     void schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab);
-    void identitaetPruefen(const OffeneDatei &d);
+    // The open file's status, once it is found to be the file at its path.
+    struct stat identitaetPruefen(const OffeneDatei &d);
     bool protokollBereit(OffeneDatei &d, const struct stat &st);
     bool protokollFesthalten(OffeneDatei &d, const Vorzustand &vorzustand, const struct stat &st);
     // The log begun and its state the ledger's, for a write of the log

@@ -47,7 +47,7 @@ void Dateien::bytesSchreiben(std::int16_t nummer, std::int32_t satz, const QByte
     schreibenAb(d, bytes.constData(), static_cast<std::size_t>(bytes.size()), ab);
 }
 
-void Dateien::identitaetPruefen(const OffeneDatei &d)
+struct stat Dateien::identitaetPruefen(const OffeneDatei &d)
 {
     struct stat offen;
     if (system_.status(d.fd, &offen) != 0)
@@ -58,6 +58,7 @@ void Dateien::identitaetPruefen(const OffeneDatei &d)
         throw DateiFehler(d.name, geschrieben, systemGrund(errno));
     if (!gefunden || offen.st_nlink == 0 || amPfad.st_dev != offen.st_dev || amPfad.st_ino != offen.st_ino)
         throw DateiFehler(d.name, geschrieben, geloeschtOderErsetzt());
+    return offen;
 }
 
 int Dateien::zuruecknehmen(const OffeneDatei &d, const Vorzustand &v)
@@ -108,15 +109,18 @@ int Dateien::rueckstandAufholen(OffeneDatei &d)
     return 0;
 }
 
-void Dateien::zumSchreibenBereit(OffeneDatei &d)
+struct stat Dateien::zumSchreibenBereit(OffeneDatei &d)
 {
-    identitaetPruefen(d);
-    // A store that failed and could not be taken back: first its way back.
+    struct stat st = identitaetPruefen(d);
+    // A store that failed and could not be taken back: first its way back,
+    // which writes the file.
     if (stand(d) == Speicherstand::Rueckstand) {
         if (const int fehler = rueckstandAufholen(d))
             throw DateiFehler(d.name, geschrieben, fehlgeschlageneNichtZuruecknehmbar(fehler));
+        st = dateiStatus(d, geschrieben);
     }
     Q_ASSERT(stand(d) == Speicherstand::Bereit && zustandStimmt(d));
+    return st;
 }
 
 void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
@@ -127,9 +131,7 @@ void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge
         const QString protokoll = d.protokoll ? dateiname(d.protokoll->pfad()) : QString();
         throw DateiFehler(d.name, geschrieben, schreibgeschuetzt(d.schutz, journal, protokoll, d.ausstehend));
     }
-    zumSchreibenBereit(d);
-
-    const struct stat st = dateiStatus(d, geschrieben);
+    const struct stat st = zumSchreibenBereit(d);
     if (d.protokoll) {
         // What another program changed goes into the log when it is found,
         // also where the count then refuses the store (5). The log is made

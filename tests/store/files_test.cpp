@@ -1208,11 +1208,12 @@ void FilesTest::speicherungInSchritten_data()
     QTest::addColumn<int>("nullen"); // kept ahead behind the log's entries
     QTest::addColumn<int>("satz");
     QTest::addColumn<QStringList>("aufrufe");
-    // The checks that the ledger is still the file at its path, its length
-    // and stamp and the record's old bytes; the log's check that it is
-    // still the file at its path; at the end the ledger's new stamp.
-    const QStringList vorher{"fstat K", "stat K", "fstat K", "pread K"};
-    const QStringList amPfad{"fstat P", "lstat P"};
+    // The ledger's identity, length and stamp, the check that it is still
+    // the file at its path and the record's old bytes; the log's check that
+    // it is still the file at its path (the file it holds known since the
+    // open); at the end the ledger's new stamp.
+    const QStringList vorher{"fstat K", "stat K", "pread K"};
+    const QStringList amPfad{"lstat P"};
     const QStringList eintragUndSatz{"pwrite P", "fdatasync P", "pwrite K", "fdatasync K", "fstat K"};
     // Where no zeros are ahead the entry makes the file longer: new ones
     // come only when the program waits (vorratErneuern).
@@ -1220,7 +1221,7 @@ void FilesTest::speicherungInSchritten_data()
     QTest::newRow("overwrite, no zeros ahead") << true << 0 << 2 << vorher + amPfad + eintragUndSatz;
     // Nothing to read past the end.
     QTest::newRow("append, into the zeros kept ahead")
-        << true << 4096 << 4 << vorher.first(3) + amPfad + eintragUndSatz;
+        << true << 4096 << 4 << vorher.first(2) + amPfad + eintragUndSatz;
     QTest::newRow("the first store, which makes the log")
         << false << 0 << 2
         << vorher + QStringList{"open P",      "fstat K",  "pread K",     "pwrite P",
