@@ -14,59 +14,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimeZone>
-#include <cerrno>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
 namespace selvar {
 
-void hinweisen(const QString &meldung)
-{
-    std::fputs((QStringLiteral("selvar: ") + meldung + u'\n').toUtf8().constData(), stderr);
-}
-
-int fehlschlagen(const QString &meldung)
-{
-    hinweisen(meldung);
-    return Fehlschlag;
-}
-
 namespace {
 
 const QString HilfeHinweis = QStringLiteral("\nDie Optionen zeigt „selvar --help“.");
 
-void aufStandardausgabe(const QByteArray &bytes)
-{
-    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) != std::size_t(bytes.size()))
-        throw Fehler(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden: %1.").arg(systemGrund(errno)));
-}
-
-void ausgabeAbschliessen()
-{
-    if (std::fflush(stdout) != 0)
-        throw Fehler(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden: %1.").arg(systemGrund(errno)));
-}
-
 Aufruf beenden(int status)
 {
     return Aufruf{std::nullopt, status};
-}
-
-// Runs what writes to standard output and makes sure all of it got there;
-// gives the exit status.
-int ausgeben(const std::function<void()> &schreiben)
-{
-    try {
-        schreiben();
-        ausgabeAbschliessen();
-    } catch (const Fehler &fehler) {
-        // What was written before the error still goes out first (the
-        // history up to a break in its chain).
-        std::fflush(stdout);
-        return fehlschlagen(fehler.meldung());
-    }
-    return 0;
 }
 
 // An export: an option whose value is the ledger, and what it writes of
