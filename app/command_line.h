@@ -43,10 +43,19 @@ constexpr int NichtPruefbar = 2;
 // With --anker: the log holds no entry of that hash up to which its chain holds.
 constexpr int AnkerNichtBestaetigt = 1;
 
-// What the command line leaves to do: the window on a ledger, or nothing
-// but ending with an exit status.
+// The report's arguments as the command line read them.
+struct Berichtsaufruf {
+    QString jahr;
+    QString kassenbuch;
+    std::optional<QString> inhaber;
+};
+
+// What the command line leaves to do: the window on a ledger, the report
+// (both in the module that paints, app/gui_module.h), or nothing but ending
+// with an exit status.
 struct Aufruf {
-    std::optional<QString> fensterKassenbuch;
+    std::optional<QString> fensterKassenbuch = std::nullopt;
+    std::optional<Berichtsaufruf> bericht = std::nullopt;
     int status = 0;
 };
 
