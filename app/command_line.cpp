@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include "app/handover_command.h"
-#include "app/report_command.h"
 #include "audit/audit.h"
 #include "editor/editor_state.h"
 #include "export/csv_export.h"
@@ -14,59 +13,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimeZone>
-#include <cerrno>
-#include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace selvar {
-
-void hinweisen(const QString &meldung)
-{
-    std::fputs((QStringLiteral("selvar: ") + meldung + u'\n').toUtf8().constData(), stderr);
-}
-
-int fehlschlagen(const QString &meldung)
-{
-    hinweisen(meldung);
-    return Fehlschlag;
-}
 
 namespace {
 
 const QString HilfeHinweis = QStringLiteral("\nDie Optionen zeigt „selvar --help“.");
 
-void aufStandardausgabe(const QByteArray &bytes)
-{
-    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) != std::size_t(bytes.size()))
-        throw Fehler(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden: %1.").arg(systemGrund(errno)));
-}
-
-void ausgabeAbschliessen()
-{
-    if (std::fflush(stdout) != 0)
-        throw Fehler(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden: %1.").arg(systemGrund(errno)));
-}
-
 Aufruf beenden(int status)
 {
-    return Aufruf{std::nullopt, status};
-}
-
-// Runs what writes to standard output and makes sure all of it got there;
-// gives the exit status.
-int ausgeben(const std::function<void()> &schreiben)
-{
-    try {
-        schreiben();
-        ausgabeAbschliessen();
-    } catch (const Fehler &fehler) {
-        // What was written before the error still goes out first (the
-        // history up to a break in its chain).
-        std::fflush(stdout);
-        return fehlschlagen(fehler.meldung());
-    }
-    return 0;
+    return Aufruf{.status = status};
 }
 
 // An export: an option whose value is the ledger, and what it writes of
@@ -156,14 +113,11 @@ int pruefungAusgeben(const QString &kassenbuch, const std::optional<QString> &an
 
 Aufruf befehlszeileAusfuehren(int argc, char *argv[])
 {
-    // The report paints, so it needs a GUI application (offscreen, without a display).
-    const std::unique_ptr<QCoreApplication> app = berichtVerlangt(argc, argv)
-                                                    ? berichtsAnwendung(argc, argv)
-                                                    : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("selvar"));
     QCoreApplication::setApplicationVersion(SelvarVersion);
     // Before the parser builds its texts, so that they are German too.
-    qtUebersetzungLaden(*app);
+    qtUebersetzungLaden(app);
 
     QCommandLineParser parser;
     // "-platform" is one unknown option, not eight letters.
@@ -345,11 +299,9 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
         if (argumente.isEmpty())
             return beenden(fehlschlagen(
                 QStringLiteral("Nach --bericht %1 fehlt das Kassenbuch.").arg(parser.value(bericht)) + HilfeHinweis));
-        return beenden(ausgeben([&] {
-            berichtAusgeben(parser.value(bericht), argumente.first(), QDir::currentPath(),
-                            parser.isSet(inhaber) ? std::optional(parser.value(inhaber)) : std::nullopt,
-                            aufStandardausgabe, hinweisen);
-        }));
+        return Aufruf{
+            .bericht = Berichtsaufruf{parser.value(bericht), argumente.first(),
+                                      parser.isSet(inhaber) ? std::optional(parser.value(inhaber)) : std::nullopt}};
     }
     if (parser.isSet(pruefen))
         return beenden(pruefungAusgeben(parser.value(pruefen),
@@ -360,7 +312,7 @@ Aufruf befehlszeileAusfuehren(int argc, char *argv[])
                              QTimeZone::systemTimeZone(), aufStandardausgabe, hinweisen);
         }));
     if (!gewaehlt)
-        return Aufruf{argumente.value(0, StandardKassenbuch)};
+        return Aufruf{.fensterKassenbuch = argumente.value(0, StandardKassenbuch)};
     return beenden(ausgeben([&] {
         const QString kassenbuch = parser.value(gewaehlt->option);
         const std::optional<QString> zeitpunkt = zeitpunkte.isEmpty() ? std::nullopt

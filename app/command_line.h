@@ -30,27 +30,32 @@
 // message on standard error and the exit status 1, as is a ledger that an
 // export cannot read.
 
+#include "app/standard_streams.h"
+
 #include <QString>
 #include <optional>
 
 namespace selvar {
 
-constexpr int Fehlschlag = 1;
 // The exit status of --pruefen: findings, and a ledger that cannot be checked.
 constexpr int Befunde = 1;
 constexpr int NichtPruefbar = 2;
 // With --anker: the log holds no entry of that hash up to which its chain holds.
 constexpr int AnkerNichtBestaetigt = 1;
 
-// "selvar: meldung" on standard error, as command-line programs say it.
-void hinweisen(const QString &meldung);
-// The same for an error; gives Fehlschlag.
-int fehlschlagen(const QString &meldung);
+// The report's arguments as the command line read them.
+struct Berichtsaufruf {
+    QString jahr;
+    QString kassenbuch;
+    std::optional<QString> inhaber;
+};
 
-// What the command line leaves to do: the window on a ledger, or nothing
-// but ending with an exit status.
+// What the command line leaves to do: the window on a ledger, the report
+// (both in the module that paints, app/gui_module.h), or nothing but ending
+// with an exit status.
 struct Aufruf {
-    std::optional<QString> fensterKassenbuch;
+    std::optional<QString> fensterKassenbuch = std::nullopt;
+    std::optional<Berichtsaufruf> bericht = std::nullopt;
     int status = 0;
 };
 

@@ -1,10 +1,12 @@
 #include "app/report_command.h"
 
+#include "app/standard_streams.h"
 #include "ledger/errors.h"
 #include "report/report.h"
 #include "report/report_format.h"
 #include "store/file_system.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <exception>
@@ -12,8 +14,6 @@
 namespace selvar {
 
 namespace {
-
-const QByteArray BerichtOption = QByteArrayLiteral("--bericht");
 
 // The output as a device for the PDF writer. An error must not unwind
 // through Qt's painting code, and the writer does not look at the results
@@ -54,34 +54,6 @@ private:
 
 } // namespace
 
-bool berichtVerlangt(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArrayView argument(argv[i]);
-        if (argument == "--")
-            return false;
-        if (argument == BerichtOption || argument.startsWith(BerichtOption + '='))
-            return true;
-    }
-    return false;
-}
-
-std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[])
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Starting up, the platform looks for a session (XDG_RUNTIME_DIR, which
-    // a root shell or a cron job lacks) that the report does not need; its
-    // warnings about it are kept off standard error, all else passes.
-    static QtMessageHandler frueher = nullptr;
-    frueher = qInstallMessageHandler([](QtMsgType art, const QMessageLogContext &ort, const QString &text) {
-        if (art == QtCriticalMsg || art == QtFatalMsg)
-            frueher(art, ort, text);
-    });
-    auto anwendung = std::make_unique<QGuiApplication>(argc, argv);
-    qInstallMessageHandler(frueher);
-    return anwendung;
-}
-
 void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,
                      const std::optional<QString> &inhaber, const std::function<void(const QByteArray &)> &ausgabe,
                      const std::function<void(const QString &)> &hinweise)
@@ -103,6 +75,28 @@ void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QStri
                          .arg(kassenbuch, fehler.meldung()));
     }
     geraet.fehlerWerfen();
+}
+
+int berichtAusfuehren(char *programm, const QString &jahr, const QString &kassenbuch,
+                      const std::optional<QString> &inhaber)
+{
+    // Qt's own options are none of the program's: the application sees the
+    // program's name alone.
+    int argc = 1;
+    char *argv[] = {programm, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Starting up, the platform looks for a session (XDG_RUNTIME_DIR, which
+    // a root shell or a cron job lacks) that the report does not need; its
+    // warnings about it are kept off standard error, all else passes.
+    static QtMessageHandler frueher = nullptr;
+    frueher = qInstallMessageHandler([](QtMsgType art, const QMessageLogContext &ort, const QString &text) {
+        if (art == QtCriticalMsg || art == QtFatalMsg)
+            frueher(art, ort, text);
+    });
+    const QGuiApplication anwendung(argc, argv);
+    qInstallMessageHandler(frueher);
+    return ausgeben(
+        [&] { berichtAusgeben(jahr, kassenbuch, QDir::currentPath(), inhaber, aufStandardausgabe, hinweisen); });
 }
 
 } // namespace selvar

@@ -2,24 +2,15 @@
 
 // selvar --bericht JAHR KASSENBUCH [--inhaber TEXT]: the book of one year
 // as an archival PDF on standard output, painted on Qt's offscreen
-// platform, so that it needs no display.
+// platform, so that it needs no display. Part of the module of the window
+// and the report (app/gui_module.h).
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace selvar {
-
-// The arguments ask for the report (--bericht or --bericht=JAHR among them,
-// before a "--").
-bool berichtVerlangt(int argc, char *argv[]);
-
-// The application the report paints under: a QGuiApplication on the
-// offscreen platform, whatever QT_QPA_PLATFORM said.
-std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[]);
 
 // Writes the book of jahr (four digits) of the ledger, piece by piece, to
 // ausgabe, which throws Fehler where it cannot write; a relative name means
@@ -32,5 +23,12 @@ std::unique_ptr<QCoreApplication> berichtsAnwendung(int &argc, char *argv[]);
 void berichtAusgeben(const QString &jahr, const QString &kassenbuch, const QString &ordner,
                      const std::optional<QString> &inhaber, const std::function<void(const QByteArray &)> &ausgabe,
                      const std::function<void(const QString &)> &hinweise);
+
+// The report of the command line: the book on standard output under a
+// QGuiApplication on the offscreen platform, whatever QT_QPA_PLATFORM said,
+// the ledger in the working directory where its name is relative; gives the
+// exit status.
+int berichtAusfuehren(char *programm, const QString &jahr, const QString &kassenbuch,
+                      const std::optional<QString> &inhaber);
 
 } // namespace selvar

@@ -1,6 +1,6 @@
 #include "app/window_start.h"
 
-#include "app/command_line.h"
+#include "app/standard_streams.h"
 #include "app/termination.h"
 #include "program/translations.h"
 #include "store/file_system.h"

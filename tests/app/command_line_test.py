@@ -5,9 +5,10 @@ book prints checked by --anker and by the README's script, all of them
 and the window in little memory beside a log that a hole follows, refused
 ledgers, logs, moments, years and options, a ledger that may not be written and one that the window has
 open; the window on a ledger named as the argument under Xvfb, and a German
-word where no display is.
+word where no display is; Qt's GUI libraries loaded for the window and the report alone, and a German
+word where their module is missing.
 
-    command_line_test.py PFAD/ZU/selvar VERSION
+    command_line_test.py PFAD/ZU/selvar PFAD/ZU/selvar_gui.so VERSION
 """
 
 import hashlib
@@ -25,6 +26,7 @@ import time
 import unittest
 
 PROGRAMM = ""
+MODUL = ""
 VERSION = ""
 # nobody/nogroup: as root the tests run the program as this user, to whom a
 # file's modes apply; any other user runs it as himself.
@@ -125,6 +127,29 @@ def mit_spitze(*argumente, cwd):
 # room), is read in far less memory than its length.
 PROTOKOLL_GROESSTE = 1 << 30
 SPEICHER_GRENZE = 200 * 1024 * 1024
+
+
+# The libraries of Qt that paint, which the commands that paint nothing do without.
+QT_MALEN = ("libQt6Gui.so", "libQt6Widgets.so")
+
+
+def mit_bibliotheken(*argumente, cwd):
+    """The program run as ausfuehren runs it, and the files of the shared objects the loader loaded into
+    it, as its debug output names them ("file=libQt6Core.so.6 [0];  needed by ...")."""
+    with tempfile.TemporaryDirectory() as protokolle:
+        umgebung = dict(OHNE_DISPLAY, LD_DEBUG="files", LD_DEBUG_OUTPUT=os.path.join(protokolle, "ld"))
+        ergebnis = subprocess.run([PROGRAMM, *argumente], cwd=cwd, env=umgebung, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+        dateien = set()
+        for name in os.listdir(protokolle):
+            with open(os.path.join(protokolle, name), encoding="utf-8", errors="replace") as f:
+                dateien.update(os.path.basename(d) for d in re.findall(r"\bfile=(\S+) \[", f.read()))
+        return ergebnis, dateien
+
+
+def malt(dateien):
+    """Which of QT_MALEN are among the files (libQt6Gui.so.6, or libQt6Gui.so.6.4.2 as /proc's maps name it)."""
+    return [name for name in QT_MALEN if any(d.startswith(name) for d in dateien)]
 
 
 def pdf_text(pdf):
@@ -287,6 +312,77 @@ class Befehlszeile(unittest.TestCase):
         fenster = subprocess.Popen([PROGRAMM, "K.SLV"], cwd=self.ordner, env=umgebung, stdin=subprocess.DEVNULL)
         self.addCleanup(lambda: (fenster.terminate(), fenster.wait(timeout=10)))
         self.assertTrue(self.warten_bis_offen(fenster, self.pfad("K.SLV")))
+
+    def test_ohne_qt_gui(self):
+        """Every command that paints nothing, and every refused call, runs with QtCore alone: neither QtGui
+        nor QtWidgets is loaded."""
+        self.kassenbuch(daten=KASSENBUCH[:1018] + NEU_2 + KASSENBUCH[2036:])
+        self.kassenbuch("K.SLV.protokoll", GESCHICHTE)
+        self.kassenbuch("K.SLV.einstellungen", b"Kassenbuch = ja\nKontenrahmen = SKR03\nEinnahmen = 8400\n"
+                                               b"Ausgaben = 4980\n")
+        faelle = [  # arguments, exit status, something on standard output
+            (["--help"], 0, True),
+            (["--version"], 0, True),
+            (["--csv", "K.SLV"], 0, True),
+            (["--journal", "K.SLV"], 0, True),
+            (["--stand", "2026-12-25", "--csv", "K.SLV"], 0, True),
+            (["--stand", "2026-12-25", "--journal", "K.SLV"], 0, True),
+            (["--protokoll", "K.SLV"], 0, True),
+            (["--pruefen", "K.SLV"], 0, True),
+            (["--pruefen", "K.SLV", "--anker", "ab" * 32], 1, True),
+            (["--datev", "2024", "K.SLV"], 0, True),
+            (["--pruefdaten", "2024", "K.SLV", "P"], 0, False),
+            (["--csv", "FEHLT.SLV"], 1, False),
+            (["--bla"], 1, False),
+            (["A.SLV", "B.SLV"], 1, False),
+            (["--bericht", "2024"], 1, False),
+        ]
+        for argumente, status, ausgabe in faelle:
+            with self.subTest(argumente=argumente):
+                ergebnis, dateien = mit_bibliotheken(*argumente, cwd=self.ordner)
+                self.assertEqual(ergebnis.returncode, status, ergebnis.stderr.decode())
+                self.assertEqual(bool(ergebnis.stdout), ausgabe)
+                self.assertIn("libQt6Core.so.6", dateien)
+                self.assertEqual(malt(dateien), [])
+
+    def test_fenster_und_bericht_mit_qt_gui(self):
+        """The window and the report load their module, and Qt's GUI libraries with it."""
+        pfad = self.kassenbuch()
+        ergebnis, dateien = mit_bibliotheken("--bericht", "2024", "K.SLV", cwd=self.ordner)
+        self.assertEqual(ergebnis.returncode, 0, ergebnis.stderr.decode())
+        self.assertTrue(ergebnis.stdout.startswith(b"%PDF-"))
+        self.assertIn(os.path.basename(MODUL), dateien)
+        self.assertIn("libQt6Gui.so", malt(dateien))
+        fenster = self.fenster("K.SLV")
+        self.assertTrue(self.warten_bis_offen(fenster, pfad))
+        with open(f"/proc/{fenster.pid}/maps", encoding="utf-8") as f:
+            dateien = {os.path.basename(zeile.split()[-1]) for zeile in f if "/" in zeile}
+        self.assertEqual(malt(dateien), list(QT_MALEN))
+
+    def test_modul_fehlt(self):
+        """The program without its module: the commands that paint nothing still run, the window and the
+        report end with a German word and exit status 1, as a window without a display does."""
+        allein = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, allein)
+        programm = shutil.copy(PROGRAMM, allein)
+        modul = os.path.normpath(os.path.join(allein, os.path.relpath(MODUL, os.path.dirname(PROGRAMM))))
+        self.kassenbuch()
+        vorher = inhalt(self.ordner)
+        ergebnis = subprocess.run([programm, "--csv", "K.SLV"], cwd=self.ordner, env=OHNE_DISPLAY,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((ergebnis.returncode, ergebnis.stdout, ergebnis.stderr), (0, CSV, b""))
+        for argumente, was in (([], "Das Fenster kann nicht geöffnet werden"),
+                               (["K.SLV"], "Das Fenster kann nicht geöffnet werden"),
+                               (["--bericht", "2024", "K.SLV"], "Der Bericht kann nicht geschrieben werden")):
+            with self.subTest(argumente=argumente):
+                ergebnis = subprocess.run([programm, *argumente], cwd=self.ordner,
+                                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((ergebnis.returncode, ergebnis.stdout), (1, b""))
+                self.assertEqual(ergebnis.stderr.decode(),
+                                 f"selvar: {was}: das Modul „{modul}“ lässt sich nicht laden (Datei oder "
+                                 "Verzeichnis nicht gefunden).\nSelvar ist wohl nicht vollständig installiert.\n")
+                self.assertEqual(inhalt(self.ordner), vorher)
 
     def test_csv_ohne_display(self):
         ergebnis = ausfuehren("--csv", self.kassenbuch())
@@ -903,15 +999,19 @@ class FensterAufKassenbuch(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAMM, VERSION = sys.argv[1], sys.argv[2]
+    PROGRAMM, MODUL, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
     if os.geteuid() == 0:
-        # The program itself must be reachable for nobody.
+        # The program itself must be reachable for nobody, and its module where it looks for it.
         kopie = tempfile.mkdtemp()
         os.chmod(kopie, 0o755)
-        shutil.copy(PROGRAMM, kopie)
-        PROGRAMM = os.path.join(kopie, os.path.basename(PROGRAMM))
+        programm = os.path.join(kopie, "bin", os.path.basename(PROGRAMM))
+        modul = os.path.normpath(os.path.join(kopie, "bin", os.path.relpath(MODUL, os.path.dirname(PROGRAMM))))
+        for quelle, ziel in ((PROGRAMM, programm), (MODUL, modul)):
+            os.makedirs(os.path.dirname(ziel), mode=0o755, exist_ok=True)
+            shutil.copy(quelle, ziel)
+        PROGRAMM, MODUL = programm, modul
     try:
         unittest.main(argv=sys.argv[:1], verbosity=2)
     finally:
         if os.geteuid() == 0:
-            shutil.rmtree(os.path.dirname(PROGRAMM))
+            shutil.rmtree(kopie)

@@ -2,11 +2,13 @@
 file and the MIME type of the ledgers pass their validators and agree with
 each other, the MIME type takes *.SLV and *.slv, the manual page is set as
 German, every command-line option is named wherever the program is
-described, and the program carries the distribution's hardening.
+described, the program finds the module of its window and its report where
+it is installed, and both carry the distribution's hardening.
 
     install_test.py PFAD/ZU/cmake BUILD-ORDNER gehaertet|ungehaertet
 """
 
+import glob
 import gzip
 import os
 import re
@@ -54,6 +56,12 @@ class Installation(unittest.TestCase):
     def pfad(self, name):
         return os.path.join(self.ziel, name)
 
+    def modul(self):
+        """The module of the window and the report, in the package's own library folder."""
+        module = glob.glob(os.path.join(self.ziel, "lib*", "**", "selvar", "selvar_gui.so"), recursive=True)
+        self.assertEqual(len(module), 1, module)
+        return module[0]
+
     def desktop_eintrag(self):
         with open(self.pfad(DESKTOP), encoding="utf-8") as f:
             return dict(zeile.rstrip("\n").split("=", 1) for zeile in f if "=" in zeile)
@@ -65,6 +73,18 @@ class Installation(unittest.TestCase):
                      "share/lintian/overrides/selvar"):
             with self.subTest(name):
                 self.assertTrue(os.path.isfile(self.pfad(name)))
+
+    def test_bericht_aus_dem_modul(self):
+        """The installed program loads its module from beside it: the book of a year comes out."""
+        self.modul()
+        ordner = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, ordner)
+        with open(os.path.join(ordner, "K.SLV"), "wb") as f:
+            f.write(b"03.01.2024" + struct.pack("<q", 125000) + b"Honorar".ljust(1000, b" "))
+        ergebnis = subprocess.run([self.pfad(PROGRAMM), "--bericht", "2024", "K.SLV"], cwd=ordner,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual((ergebnis.returncode, ergebnis.stderr.decode()), (0, ""))
+        self.assertTrue(ergebnis.stdout.startswith(b"%PDF-"))
 
     def test_desktop_eintrag(self):
         ergebnis = werkzeug("desktop-file-validate", self.pfad(DESKTOP))
@@ -166,22 +186,24 @@ class Installation(unittest.TestCase):
         self.assertEqual(woerter & falsch, set())
 
     def test_gehaertet(self):
-        """What lintian looks for: bind-now, RELRO, PIE and the stack protector. (No call of the
-        program has a buffer of a size known when it is compiled, so _FORTIFY_SOURCE links no
-        __*_chk function; the package's lintian override says so.)"""
+        """What lintian looks for, in the program and in its module: bind-now, RELRO, PIE (the program)
+        and the stack protector. (No call of the program has a buffer of a size known when it is
+        compiled, so _FORTIFY_SOURCE links no __*_chk function; the package's lintian override says
+        so.)"""
         if not GEHAERTET:
             self.skipTest("ein Build ohne Härtung (Sanitizer oder SELVAR_HARDEN=OFF)")
-        programm = self.pfad(PROGRAMM)
-        dynamisch = werkzeug("readelf", "-d", "-W", programm).stdout.decode()
-        self.assertRegex(dynamisch, r"\(FLAGS\)\s+BIND_NOW")
-        self.assertRegex(dynamisch, r"\(FLAGS_1\)\s+Flags:.*\bNOW\b.*\bPIE\b")
-        self.assertIn("GNU_RELRO", werkzeug("readelf", "-l", "-W", programm).stdout.decode())
-        # "  12: 0000000000000000  0 FUNC  GLOBAL DEFAULT  UND __stack_chk_fail@GLIBC_2.4 (3)"
-        symbole = {teile[7].split("@")[0]
-                   for teile in map(str.split, werkzeug("readelf", "--dyn-syms", "-W", programm).stdout.decode()
-                                    .splitlines())
-                   if len(teile) >= 8 and teile[0].endswith(":")}
-        self.assertIn("__stack_chk_fail", symbole)
+        for datei, flags in ((self.pfad(PROGRAMM), r"\bNOW\b.*\bPIE\b"), (self.modul(), r"\bNOW\b")):
+            with self.subTest(datei=os.path.basename(datei)):
+                dynamisch = werkzeug("readelf", "-d", "-W", datei).stdout.decode()
+                self.assertRegex(dynamisch, r"\(FLAGS\)\s+BIND_NOW")
+                self.assertRegex(dynamisch, r"\(FLAGS_1\)\s+Flags:.*" + flags)
+                self.assertIn("GNU_RELRO", werkzeug("readelf", "-l", "-W", datei).stdout.decode())
+                # "  12: 0000000000000000  0 FUNC  GLOBAL DEFAULT  UND __stack_chk_fail@GLIBC_2.4 (3)"
+                symbole = {teile[7].split("@")[0]
+                           for teile in map(str.split, werkzeug("readelf", "--dyn-syms", "-W", datei).stdout.decode()
+                                            .splitlines())
+                           if len(teile) >= 8 and teile[0].endswith(":")}
+                self.assertIn("__stack_chk_fail", symbole)
 
 
 if __name__ == "__main__":
