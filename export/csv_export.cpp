@@ -1,5 +1,9 @@
 #include "export/csv_export.h"
 
+#include "ledger/windows1252.h"
+
+#include <algorithm>
+
 namespace selvar {
 
 namespace {
@@ -8,17 +12,43 @@ const QString Trenner = QStringLiteral(";");
 
 bool brauchtAnfuehrungszeichen(QStringView text)
 {
-    for (const QChar c : text) {
-        if (c == u';' || c == u'"' || c == u'\r' || c == u'\n')
-            return true;
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return csvAnfuehrungNoetig(c.unicode()); });
 }
 
-// What a spreadsheet takes for the start of a formula or of a number.
-bool wieEineFormel(QStringView text)
+// The most a text field of the given width takes in a line: three bytes
+// of UTF-8 for every byte, the apostrophe and the quotes.
+constexpr qsizetype textfeldHoechstens(qsizetype breite)
 {
-    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+    return 3 * breite + 3;
+}
+
+constexpr qsizetype ZeileHoechstens = 5 + textfeldHoechstens(DatumBreite) + BetragsgroesseHoechstens
+                                    + textfeldHoechstens(BeschreibungBreite) + 4 + 2;
+
+// A record's text field from its bytes, as csvTextFeld writes its text.
+char *textfeldSchreiben(char *ziel, const char *feld, qsizetype breite)
+{
+    const qsizetype laenge = laengeOhneEndeLeerzeichen(feld, breite);
+    const bool anfuehren = std::any_of(feld, feld + laenge, [](char b) { return csvAnfuehrungNoetig(char16_t(b)); });
+    if (anfuehren)
+        *ziel++ = '"';
+    if (laenge > 0 && wieEineFormel(char16_t(feld[0])))
+        *ziel++ = '\'';
+    for (qsizetype i = 0; i < laenge; ++i) {
+        const char b = feld[i];
+        if (b == '"') {
+            *ziel++ = '"';
+            *ziel++ = '"';
+        } else if (const auto ascii = static_cast<unsigned char>(b); ascii > 0 && ascii < 0x80) {
+            *ziel++ = b; // most bytes: the same in UTF-8
+        } else {
+            // A NUL, which no typed text holds, stands as a blank.
+            ziel = utf8Schreiben(ziel, b == '\0' ? ' ' : b);
+        }
+    }
+    if (anfuehren)
+        *ziel++ = '"';
+    return ziel;
 }
 
 } // namespace
@@ -55,34 +85,41 @@ QString csvFeld(QStringView text)
 
 QString csvTextFeld(QStringView text)
 {
-    return csvFeld(wieEineFormel(text) ? u'\'' + text.toString() : text.toString());
+    return csvFeld(!text.isEmpty() && wieEineFormel(text.front().unicode()) ? u'\'' + text.toString()
+                                                                            : text.toString());
 }
 
-QString csvZeile(SatzNr nummer, const Datensatz &satz)
+void csvZeileAnhaengen(Textpuffer &text, SatzNr nummer, const SatzBytes &satz)
 {
-    const int vorzeichen = satz.Betrag.vorzeichen();
-    return csvZeileAus({
-        QString::number(nummer),
-        csvTextFeld(feldOhneEndeLeerzeichen(satz.Datum)),
-        vorzeichen > 0 ? csvBetragsgroesse(satz.Betrag) : QString(),
-        vorzeichen < 0 ? csvBetragsgroesse(satz.Betrag) : QString(),
-        csvTextFeld(feldOhneEndeLeerzeichen(satz.Beschreibung)),
-    });
+    char *z = ganzzahlSchreiben(text.platz(ZeileHoechstens), std::uint64_t(nummer));
+    *z++ = ';';
+    z = textfeldSchreiben(z, satz.data(), DatumBreite);
+    *z++ = ';';
+    const Geld betrag = satzBetrag(satz);
+    if (betrag.vorzeichen() > 0)
+        z = betragsgroesseSchreiben(z, betrag, ',', 2);
+    *z++ = ';';
+    if (betrag.vorzeichen() < 0)
+        z = betragsgroesseSchreiben(z, betrag, ',', 2);
+    *z++ = ';';
+    z = textfeldSchreiben(z, satz.data() + BeschreibungAb, BeschreibungBreite);
+    text.geschrieben(bytesSchreiben(z, "\r\n"));
 }
 
 void csvSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
 {
-    ausgabe(CsvKopf.toUtf8() + CsvZeilenende);
-    quelle.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
-        ausgabe(csvZeile(nummer, satz).toUtf8() + CsvZeilenende);
-        return true;
+    gepuffertSchreiben(ausgabe, [&](Textpuffer &text) {
+        text.anhaengen(CsvKopf.toUtf8() + CsvZeilenende);
+        quelle.satzbytesDurchlaufen([&](SatzNr nummer, const SatzBytes &satz) {
+            csvZeileAnhaengen(text, nummer, satz);
+            return true;
+        });
     });
 }
 
 void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
                   const Hinweise &hinweise)
 {
-    // Opened first: a ledger that cannot be read leaves not even the header.
     // Opened first: a ledger that cannot be read leaves not even the header.
     csvSchreiben(KassenbuchLeser(system, ordner, kassenbuch, hinweise), ausgabe);
 }
