@@ -62,6 +62,17 @@ QString zeileVon(const Datensatz &satz)
     return zeile.endsWith(u"\r\n") ? zeile.chopped(2) : QString();
 }
 
+// The entry of record 7, dated 15 February 2024 where it books.
+QString eintragVon(const Datensatz &satz, bool geliehen)
+{
+    return geschrieben([&](Textpuffer &text) {
+        journalEintragAnhaengen(
+            text, 7, satzKodieren(satz),
+            std::chrono::year_month_day{std::chrono::year(2024), std::chrono::February, std::chrono::day(15)},
+            geliehen);
+    });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Exportieren)
@@ -246,8 +257,18 @@ void ExportTest::journalZeilenUndEmpfaenger()
 {
     QFETCH(QString, beschreibung);
     QFETCH(QStringList, zeilen);
+    QFETCH(QString, empfaenger);
     QCOMPARE(journalZeilen(beschreibung), zeilen);
-    QTEST(journalEmpfaenger(zeilen.value(0)), "empfaenger");
+    // The entry's lines from the record's bytes, the first as the payee.
+    const QStringList eintrag = eintragVon(datensatz(u"01.01.2024"_qs, 1, beschreibung), false).split(u'\n');
+    QCOMPARE(eintrag.first(), u"2024-02-15 (7)"_qs + (empfaenger.isEmpty() ? QString() : u' ' + empfaenger));
+    // The rest as comments, the first too where the payee lost a character.
+    QStringList kommentare;
+    for (const QString &zeile : eintrag.mid(1))
+        if (zeile.startsWith(u"    ; Beschreibung:"))
+            kommentare.append(zeile.mid(20));
+    const bool geaendert = zeilen.value(0).contains(u';') || zeilen.value(0).contains(u'|');
+    QCOMPARE(kommentare, zeilen.mid(geaendert ? 0 : 1));
 }
 
 void ExportTest::journalEintrag_data()
@@ -295,13 +316,34 @@ void ExportTest::journalEintrag_data()
                                                ";   Datum: kein\n"
                                                ";   Beschreibung: Notiz\n"
                                                ";   Beschreibung: ; zweite\n\n"_qs;
+    const QString ausgabe = u"    Ausgaben                   0.0001 EUR\n"
+                            "    Kasse                     -0.0001 EUR\n\n"_qs;
+    QTest::newRow("steuerzeichen als blanks")
+        << satzAusBytes(QByteArray("\x01x\0y", 4), -1, "\t\x81 Miete\x7f\r\n\x01zweite") << true
+        << u"2024-02-15 (7) Miete\n"
+           "    ; Datum:  x y\n"
+           "    ; Beschreibung:  zweite\n"_qs
+               + ausgabe;
+    // The most lines a description holds, and the longest payee with its
+    // line as a comment.
+    QTest::newRow("1000 zeilen") << satzAusBytes("15.02.2024", -1, QByteArray(999, '\n') + 'x') << false
+                                 << u"2024-02-15 (7)\n"_qs + u"    ; Beschreibung:\n"_qs.repeated(998)
+                                        + u"    ; Beschreibung: x\n"_qs + ausgabe;
+    QTest::newRow("1000 eurozeichen mit semikolon")
+        << satzAusBytes("15.02.2024", -1, ';' + QByteArray(999, '\x80')) << false
+        << u"2024-02-15 (7) ,"_qs + QString(999, u'€') + u"\n    ; Beschreibung: ;"_qs + QString(999, u'€') + u'\n'
+               + ausgabe;
+    QTest::newRow("volle 1000 zeichen ohne betrag") << satzAusBytes("01.01.2024", 0, QByteArray(1000, '\xff')) << false
+                                                    << u"; Satz 7 ohne Betrag\n;   Datum: 01.01.2024\n"
+                                                       ";   Beschreibung: "_qs
+                                                           + QString(1000, u'ÿ') + u"\n\n"_qs;
 }
 
 void ExportTest::journalEintrag()
 {
     QFETCH(Datensatz, satz);
     QFETCH(bool, geliehen);
-    QTEST(selvar::journalEintrag(7, satz, QDate(2024, 2, 15), geliehen), "erwartet");
+    QTEST(eintragVon(satz, geliehen), "erwartet");
 }
 
 void ExportTest::datumOhneGueltigesDatum_data()
@@ -368,7 +410,7 @@ void ExportTest::leeresKassenbuch()
     QCOMPARE(journalSchreiben(posixDateiSystem(), ordner.path(), u"NEU.SLV"_qs, journal.ausgabe()), 0);
 
     QCOMPARE(csv.text, "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n");
-    QCOMPARE(journal.text, journalKopf().toUtf8());
+    QCOMPARE(journal.text, journalKopf());
 }
 
 // An export of many long lines reaches its Ausgabe in pieces, and none of
