@@ -3,6 +3,9 @@
 #include "ledger/windows1252.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace selvar {
 
@@ -25,30 +28,50 @@ constexpr qsizetype textfeldHoechstens(qsizetype breite)
 constexpr qsizetype ZeileHoechstens = 5 + textfeldHoechstens(DatumBreite) + BetragsgroesseHoechstens
                                     + textfeldHoechstens(BeschreibungBreite) + 4 + 2;
 
-// A record's text field from its bytes, as csvTextFeld writes its text.
+// What becomes of each byte of a record's text in its field: most stand
+// as they are, and some of those ask for the quotes; a quote is doubled
+// (and asks for them); the rest is more than one byte of UTF-8, or NUL.
+enum class Feldbyte : std::uint8_t { Gleich, GleichInAnfuehrung, Anfuehrungszeichen, Utf8 };
+
+constexpr std::array<Feldbyte, 256> Feldbytes = [] {
+    std::array<Feldbyte, 256> arten{};
+    for (std::size_t b = 0; b < arten.size(); ++b)
+        arten[b] = b == '"'                         ? Feldbyte::Anfuehrungszeichen
+                 : csvAnfuehrungNoetig(char16_t(b)) ? Feldbyte::GleichInAnfuehrung
+                 : b > 0 && b < 0x80                ? Feldbyte::Gleich
+                                                    : Feldbyte::Utf8;
+    return arten;
+}();
+
+// A record's text field from its bytes, as csvTextFeld writes its text, in
+// one pass: the quotes are put around it afterwards where it needs them.
 char *textfeldSchreiben(char *ziel, const char *feld, qsizetype breite)
 {
     const qsizetype laenge = laengeOhneEndeLeerzeichen(feld, breite);
-    const bool anfuehren = std::any_of(feld, feld + laenge, [](char b) { return csvAnfuehrungNoetig(char16_t(b)); });
-    if (anfuehren)
-        *ziel++ = '"';
+    char *const anfang = ziel;
     if (laenge > 0 && wieEineFormel(char16_t(feld[0])))
         *ziel++ = '\'';
+    bool anfuehren = false;
     for (qsizetype i = 0; i < laenge; ++i) {
         const char b = feld[i];
-        if (b == '"') {
+        switch (Feldbytes[static_cast<unsigned char>(b)]) {
+        case Feldbyte::GleichInAnfuehrung: anfuehren = true; [[fallthrough]];
+        case Feldbyte::Gleich: *ziel++ = b; break;
+        case Feldbyte::Anfuehrungszeichen:
+            anfuehren = true;
             *ziel++ = '"';
             *ziel++ = '"';
-        } else if (const auto ascii = static_cast<unsigned char>(b); ascii > 0 && ascii < 0x80) {
-            *ziel++ = b; // most bytes: the same in UTF-8
-        } else {
-            // A NUL, which no typed text holds, stands as a blank.
-            ziel = utf8Schreiben(ziel, b == '\0' ? ' ' : b);
+            break;
+        // A NUL, which no typed text holds, stands as a blank.
+        case Feldbyte::Utf8: ziel = utf8Schreiben(ziel, b == '\0' ? ' ' : b); break;
         }
     }
-    if (anfuehren)
-        *ziel++ = '"';
-    return ziel;
+    if (!anfuehren)
+        return ziel;
+    std::memmove(anfang + 1, anfang, std::size_t(ziel - anfang));
+    *anfang = '"';
+    ziel[1] = '"';
+    return ziel + 2;
 }
 
 } // namespace
