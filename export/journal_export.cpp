@@ -65,6 +65,17 @@ bool leerOderSteuerzeichen(char16_t c)
     return c == u' ' || steuerzeichen(c);
 }
 
+// CR and LF are the same in the text and in its bytes.
+bool zeilenumbruch(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+bool zeilenumbruch(char byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
 // The lines of a description as journalZeilen gives them, for its
 // characters or its bytes: zeile(anfang, ende) for each, the range of its
 // characters without the blanks and control characters at its end.
@@ -74,8 +85,7 @@ void zeilenDurchlaufen(const Zeichen *text, qsizetype laenge, Zeile zeile)
     qsizetype leere = 0; // empty lines that a line with text may yet follow
     qsizetype anfang = 0;
     for (qsizetype i = 0; i <= laenge; ++i) {
-        const char16_t c = i < laenge ? zeichen(text[i]) : u'\n';
-        if (c != u'\r' && c != u'\n')
+        if (i < laenge && !zeilenumbruch(text[i]))
             continue;
         qsizetype ende = i;
         while (ende > anfang && leerOderSteuerzeichen(zeichen(text[ende - 1])))
@@ -87,7 +97,7 @@ void zeilenDurchlaufen(const Zeichen *text, qsizetype laenge, Zeile zeile)
                 zeile(anfang, anfang);
             zeile(anfang, ende);
         }
-        if (c == u'\r' && i + 1 < laenge && zeichen(text[i + 1]) == u'\n')
+        if (i + 1 < laenge && zeichen(text[i]) == u'\r' && zeichen(text[i + 1]) == u'\n')
             ++i;
         anfang = i + 1;
     }
@@ -105,7 +115,7 @@ struct Zeilen {
 };
 
 // A byte of a text in UTF-8, a control character as a blank.
-char *zeichenSchreiben(char *ziel, char byte)
+inline char *zeichenSchreiben(char *ziel, char byte)
 {
     if (const auto ascii = static_cast<unsigned char>(byte); ascii >= 0x20 && ascii < 0x7F) {
         *ziel = byte; // most bytes: the same in UTF-8
@@ -166,9 +176,13 @@ bool empfaengerSchreiben(char *&ziel, const char *zeile, qsizetype laenge)
     *ziel++ = ' ';
     bool geaendert = false;
     for (; i < laenge; ++i) {
-        const char b = zeile[i] == ';' ? ',' : zeile[i] == '|' ? '/' : zeile[i];
-        geaendert = geaendert || b != zeile[i];
-        ziel = zeichenSchreiben(ziel, b);
+        const char b = zeile[i];
+        if (b == ';' || b == '|') {
+            *ziel++ = b == ';' ? ',' : '/';
+            geaendert = true;
+        } else {
+            ziel = zeichenSchreiben(ziel, b);
+        }
     }
     return geaendert;
 }
