@@ -4,8 +4,8 @@
 // their floors, plain C programs that print the same bytes (csv_floor.c,
 // journal_floor.c). First each output is compared with its floor's byte for
 // byte, and a difference ends the benchmark; then both are run in turn, the
-// median, the least and the most of their times, the ratio of the medians
-// and the peak resident memory of each.
+// median, the least and the most of their times, the median of their ratios
+// pair by pair and the peak resident memory of each.
 
 #include "bench/measure.h"
 #include "bench/program_run.h"
@@ -23,7 +23,7 @@ using namespace selvar;
 
 namespace {
 
-constexpr int Runden = 21;
+constexpr int Runden = 31;
 constexpr int Zielgroesse = 32767; // the size the target is for
 constexpr double Ziel = 1.5;
 const QString Kassenbuch = QStringLiteral("K.SLV");
@@ -98,7 +98,8 @@ int main()
 
     std::printf("selvar --csv K.SLV > FILE and selvar --journal K.SLV > FILE, the whole program, beside its\n"
                 "floor, a plain C program that prints the same bytes; %d runs of each, taken in turn, ms:\n"
-                "median (least ... most), and the peak resident memory of the process, MB.\n\n",
+                "median (least ... most); the ratio is the median of the runs' ratios pair by pair, which a\n"
+                "machine whose speed drifts moves less; the peak resident memory of the process, MB.\n\n",
                 Runden);
     Messreihe start;
     for (int i = 0; i < Runden; ++i)
@@ -130,7 +131,10 @@ int main()
                 selvarLaeufe.hinzu(laufen(programm, ordner.path(), programmAusgabe));
                 bodenLaeufe.hinzu(laufen(boden, ordner.path(), bodenAusgabe));
             }
-            const double verhaeltnis = median(selvarLaeufe.zeiten) / median(bodenLaeufe.zeiten);
+            std::vector<double> verhaeltnisse;
+            for (std::size_t i = 0; i < selvarLaeufe.zeiten.size(); ++i)
+                verhaeltnisse.push_back(selvarLaeufe.zeiten[i] / bodenLaeufe.zeiten[i]);
+            const double verhaeltnis = median(verhaeltnisse);
             std::printf("  %7d %-8s %8.2f %28s %28s %7.2f %9.1f %9.1f%s\n", anzahl, art.name,
                         double(QFile(programmAusgabe).size()) / 1e6, qPrintable(selvarLaeufe.text()),
                         qPrintable(bodenLaeufe.text()), verhaeltnis, selvarLaeufe.spitzeMB, bodenLaeufe.spitzeMB,
