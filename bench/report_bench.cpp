@@ -18,8 +18,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace selvar;
@@ -52,18 +50,6 @@ int seitenzahl(const QString &pdf)
     const QRegularExpressionMatch treffer = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                                                 .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
     return treffer.hasMatch() ? treffer.captured(1).toInt() : -1;
-}
-
-// The sample ledger written by a process of its own: the records drawn for
-// it would stay in this process's memory, which a child started later
-// inherits and counts as its own peak.
-bool kassenbuchImEigenenProzess(const QString &pfad, int anzahl)
-{
-    const pid_t kind = ::fork();
-    if (kind == 0)
-        ::_exit(kassenbuchSchreiben(pfad, beispielSaetze(anzahl)) ? 0 : 1);
-    int status = 0;
-    return kind > 0 && ::waitpid(kind, &status, 0) == kind && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool csvDateiSchreiben(const QString &ordner, const QString &csv)

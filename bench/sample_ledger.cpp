@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace selvar {
 
@@ -109,6 +111,15 @@ bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &saetze)
             return false;
     }
     return true;
+}
+
+bool kassenbuchImEigenenProzess(const QString &pfad, int anzahl)
+{
+    const pid_t kind = ::fork();
+    if (kind == 0)
+        ::_exit(kassenbuchSchreiben(pfad, beispielSaetze(anzahl)) ? 0 : 1);
+    int status = 0;
+    return kind > 0 && ::waitpid(kind, &status, 0) == kind && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool journalDateiSchreiben(const QString &kassenbuch, const QString &journal)

@@ -16,6 +16,10 @@ namespace selvar {
 QList<Datensatz> beispielSaetze(int anzahl);
 
 bool kassenbuchSchreiben(const QString &pfad, const QList<Datensatz> &saetze);
+// The sample ledger of so many records written by a process of its own:
+// the records drawn for it would stay in this process's memory, which a
+// child started later inherits and counts as its own peak.
+bool kassenbuchImEigenenProzess(const QString &pfad, int anzahl);
 
 // The ledger as the program exports it for other accounting programs.
 bool journalDateiSchreiben(const QString &kassenbuch, const QString &journal);

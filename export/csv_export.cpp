@@ -1,5 +1,12 @@
 #include "export/csv_export.h"
 
+#include "ledger/windows1252.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace selvar {
 
 namespace {
@@ -8,17 +15,63 @@ const QString Trenner = QStringLiteral(";");
 
 bool brauchtAnfuehrungszeichen(QStringView text)
 {
-    for (const QChar c : text) {
-        if (c == u';' || c == u'"' || c == u'\r' || c == u'\n')
-            return true;
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return csvAnfuehrungNoetig(c.unicode()); });
 }
 
-// What a spreadsheet takes for the start of a formula or of a number.
-bool wieEineFormel(QStringView text)
+// The most a text field of the given width takes in a line: three bytes
+// of UTF-8 for every byte, the apostrophe and the quotes.
+constexpr qsizetype textfeldHoechstens(qsizetype breite)
 {
-    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+    return 3 * breite + 3;
+}
+
+constexpr qsizetype ZeileHoechstens = 5 + textfeldHoechstens(DatumBreite) + BetragsgroesseHoechstens
+                                    + textfeldHoechstens(BeschreibungBreite) + 4 + 2;
+
+// What becomes of each byte of a record's text in its field: most stand
+// as they are, and some of those ask for the quotes; a quote is doubled
+// (and asks for them); the rest is more than one byte of UTF-8, or NUL.
+enum class Feldbyte : std::uint8_t { Gleich, GleichInAnfuehrung, Anfuehrungszeichen, Utf8 };
+
+constexpr std::array<Feldbyte, 256> Feldbytes = [] {
+    std::array<Feldbyte, 256> arten{};
+    for (std::size_t b = 0; b < arten.size(); ++b)
+        arten[b] = b == '"'                         ? Feldbyte::Anfuehrungszeichen
+                 : csvAnfuehrungNoetig(char16_t(b)) ? Feldbyte::GleichInAnfuehrung
+                 : b > 0 && b < 0x80                ? Feldbyte::Gleich
+                                                    : Feldbyte::Utf8;
+    return arten;
+}();
+
+// A record's text field from its bytes, as csvTextFeld writes its text, in
+// one pass: the quotes are put around it afterwards where it needs them.
+char *textfeldSchreiben(char *ziel, const char *feld, qsizetype breite)
+{
+    const qsizetype laenge = laengeOhneEndeLeerzeichen(feld, breite);
+    char *const anfang = ziel;
+    if (laenge > 0 && wieEineFormel(char16_t(feld[0])))
+        *ziel++ = '\'';
+    bool anfuehren = false;
+    for (qsizetype i = 0; i < laenge; ++i) {
+        const char b = feld[i];
+        switch (Feldbytes[static_cast<unsigned char>(b)]) {
+        case Feldbyte::GleichInAnfuehrung: anfuehren = true; [[fallthrough]];
+        case Feldbyte::Gleich: *ziel++ = b; break;
+        case Feldbyte::Anfuehrungszeichen:
+            anfuehren = true;
+            *ziel++ = '"';
+            *ziel++ = '"';
+            break;
+        // A NUL, which no typed text holds, stands as a blank.
+        case Feldbyte::Utf8: ziel = utf8Schreiben(ziel, b == '\0' ? ' ' : b); break;
+        }
+    }
+    if (!anfuehren)
+        return ziel;
+    std::memmove(anfang + 1, anfang, std::size_t(ziel - anfang));
+    *anfang = '"';
+    ziel[1] = '"';
+    return ziel + 2;
 }
 
 } // namespace
@@ -55,34 +108,41 @@ QString csvFeld(QStringView text)
 
 QString csvTextFeld(QStringView text)
 {
-    return csvFeld(wieEineFormel(text) ? u'\'' + text.toString() : text.toString());
+    return csvFeld(!text.isEmpty() && wieEineFormel(text.front().unicode()) ? u'\'' + text.toString()
+                                                                            : text.toString());
 }
 
-QString csvZeile(SatzNr nummer, const Datensatz &satz)
+void csvZeileAnhaengen(Textpuffer &text, SatzNr nummer, const SatzBytes &satz)
 {
-    const int vorzeichen = satz.Betrag.vorzeichen();
-    return csvZeileAus({
-        QString::number(nummer),
-        csvTextFeld(feldOhneEndeLeerzeichen(satz.Datum)),
-        vorzeichen > 0 ? csvBetragsgroesse(satz.Betrag) : QString(),
-        vorzeichen < 0 ? csvBetragsgroesse(satz.Betrag) : QString(),
-        csvTextFeld(feldOhneEndeLeerzeichen(satz.Beschreibung)),
-    });
+    char *z = ganzzahlSchreiben(text.platz(ZeileHoechstens), std::uint64_t(nummer));
+    *z++ = ';';
+    z = textfeldSchreiben(z, satz.data(), DatumBreite);
+    *z++ = ';';
+    const Geld betrag = satzBetrag(satz);
+    if (betrag.vorzeichen() > 0)
+        z = betragsgroesseSchreiben(z, betrag, ',', 2);
+    *z++ = ';';
+    if (betrag.vorzeichen() < 0)
+        z = betragsgroesseSchreiben(z, betrag, ',', 2);
+    *z++ = ';';
+    z = textfeldSchreiben(z, satz.data() + BeschreibungAb, BeschreibungBreite);
+    text.geschrieben(bytesSchreiben(z, "\r\n"));
 }
 
 void csvSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe)
 {
-    ausgabe(CsvKopf.toUtf8() + CsvZeilenende);
-    quelle.durchlaufen([&](SatzNr nummer, const Datensatz &satz) {
-        ausgabe(csvZeile(nummer, satz).toUtf8() + CsvZeilenende);
-        return true;
+    gepuffertSchreiben(ausgabe, [&](Textpuffer &text) {
+        text.anhaengen(CsvKopf.toUtf8() + CsvZeilenende);
+        quelle.satzbytesDurchlaufen([&](SatzNr nummer, const SatzBytes &satz) {
+            csvZeileAnhaengen(text, nummer, satz);
+            return true;
+        });
     });
 }
 
 void csvSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const Ausgabe &ausgabe,
                   const Hinweise &hinweise)
 {
-    // Opened first: a ledger that cannot be read leaves not even the header.
     // Opened first: a ledger that cannot be read leaves not even the header.
     csvSchreiben(KassenbuchLeser(system, ordner, kassenbuch, hinweise), ausgabe);
 }

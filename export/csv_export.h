@@ -20,6 +20,7 @@
 // amounts are magnitudes and the number a count, so they never start so.
 
 #include "export/export.h"
+#include "export/text_buffer.h"
 
 #include <initializer_list>
 
@@ -27,6 +28,17 @@ namespace selvar {
 
 inline const QString CsvKopf = QStringLiteral("Nr;Datum;Einnahme;Ausgabe;Beschreibung");
 inline const QByteArray CsvZeilenende = QByteArrayLiteral("\r\n");
+
+// What a field must not hold unquoted, and what a spreadsheet takes for the
+// start of a formula or of a number, for a text and for a record's bytes.
+constexpr bool csvAnfuehrungNoetig(char16_t c)
+{
+    return c == u';' || c == u'"' || c == u'\r' || c == u'\n';
+}
+constexpr bool wieEineFormel(char16_t erstes)
+{
+    return erstes == u'=' || erstes == u'+' || erstes == u'-' || erstes == u'@' || erstes == u'\t' || erstes == u'\r';
+}
 
 // The fields of a line joined by semicolons, without its line end.
 QString csvZeileAus(std::initializer_list<QString> felder);
@@ -45,8 +57,9 @@ QString csvFeld(QStringView text);
 // where it starts like a formula, then as csvFeld.
 QString csvTextFeld(QStringView text);
 
-// The line of one record, without its line end.
-QString csvZeile(SatzNr nummer, const Datensatz &satz);
+// The line of one record from its bytes, with its line end: its texts as
+// feldOhneEndeLeerzeichen and csvTextFeld give them, in UTF-8.
+void csvZeileAnhaengen(Textpuffer &text, SatzNr nummer, const SatzBytes &satz);
 
 // The header line and the lines of every record of the source.
 void csvSchreiben(const Satzquelle &quelle, const Ausgabe &ausgabe);

@@ -1,8 +1,13 @@
 #include "export/export.h"
 
+#include "export/text_buffer.h"
+#include "ledger/windows1252.h"
 #include "store/record_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace selvar {
@@ -18,13 +23,18 @@ KassenbuchLeser::KassenbuchLeser(DateiSystem &system, const QString &ordner, con
             hinweise(hinweis);
 }
 
-void KassenbuchLeser::durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const
+void Satzquelle::durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const
+{
+    satzbytesDurchlaufen([&](SatzNr nummer, const SatzBytes &satz) { return besuchen(nummer, satzDekodieren(satz)); });
+}
+
+void KassenbuchLeser::satzbytesDurchlaufen(const std::function<bool(SatzNr, const SatzBytes &)> &besuchen) const
 {
     // Read as the evaluation reads them: a record the file no longer holds
     // in whole reads as a blank one, so that no record number is left out.
     Satzleser leser(dateien_, nummer_, anzahl_);
     for (int nummer = 1; nummer <= anzahl_; ++nummer)
-        if (!besuchen(SatzNr(nummer), satzDekodieren(leser.satz(nummer))))
+        if (!besuchen(SatzNr(nummer), leser.satz(nummer)))
             return;
 }
 
@@ -33,12 +43,12 @@ Kassenbuchbytes::Kassenbuchbytes(QByteArray bytes)
 {
 }
 
-void Kassenbuchbytes::durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const
+void Kassenbuchbytes::satzbytesDurchlaufen(const std::function<bool(SatzNr, const SatzBytes &)> &besuchen) const
 {
     SatzBytes satz;
     for (int nummer = 1; nummer <= anzahl_; ++nummer) {
         std::copy_n(bytes_.constData() + qsizetype(nummer - 1) * SatzLaenge, SatzLaenge, satz.begin());
-        if (!besuchen(SatzNr(nummer), satzDekodieren(satz)))
+        if (!besuchen(SatzNr(nummer), satz))
             return;
     }
 }
@@ -48,6 +58,33 @@ QString feldOhneEndeLeerzeichen(QStringView feld)
     QString text = feld.toString();
     text.replace(QChar(u'\0'), QChar(u' '));
     return ohneEndeLeerzeichen(std::move(text));
+}
+
+qsizetype laengeOhneEndeLeerzeichen(const char *feld, qsizetype breite)
+{
+    // Most of a description is padding: a block of it at a time while
+    // there is one, then byte by byte.
+    static constexpr qsizetype Block = 32;
+    static constexpr auto Blanks = [] {
+        std::array<char, Block> blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }();
+    static constexpr std::array<char, Block> Nullen{};
+    while (breite >= Block
+           && (std::memcmp(feld + breite - Block, Blanks.data(), Block) == 0
+               || std::memcmp(feld + breite - Block, Nullen.data(), Block) == 0))
+        breite -= Block;
+    while (breite > 0 && (feld[breite - 1] == ' ' || feld[breite - 1] == '\0'))
+        --breite;
+    return breite;
+}
+
+QString feldOhneEndeLeerzeichen(const char *feld, qsizetype breite)
+{
+    QString text = ausWindows1252(QByteArrayView(feld, laengeOhneEndeLeerzeichen(feld, breite)));
+    text.replace(QChar(u'\0'), QChar(u' '));
+    return text;
 }
 
 QString ohneEndeLeerzeichen(QString text)
@@ -61,17 +98,26 @@ QString ohneEndeLeerzeichen(QString text)
 
 QString betragsgroesse(Geld betrag, QChar dezimalzeichen, int mindestStellen)
 {
-    QString text = betragsgroesseText(betrag);
-    qsizetype punkt = text.indexOf(u'.');
-    if (punkt < 0) {
-        punkt = text.size();
-        text += u'.';
-    }
-    const qsizetype stellen = text.size() - punkt - 1;
-    if (stellen < mindestStellen)
-        text.append(QString(mindestStellen - stellen, u'0'));
-    text[punkt] = dezimalzeichen;
-    return text;
+    char text[BetragsgroesseHoechstens];
+    const char *ende = betragsgroesseSchreiben(text, betrag, dezimalzeichen.toLatin1(), mindestStellen);
+    return QString::fromLatin1(text, ende - text);
+}
+
+char *betragsgroesseSchreiben(char *ziel, Geld betrag, char dezimalzeichen, int mindestStellen)
+{
+    Q_ASSERT(mindestStellen >= 1 && mindestStellen <= 4);
+    // Unsigned negation, so that the lowest amount has a magnitude too.
+    const auto anzahl = static_cast<std::uint64_t>(betrag.zehntausendstel());
+    const std::uint64_t groesse = betrag.vorzeichen() < 0 ? 0 - anzahl : anzahl;
+    ziel = ganzzahlSchreiben(ziel, groesse / Geld::ProEinheit);
+    *ziel++ = dezimalzeichen;
+    auto bruch = unsigned(groesse % Geld::ProEinheit);
+    int stellen = 4;
+    for (; stellen > mindestStellen && bruch % 10 == 0; --stellen)
+        bruch /= 10;
+    for (int i = stellen - 1; i >= 0; --i, bruch /= 10)
+        ziel[i] = char('0' + bruch % 10);
+    return ziel + stellen;
 }
 
 } // namespace selvar

@@ -27,9 +27,11 @@ using Hinweise = std::function<void(const QString &)>;
 class Satzquelle {
 public:
     virtual ~Satzquelle() = default;
-    // Visits the records in order, from record 1 on; the visitor returns
-    // false to stop.
-    virtual void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const = 0;
+    // Visits the records in order, from record 1 on, as the file holds
+    // them; the visitor returns false to stop.
+    virtual void satzbytesDurchlaufen(const std::function<bool(SatzNr, const SatzBytes &)> &besuchen) const = 0;
+    // The same, each record decoded.
+    void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const;
 };
 
 // A ledger opened for reading only, to be read whole. Opening it throws a
@@ -42,7 +44,7 @@ public:
                     const Hinweise &hinweise = {});
 
     // Up to the count that the ledger had when it was opened.
-    void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const override;
+    void satzbytesDurchlaufen(const std::function<bool(SatzNr, const SatzBytes &)> &besuchen) const override;
     // The days its change log closes, as the open found them.
     const Abschlussstand &abschluesse() const { return dateien_.abschluesse(nummer_); }
 
@@ -59,7 +61,7 @@ class Kassenbuchbytes final : public Satzquelle {
 public:
     explicit Kassenbuchbytes(QByteArray bytes);
 
-    void durchlaufen(const std::function<bool(SatzNr, const Datensatz &)> &besuchen) const override;
+    void satzbytesDurchlaufen(const std::function<bool(SatzNr, const SatzBytes &)> &besuchen) const override;
 
 private:
     QByteArray bytes_;
@@ -70,6 +72,11 @@ private:
 // holds, as blanks, and the blanks that pad the field dropped.
 QString feldOhneEndeLeerzeichen(QStringView feld);
 
+// The same from the field's bytes in the record: the length of the bytes
+// without the blanks and NULs at their end, and the text of those bytes.
+qsizetype laengeOhneEndeLeerzeichen(const char *feld, qsizetype breite);
+QString feldOhneEndeLeerzeichen(const char *feld, qsizetype breite);
+
 // The text without the blanks at its end.
 QString ohneEndeLeerzeichen(QString text);
 
@@ -77,5 +84,9 @@ QString ohneEndeLeerzeichen(QString text);
 // grouping, with the given decimal separator and at least mindestStellen
 // (one to four) decimals: 12.5 gives ‹12,50›, 0.0001 gives ‹0,0001›.
 QString betragsgroesse(Geld betrag, QChar dezimalzeichen, int mindestStellen);
+// The same as bytes at ziel, at most BetragsgroesseHoechstens of them;
+// gives the end of what it wrote.
+constexpr int BetragsgroesseHoechstens = 20; // 15 digits, the separator and 4 decimals
+char *betragsgroesseSchreiben(char *ziel, Geld betrag, char dezimalzeichen, int mindestStellen);
 
 } // namespace selvar

@@ -46,9 +46,10 @@
 
 #include "export/accounts.h"
 #include "export/export.h"
+#include "export/text_buffer.h"
 
-#include <QDate>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 
 namespace selvar {
@@ -56,21 +57,18 @@ namespace selvar {
 // The declarations at the head of every journal: the accounts with their
 // types (hledger's income statement and balance sheet find them by these),
 // those by kind with nachArten, the commodity and the tags of the comments.
-QString journalKopf(bool nachArten = false);
+QByteArray journalKopf(bool nachArten = false);
 
 // The lines of a description, split at CR LF, LF and a lone CR, each with
 // its control characters as blanks and without trailing blanks; empty lines
-// at the end dropped.
+// at the end dropped. The journal writes a record's lines so from its bytes.
 QStringList journalZeilen(QStringView beschreibung);
 
-// The payee for a transaction header from the first line of a description.
-QString journalEmpfaenger(QStringView ersteZeile);
-
-// The text of one record: a transaction dated datum, or for an amount of 0
-// a comment. datumGeliehen: the record's own date text is not a date. With
-// a zuordnung it books by kind.
-QString journalEintrag(SatzNr nummer, const Datensatz &satz, QDate datum, bool datumGeliehen,
-                       const std::optional<Zuordnung> &zuordnung = std::nullopt);
+// The text of one record from its bytes: a transaction dated datum, or for
+// an amount of 0 a comment. datumGeliehen: the record's own date text is not
+// a date. With a zuordnung it books by kind.
+void journalEintragAnhaengen(Textpuffer &text, SatzNr nummer, const SatzBytes &satz, std::chrono::year_month_day datum,
+                             bool datumGeliehen, const std::optional<Zuordnung> &zuordnung = std::nullopt);
 
 // journalKopf() and every record of the source, by kind where the
 // kontierung gives the records accounts; gives the number of records with an

@@ -1,6 +1,6 @@
 #include "ledger/record_date.h"
 
-#include <QList>
+#include "ledger/windows1252.h"
 
 namespace selvar {
 
@@ -9,50 +9,75 @@ namespace {
 constexpr int ErstesJahr = 1400;
 constexpr int LetztesJahr = 9999;
 
-bool fuellzeichen(QChar c)
+char16_t zeichen(QChar c)
 {
-    return c.isSpace() || c == u'\0';
+    return c.unicode();
 }
 
-QStringView ohneFuellung(QStringView feld)
+char16_t zeichen(char byte)
 {
-    while (!feld.isEmpty() && fuellzeichen(feld.front()))
-        feld = feld.sliced(1);
-    while (!feld.isEmpty() && fuellzeichen(feld.back()))
-        feld.chop(1);
-    return feld;
+    return windows1252Zeichen(byte);
+}
+
+bool fuellzeichen(char16_t c)
+{
+    return QChar::isSpace(c) || c == u'\0';
 }
 
 // A number of one to maxZiffern digits 0 to 9, or -1.
-int zahlOderKeine(QStringView text, int maxZiffern)
+template <typename Feld>
+int zahlOderKeine(Feld text, int maxZiffern)
 {
     if (text.isEmpty() || text.size() > maxZiffern)
         return -1;
     int zahl = 0;
-    for (const QChar c : text) {
+    for (const auto z : text) {
+        const char16_t c = zeichen(z);
         if (c < u'0' || c > u'9')
             return -1;
-        zahl = zahl * 10 + (c.unicode() - u'0');
+        zahl = zahl * 10 + (c - u'0');
     }
     return zahl;
+}
+
+// The day of the field, for its characters or its bytes.
+template <typename Feld>
+std::optional<std::chrono::year_month_day> tagLesen(Feld feld)
+{
+    while (!feld.isEmpty() && fuellzeichen(zeichen(feld.front())))
+        feld = feld.sliced(1);
+    while (!feld.isEmpty() && fuellzeichen(zeichen(feld.back())))
+        feld.chop(1);
+    const qsizetype erster = feld.indexOf('.');
+    const qsizetype zweiter = erster < 0 ? -1 : feld.indexOf('.', erster + 1);
+    if (zweiter < 0 || feld.indexOf('.', zweiter + 1) >= 0)
+        return std::nullopt;
+    const int tag = zahlOderKeine(feld.first(erster), 2);
+    const int monat = zahlOderKeine(feld.sliced(erster + 1, zweiter - erster - 1), 2);
+    const Feld jahrText = feld.sliced(zweiter + 1);
+    const int jahr = jahrText.size() == 4 ? zahlOderKeine(jahrText, 4) : -1;
+    if (jahr < ErstesJahr || jahr > LetztesJahr || monat < 1 || tag < 1)
+        return std::nullopt;
+    const std::chrono::year_month_day datum{std::chrono::year(jahr), std::chrono::month(unsigned(monat)),
+                                            std::chrono::day(unsigned(tag))};
+    if (!datum.ok())
+        return std::nullopt;
+    return datum;
 }
 
 } // namespace
 
 std::optional<QDate> satzDatum(QStringView datumFeld)
 {
-    const QList<QStringView> teile = ohneFuellung(datumFeld).split(u'.');
-    if (teile.size() != 3)
+    const std::optional<std::chrono::year_month_day> tag = tagLesen(datumFeld);
+    if (!tag)
         return std::nullopt;
-    const int tag = zahlOderKeine(teile[0], 2);
-    const int monat = zahlOderKeine(teile[1], 2);
-    const int jahr = teile[2].size() == 4 ? zahlOderKeine(teile[2], 4) : -1;
-    if (jahr < ErstesJahr || jahr > LetztesJahr)
-        return std::nullopt;
-    const QDate datum(jahr, monat, tag);
-    if (!datum.isValid())
-        return std::nullopt;
-    return datum;
+    return QDate(int(tag->year()), int(unsigned(tag->month())), int(unsigned(tag->day())));
+}
+
+std::optional<std::chrono::year_month_day> satzTag(QByteArrayView datumFeld)
+{
+    return tagLesen(datumFeld);
 }
 
 } // namespace selvar

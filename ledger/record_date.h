@@ -3,8 +3,10 @@
 // The date of a record: its date field read as a day, the one reading of
 // it that the exports, the report and the balances by day share.
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QStringView>
+#include <chrono>
 #include <optional>
 
 namespace selvar {
@@ -15,5 +17,8 @@ namespace selvar {
 // bytes (which pad a field as blanks do) and other white space around it
 // are dropped; anything else gives nullopt.
 std::optional<QDate> satzDatum(QStringView datumFeld);
+// The same day from the field's bytes as the file holds them
+// (Windows-1252), for a reader that writes it without a QDate.
+std::optional<std::chrono::year_month_day> satzTag(QByteArrayView datumFeld);
 
 } // namespace selvar

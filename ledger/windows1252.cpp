@@ -15,12 +15,14 @@ constexpr std::array<char16_t, 32> obereSteuerzeichen = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-constexpr std::array<char16_t, 256> zeichenTabelle = [] {
-    std::array<char16_t, 256> tabelle{};
-    for (int b = 0; b < 256; ++b)
-        tabelle[b] = b >= 0x80 && b < 0xA0 ? obereSteuerzeichen[b - 0x80] : static_cast<char16_t>(b);
-    return tabelle;
-}();
+constexpr Utf8Zeichen utf8(char16_t c)
+{
+    if (c < 0x80)
+        return {{char(c)}, 1};
+    if (c < 0x800)
+        return {{char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))}, 2};
+    return {{char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))}, 3};
+}
 
 constexpr char ersatz = '?';
 
@@ -37,12 +39,26 @@ char zeichenNachByte(char16_t c)
 
 } // namespace
 
+constexpr std::array<char16_t, 256> Windows1252Zeichen = [] {
+    std::array<char16_t, 256> tabelle{};
+    for (int b = 0; b < 256; ++b)
+        tabelle[b] = b >= 0x80 && b < 0xA0 ? obereSteuerzeichen[b - 0x80] : static_cast<char16_t>(b);
+    return tabelle;
+}();
+
+constexpr std::array<Utf8Zeichen, 256> Windows1252Utf8 = [] {
+    std::array<Utf8Zeichen, 256> tabelle{};
+    for (std::size_t b = 0; b < tabelle.size(); ++b)
+        tabelle[b] = utf8(Windows1252Zeichen[b]);
+    return tabelle;
+}();
+
 QString ausWindows1252(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *ziel = reinterpret_cast<char16_t *>(text.data());
     for (const char b : bytes)
-        *ziel++ = zeichenTabelle[static_cast<unsigned char>(b)];
+        *ziel++ = windows1252Zeichen(b);
     return text;
 }
 

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace selvar {
 
@@ -13,6 +16,30 @@ namespace selvar {
 // the same number, as on Windows, so every byte sequence decodes and encodes
 // back unchanged.
 QString ausWindows1252(QByteArrayView bytes);
+// The character of each byte, and of one byte, as ausWindows1252 gives it.
+extern const std::array<char16_t, 256> Windows1252Zeichen;
+inline char16_t windows1252Zeichen(char byte)
+{
+    return Windows1252Zeichen[static_cast<unsigned char>(byte)];
+}
+
+// The UTF-8 bytes of the character of each byte, for a text written straight
+// from a record's bytes: one to three of them.
+struct Utf8Zeichen {
+    char bytes[3];
+    std::uint8_t laenge;
+};
+extern const std::array<Utf8Zeichen, 256> Windows1252Utf8;
+
+// The character of the byte as UTF-8 at ziel, which has room for three
+// bytes; gives the end of what it wrote.
+inline char *utf8Schreiben(char *ziel, char byte)
+{
+    const Utf8Zeichen &zeichen = Windows1252Utf8[static_cast<unsigned char>(byte)];
+    std::memcpy(ziel, zeichen.bytes, sizeof zeichen.bytes);
+    return ziel + zeichen.laenge;
+}
+
 // One character to one byte; a character that the code page cannot hold
 // becomes "?".
 QByteArray nachWindows1252(QStringView text);

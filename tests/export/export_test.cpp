@@ -46,6 +46,33 @@ QStringList ordnerInhalt(const QString &pfad)
     return QDir(pfad).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// What an export writes of one record, from the record's bytes, as a text.
+QString geschrieben(const std::function<void(Textpuffer &)> &schreiben)
+{
+    Gesammelt text;
+    gepuffertSchreiben(text.ausgabe(), schreiben);
+    return QString::fromUtf8(text.text);
+}
+
+// The line of record 7 without its line end; an empty text where it does
+// not end in CR LF.
+QString zeileVon(const Datensatz &satz)
+{
+    const QString zeile = geschrieben([&](Textpuffer &text) { csvZeileAnhaengen(text, 7, satzKodieren(satz)); });
+    return zeile.endsWith(u"\r\n") ? zeile.chopped(2) : QString();
+}
+
+// The entry of record 7, dated 15 February 2024 where it books.
+QString eintragVon(const Datensatz &satz, bool geliehen)
+{
+    return geschrieben([&](Textpuffer &text) {
+        journalEintragAnhaengen(
+            text, 7, satzKodieren(satz),
+            std::chrono::year_month_day{std::chrono::year(2024), std::chrono::February, std::chrono::day(15)},
+            geliehen);
+    });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Exportieren)
@@ -68,6 +95,7 @@ private slots:
     void datumOhneGueltigesDatum_data();
     void datumOhneGueltigesDatum();
     void leeresKassenbuch();
+    void langeAusgabeInStuecken();
     void nichtZuLesen_data();
     void nichtZuLesen();
     void lesefehlerMittendrin_data();
@@ -179,12 +207,29 @@ void ExportTest::csvZeile_data()
                                                  << u"7;01.01.2024;;;€ \u0081\u008d\u008f\u0090\u009d"_qs;
     QTest::newRow("volle 1000 zeichen") << satzAusBytes("01.01.2024", 0, QByteArray(1000, 'x'))
                                         << u"7;01.01.2024;;;"_qs + QString(1000, u'x');
+    // The longest fields: three bytes of UTF-8 for each byte, or two
+    // quotes for each quote and the quotes around them.
+    QTest::newRow("1000 eurozeichen") << satzAusBytes(QByteArray(10, '\x80'), 0, QByteArray(1000, '\x80'))
+                                      << u"7;"_qs + QString(10, u'€') + u";;;"_qs + QString(1000, u'€');
+    QTest::newRow("1000 anfuehrungszeichen")
+        << satzAusBytes("01.01.2024", 0, QByteArray(1000, '"')) << u"7;01.01.2024;;;\""_qs + QString(2000, u'"') + u'"';
+    QTest::newRow("anfuehrungszeichen darin")
+        << satzAusBytes("01.01.2024", 0, "Sagte \"ja\"") << u"7;01.01.2024;;;\"Sagte \"\"ja\"\"\""_qs;
+    QTest::newRow("nul vor einer formel")
+        << satzAusBytes(QByteArray("\0=1", 3), 0, QByteArray("\0@x", 3)) << u"7; =1;;; @x"_qs;
+    QTest::newRow("blanks und nuls am ende")
+        << satzAusBytes(QByteArray("1.1.2024\0 ", 10), 0, "x" + QByteArray(" \0", 2).repeated(400))
+        << u"7;1.1.2024;;;x"_qs;
+    QTest::newRow("hoechste einnahme") << satzAusBytes("01.01.2024", Groesster, "")
+                                       << u"7;01.01.2024;922337203685477,5807;;"_qs;
+    QTest::newRow("niedrigste ausgabe") << satzAusBytes("01.01.2024", Kleinster, "")
+                                        << u"7;01.01.2024;;922337203685477,5808;"_qs;
 }
 
 void ExportTest::csvZeile()
 {
     QFETCH(Datensatz, satz);
-    QTEST(selvar::csvZeile(7, satz), "erwartet");
+    QTEST(zeileVon(satz), "erwartet");
 }
 
 void ExportTest::journalZeilenUndEmpfaenger_data()
@@ -212,8 +257,18 @@ void ExportTest::journalZeilenUndEmpfaenger()
 {
     QFETCH(QString, beschreibung);
     QFETCH(QStringList, zeilen);
+    QFETCH(QString, empfaenger);
     QCOMPARE(journalZeilen(beschreibung), zeilen);
-    QTEST(journalEmpfaenger(zeilen.value(0)), "empfaenger");
+    // The entry's lines from the record's bytes, the first as the payee.
+    const QStringList eintrag = eintragVon(datensatz(u"01.01.2024"_qs, 1, beschreibung), false).split(u'\n');
+    QCOMPARE(eintrag.first(), u"2024-02-15 (7)"_qs + (empfaenger.isEmpty() ? QString() : u' ' + empfaenger));
+    // The rest as comments, the first too where the payee lost a character.
+    QStringList kommentare;
+    for (const QString &zeile : eintrag.mid(1))
+        if (zeile.startsWith(u"    ; Beschreibung:"))
+            kommentare.append(zeile.mid(20));
+    const bool geaendert = zeilen.value(0).contains(u';') || zeilen.value(0).contains(u'|');
+    QCOMPARE(kommentare, zeilen.mid(geaendert ? 0 : 1));
 }
 
 void ExportTest::journalEintrag_data()
@@ -261,13 +316,34 @@ void ExportTest::journalEintrag_data()
                                                ";   Datum: kein\n"
                                                ";   Beschreibung: Notiz\n"
                                                ";   Beschreibung: ; zweite\n\n"_qs;
+    const QString ausgabe = u"    Ausgaben                   0.0001 EUR\n"
+                            "    Kasse                     -0.0001 EUR\n\n"_qs;
+    QTest::newRow("steuerzeichen als blanks")
+        << satzAusBytes(QByteArray("\x01x\0y", 4), -1, "\t\x81 Miete\x7f\r\n\x01zweite") << true
+        << u"2024-02-15 (7) Miete\n"
+           "    ; Datum:  x y\n"
+           "    ; Beschreibung:  zweite\n"_qs
+               + ausgabe;
+    // The most lines a description holds, and the longest payee with its
+    // line as a comment.
+    QTest::newRow("1000 zeilen") << satzAusBytes("15.02.2024", -1, QByteArray(999, '\n') + 'x') << false
+                                 << u"2024-02-15 (7)\n"_qs + u"    ; Beschreibung:\n"_qs.repeated(998)
+                                        + u"    ; Beschreibung: x\n"_qs + ausgabe;
+    QTest::newRow("1000 eurozeichen mit semikolon")
+        << satzAusBytes("15.02.2024", -1, ';' + QByteArray(999, '\x80')) << false
+        << u"2024-02-15 (7) ,"_qs + QString(999, u'€') + u"\n    ; Beschreibung: ;"_qs + QString(999, u'€') + u'\n'
+               + ausgabe;
+    QTest::newRow("volle 1000 zeichen ohne betrag") << satzAusBytes("01.01.2024", 0, QByteArray(1000, '\xff')) << false
+                                                    << u"; Satz 7 ohne Betrag\n;   Datum: 01.01.2024\n"
+                                                       ";   Beschreibung: "_qs
+                                                           + QString(1000, u'ÿ') + u"\n\n"_qs;
 }
 
 void ExportTest::journalEintrag()
 {
     QFETCH(Datensatz, satz);
     QFETCH(bool, geliehen);
-    QTEST(selvar::journalEintrag(7, satz, QDate(2024, 2, 15), geliehen), "erwartet");
+    QTEST(eintragVon(satz, geliehen), "erwartet");
 }
 
 void ExportTest::datumOhneGueltigesDatum_data()
@@ -334,7 +410,27 @@ void ExportTest::leeresKassenbuch()
     QCOMPARE(journalSchreiben(posixDateiSystem(), ordner.path(), u"NEU.SLV"_qs, journal.ausgabe()), 0);
 
     QCOMPARE(csv.text, "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n");
-    QCOMPARE(journal.text, journalKopf().toUtf8());
+    QCOMPARE(journal.text, journalKopf());
+}
+
+// An export of many long lines reaches its Ausgabe in pieces, and none of
+// its bytes goes missing or twice where one piece ends.
+void ExportTest::langeAusgabeInStuecken()
+{
+    const QList<Datensatz> saetze(300, satzAusBytes("01.01.2024", -1, QByteArray(1000, '\x80')));
+    QByteArray erwartet = "Nr;Datum;Einnahme;Ausgabe;Beschreibung\r\n";
+    for (qsizetype i = 1; i <= saetze.size(); ++i)
+        erwartet += QByteArray::number(i) + ";01.01.2024;;0,0001;" + QString(1000, u'€').toUtf8() + "\r\n";
+    int stuecke = 0;
+    QByteArray text;
+
+    csvSchreiben(Kassenbuchbytes(kassenbuchBytes(saetze)), [&](const QByteArray &stueck) {
+        ++stuecke;
+        text += stueck;
+    });
+
+    QCOMPARE(text, erwartet);
+    QVERIFY2(stuecke > 1, qPrintable(QString::number(stuecke)));
 }
 
 void ExportTest::nichtZuLesen_data()
@@ -380,15 +476,20 @@ void ExportTest::nichtZuLesen()
 void ExportTest::lesefehlerMittendrin_data()
 {
     QTest::addColumn<Exportieren>("exportieren");
-    QTest::newRow("csv") << AlsCsv;
-    QTest::newRow("journal") << AlsJournal;
+    // Where the text of the record that cannot be read would start: the
+    // journal's first pass, for the first date, takes the one read.
+    QTest::addColumn<QByteArray>("davor");
+    QTest::newRow("csv") << AlsCsv << QByteArray("\n129;");
+    QTest::newRow("journal") << AlsJournal << QByteArray("\n2024-01-02 (1)");
 }
 
 // A read that fails past the first block of records ends the export with
-// the file's name; it never ends as if the ledger were shorter.
+// the file's name; it never ends as if the ledger were shorter. What came
+// before the record it fails on is written.
 void ExportTest::lesefehlerMittendrin()
 {
     QFETCH(Exportieren, exportieren);
+    QFETCH(QByteArray, davor);
     QList<Datensatz> saetze;
     for (int i = 1; i <= 200; ++i)
         saetze.append(januarSatz(i % 28 + 1, i));
@@ -405,6 +506,10 @@ void ExportTest::lesefehlerMittendrin()
         QVERIFY2(nenntDatei(fehler, pfad), qPrintable(fehler.meldung()));
         QVERIFY2(fehler.meldung().contains(u"Ein-/Ausgabefehler"), qPrintable(fehler.meldung()));
     }
+    Gesammelt ganz;
+    exportieren(posixDateiSystem(), ordner.path(), pfad, ganz.ausgabe());
+    QVERIFY(ganz.text.contains(davor));
+    QCOMPARE(ausgabe.text, ganz.text.left(ganz.text.indexOf(davor) + 1));
 }
 
 void ExportTest::liestNurUndLegtNichtsAn_data()

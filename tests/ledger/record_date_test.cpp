@@ -1,7 +1,8 @@
 // The date of a record's date field, as the exports, the report and the
-// balances by day read it.
+// balances by day read it, from its text and from its bytes.
 
 #include "ledger/record_date.h"
+#include "ledger/windows1252.h"
 
 #include <QTest>
 
@@ -26,6 +27,9 @@ void RecordDateTest::satzDatum_data()
     QTest::newRow("blanks davor") << u" 03.01.2024"_qs << QDate(2024, 1, 3);
     QTest::newRow("feld mit blanks") << u"3.1.2024  "_qs << QDate(2024, 1, 3);
     QTest::newRow("feld mit nul-bytes") << u"\0003.1.2024\0"_qs << QDate(2024, 1, 3);
+    QTest::newRow("tab und geschuetzter blank") << u"\u00a03.1.2024\t"_qs << QDate(2024, 1, 3);
+    QTest::newRow("vier teile") << u"3.1.2024.5"_qs << keins;
+    QTest::newRow("zwei teile") << u"3.12024"_qs << keins;
     QTest::newRow("nul-byte darin") << u"03.0\000.2024"_qs << keins;
     QTest::newRow("schalttag") << u"29.02.2024"_qs << QDate(2024, 2, 29);
     QTest::newRow("kein schalttag") << u"29.02.2023"_qs << keins;
@@ -52,6 +56,11 @@ void RecordDateTest::satzDatum()
     QCOMPARE(datum.has_value(), erwartet.isValid());
     if (datum)
         QCOMPARE(*datum, erwartet);
+    // A character the code page lacks is "?" in the file, no digit either.
+    const std::optional<std::chrono::year_month_day> tag = satzTag(nachWindows1252(feld));
+    QCOMPARE(tag.has_value(), erwartet.isValid());
+    if (tag)
+        QCOMPARE(QDate(int(tag->year()), int(unsigned(tag->month())), int(unsigned(tag->day()))), erwartet);
 }
 
 QTEST_APPLESS_MAIN(RecordDateTest)

@@ -17,6 +17,7 @@ class Windows1252Test : public QObject {
 private slots:
     void angleichung_data();
     void angleichung();
+    void utf8JedesBytes();
 };
 
 void Windows1252Test::angleichung_data()
@@ -66,6 +67,20 @@ void Windows1252Test::angleichung()
     // What is left is stored exactly: no "?" that was not typed.
     QCOMPARE(inWindows1252(a.text), a.text);
     QCOMPARE(nachWindows1252(a.text).count('?'), text.count(u'?'));
+}
+
+// The exports write a record's texts straight from its bytes: every byte
+// gives the UTF-8 of the character that ausWindows1252 reads from it.
+void Windows1252Test::utf8JedesBytes()
+{
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const QString zeichen = ausWindows1252(QByteArrayView(&byte, 1));
+        char utf8[3];
+        const char *ende = utf8Schreiben(utf8, byte);
+        QCOMPARE(QByteArray(utf8, ende - utf8), zeichen.toUtf8());
+        QCOMPARE(QChar(windows1252Zeichen(byte)), zeichen.front());
+    }
 }
 
 QTEST_APPLESS_MAIN(Windows1252Test)
