@@ -1,5 +1,5 @@
 #!/bin/sh
-# Formats the C++ sources with clang-format 14 and the style of .clang-format.
+# Formats the C and C++ sources with clang-format 14 and the style of .clang-format.
 #
 #   tools/format.sh            formats every source in place
 #   tools/format.sh --pruefen  changes nothing; fails and names the files that
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
 dateien=$(find ledger store program editor evaluation export report ui app bench tests \
-    -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort)
 
 if [ "${1:-}" != "--pruefen" ]; then
     # shellcheck disable=SC2086
