@@ -197,7 +197,14 @@ Protokollinhalt Protokolldatei::lesenMitSummen(const EintragMitSumme &besuchen) 
 Protokollinhalt Protokolldatei::beurteilt(Protokollinhalt ganz, std::optional<Protokollinhalt> zumZeitpunkt) const
 {
     // Decided over the whole log, as the next open of the ledger decides.
-    Protokollbefund befund = protokollBefund(std::move(ganz), [this] { return kassenbuchBytes(); });
+    // Of what the verdict says, the history needs only whether the chain
+    // breaks, and for that the ledger only where the last entry may be a
+    // torn store: everything else it would be read for (which of the two
+    // holds the state) is the open's business.
+    const bool kassenbuchNoetig = ganz.ende == Protokollinhalt::Ende::Gebrochen && ganz.vielleichtAbgerissen;
+    Protokollbefund befund = protokollBefund(std::move(ganz), [&]() -> std::optional<QByteArray> {
+        return kassenbuchNoetig ? kassenbuchBytes() : std::nullopt;
+    });
     Protokollinhalt inhalt = zumZeitpunkt ? std::move(*zumZeitpunkt) : std::move(befund.inhalt);
     if (befund.art == Protokollbefund::Art::Gebrochen) {
         inhalt.ende = Protokollinhalt::Ende::Gebrochen;
