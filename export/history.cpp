@@ -167,7 +167,11 @@ void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kas
     if (kennungIn(0, ProtokollKopfLaenge + SchreibkopfLaenge) == eigene
         || kennungIn(std::max<std::int64_t>(0, laenge - Rest), std::min(laenge, Rest)) == eigene)
         return;
+    // A log that never recorded an identity follows no other file: only one
+    // that did is read whole, for the last identity it kept.
     Tabellenquelle quelle(datei_);
+    if (!schreibkennungIrgendwo(quelle))
+        return;
     const QString andere = andereDateiDesProtokolls(system_, neben, protokollLesen(quelle).kennung, kasse);
     if (!andere.isEmpty())
         throw Fehler(QStringLiteral("„%1“ hat noch kein eigenes Änderungsprotokoll: „%2“ hält die Geschichte der "

@@ -177,6 +177,8 @@ struct Eintrag {
     bool operator==(const Eintrag &) const = default;
 };
 
+class Protokollquelle;
+
 // The header a new log begins with.
 QByteArray protokollKopf();
 // The hash the chain begins with: the header's.
@@ -197,6 +199,11 @@ QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl, std::uint6
 // bytes that begin like a write header, unchecked (protokollLesen tells it
 // for sure); nullopt where none begins so.
 std::optional<std::uint64_t> letzteKennungVermutet(QByteArrayView inhalt);
+
+// Whether the mark a write header begins with stands anywhere in the log's
+// bytes, the holes of a sparse file passed over: where it does not, the log
+// recorded no identity at all, and letzteKennungVermutet knows none either.
+bool schreibkennungIrgendwo(Protokollquelle &quelle);
 
 // Whether a file's first bytes can be a log's: the whole mark, or the
 // start of it (a log cut short while its header was written), or nothing.
@@ -231,8 +238,6 @@ struct Protokollinhalt {
 
     bool operator==(const Protokollinhalt &) const = default;
 };
-
-class Protokollquelle;
 
 // Reads a log, a block of its bytes at a time (store/change_log_source.h):
 // what it keeps beyond a block is the state, the last entry and the

@@ -173,6 +173,8 @@ private slots:
     void nichtZuLesen();
     void nebenDerEchtenDatei();
     void lesefehlerImProtokoll();
+    void kennungInDerMitte_data();
+    void kennungInDerMitte();
     void zeitpunktLesen_data();
     void zeitpunktLesen();
     void standZumZeitpunkt_data();
@@ -477,6 +479,44 @@ void HistoryTest::lesefehlerImProtokoll()
     const qsizetype gespeicherte = csv.text.count(u";geändert;"_qs.toUtf8());
     QCOMPARE_GT(gespeicherte, Speicherungen / 2);
     QCOMPARE_LT(gespeicherte, Speicherungen);
+}
+
+void HistoryTest::kennungInDerMitte_data()
+{
+    QTest::addColumn<bool>("eigene");
+    QTest::newRow("die des kassenbuchs") << true;
+    QTest::newRow("die einer anderen datei im ordner") << false;
+}
+
+// A long log that recorded an identity only far from its first and its last
+// bytes, where a quick look does not find it: the history of a log that
+// follows another file of the folder is refused before anything is written.
+void HistoryTest::kennungInDerMitte()
+{
+    QFETCH(bool, eigene);
+    std::vector<std::vector<Eintrag>> vorgaenge{zur(um(1, 9, 0), ausgangsstand(A))};
+    QByteArray stand = A;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray neu = i % 2 == 0 ? A2 : A;
+        vorgaenge.push_back(zur(um(2, 9, 0) + i, {gespeichert(stand, 1, neu)}));
+        stand = neu;
+    }
+    QByteArray log = protokoll(vorgaenge);
+    const Ablage ablage(log, stand);
+    const QString andere = ablage.ordner.filePath(u"2026.SLV"_qs);
+    QVERIFY(dateiSchreiben(andere, stand));
+    // A write of the identity alone after entry 1000, as a first store writes one.
+    const qsizetype nach = eintragStelle(log, 1001).first;
+    QVERIFY(nach > 1 << 20 && log.size() - nach > 1 << 20);
+    log.insert(nach, QByteArray(qsizetype(schreibkopfStelle(nach) - nach), '\0')
+                         + schreibkopf({}, 0, dateiKennung(eigene ? ablage.kassenbuch : andere)));
+    QVERIFY(dateiSchreiben(protokollPfad(ablage.kassenbuch), log));
+
+    const Ablage::Ergebnis ergebnis = ablage.verlauf();
+
+    QCOMPARE(ergebnis.text.count(u";geändert;"_qs.toUtf8()), eigene ? 2000 : 0);
+    QCOMPARE(ergebnis.text.isEmpty(), !eigene);
+    QCOMPARE(ergebnis.fehler.contains(u"hat noch kein eigenes Änderungsprotokoll"), !eigene);
 }
 
 void HistoryTest::zeitpunktLesen_data()

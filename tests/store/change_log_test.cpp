@@ -520,6 +520,8 @@ private slots:
     void ausgangsstandEinerDatei();
     void kennung_data();
     void kennung();
+    void schreibkennungIrgendwo_data();
+    void schreibkennungIrgendwo();
     void tagesabschluesse_data();
     void tagesabschluesse();
     void artText_data();
@@ -1407,6 +1409,45 @@ void ChangeLogTest::kennung()
     QFETCH(QByteArray, anfang);
     QFETCH(bool, kennung);
     QCOMPARE(protokollKennung(anfang), kennung);
+}
+
+void ChangeLogTest::schreibkennungIrgendwo_data()
+{
+    QTest::addColumn<qint64>("stelle"); // of the mark in three blocks' bytes; -1: none
+    QTest::addColumn<qint64>("loch");   // a hole that long before the last block
+    QTest::addColumn<QByteArray>("marke");
+
+    const QByteArray marke("VORGANG1");
+    QTest::newRow("keine") << -1ll << 0ll << marke;
+    QTest::newRow("am anfang") << 0ll << 0ll << marke;
+    QTest::newRow("ueber der ersten blockgrenze") << qint64(ProtokollBlockLaenge) - 3 << 0ll << marke;
+    QTest::newRow("ueber der zweiten blockgrenze") << 2 * qint64(ProtokollBlockLaenge) - 7 << 0ll << marke;
+    QTest::newRow("am ende") << 3 * qint64(ProtokollBlockLaenge) - 8 << 0ll << marke;
+    QTest::newRow("nach einem loch von 1 GiB") << 3 * qint64(ProtokollBlockLaenge) - 8 << (1ll << 30) << marke;
+    QTest::newRow("nur ihr anfang, am ende") << 3 * qint64(ProtokollBlockLaenge) - 7 << 0ll << marke.first(7);
+    QTest::newRow("eine andere") << 100ll << 0ll << QByteArray("VORGANG2");
+}
+
+// The mark of a write header found wherever it lies in a log's file, over
+// the edges of its blocks and past a hole, which costs no reads.
+void ChangeLogTest::schreibkennungIrgendwo()
+{
+    QFETCH(qint64, stelle);
+    QFETCH(qint64, loch);
+    QFETCH(QByteArray, marke);
+    QByteArray bytes(3 * ProtokollBlockLaenge, 'x');
+    if (stelle >= 0)
+        bytes.replace(qsizetype(stelle), marke.size(), marke);
+    QTemporaryFile datei;
+    const qsizetype zuletzt = 2 * ProtokollBlockLaenge;
+    QVERIFY(datei.open() && datei.write(bytes.first(zuletzt)) == zuletzt && datei.resize(zuletzt + loch)
+            && datei.seek(zuletzt + loch) && datei.write(bytes.sliced(zuletzt)) == ProtokollBlockLaenge
+            && datei.flush());
+    Lesezaehler system;
+    Deskriptorquelle quelle(system, datei.handle(), bytes.size() + loch);
+
+    QCOMPARE(selvar::schreibkennungIrgendwo(quelle), stelle >= 0 && marke == "VORGANG1");
+    QCOMPARE_LE(system.gelesen, bytes.size() + 2 * ProtokollBlockLaenge);
 }
 
 // A day's close is an entry that changes no record: it reads back as the
