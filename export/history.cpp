@@ -179,12 +179,11 @@ void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kas
                          .arg(kassenbuch_, name_, QFileInfo(andere).fileName()));
 }
 
-Protokollinhalt Protokolldatei::lesen(const std::function<void(const Eintrag &)> &besuchen,
-                                      std::optional<std::int64_t> bisMs) const
+Protokollinhalt Protokolldatei::lesen(const AnsichtBesuchen &besuchen, std::optional<std::int64_t> bisMs) const
 {
-    const auto gelesen = [this](const std::function<void(const Eintrag &)> &wer, std::optional<std::int64_t> bis) {
+    const auto gelesen = [this](const AnsichtBesuchen &wer, std::optional<std::int64_t> bis) {
         Tabellenquelle quelle(datei_);
-        return protokollLesen(quelle, wer, bis);
+        return protokollLesenOhneKopie(quelle, wer, bis);
     };
     Protokollinhalt ganz = gelesen(bisMs ? nullptr : besuchen, std::nullopt);
     if (!bisMs)

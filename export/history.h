@@ -44,9 +44,9 @@ public:
     // counts as a write cut short (Abgerissen) where the ledger still holds
     // the state before it; without a ledger to compare it breaks the chain.
     // A read of the log that fails throws DateiFehler, after the entries
-    // before it were visited.
-    Protokollinhalt lesen(const std::function<void(const Eintrag &)> &besuchen = {},
-                          std::optional<std::int64_t> bisMs = std::nullopt) const;
+    // before it were visited. The entries are visited as the reader holds
+    // them (protokollLesenOhneKopie).
+    Protokollinhalt lesen(const AnsichtBesuchen &besuchen = {}, std::optional<std::int64_t> bisMs = std::nullopt) const;
     // The same, every entry kept visited with its hash (store/change_log.h).
     Protokollinhalt lesenMitSummen(const EintragMitSumme &besuchen) const;
 

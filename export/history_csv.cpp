@@ -89,8 +89,9 @@ void verlaufSchreiben(DateiSystem &system, const QString &ordner, const QString 
     if (!protokoll.hinweis().isEmpty() && hinweise)
         hinweise(protokoll.hinweis());
     ausgabe(VerlaufKopf.toUtf8() + CsvZeilenende);
-    const Protokollinhalt inhalt = protokoll.lesen(
-        [&](const Eintrag &eintrag) { ausgabe(verlaufZeile(eintrag, zone).toUtf8() + CsvZeilenende); });
+    const Protokollinhalt inhalt = protokoll.lesen([&](const Eintragsansicht &eintrag) {
+        ausgabe(verlaufZeile(eintrag.eintrag(), zone).toUtf8() + CsvZeilenende);
+    });
     if (inhalt.ende == Protokollinhalt::Ende::Gebrochen)
         throw Fehler(protokoll.bruchMeldung(inhalt.fehlerNr)
                      + (inhalt.fehlerNr > 0 ? QStringLiteral(" Ausgegeben sind nur die Einträge davor.") : QString()));
