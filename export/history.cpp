@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <sys/stat.h>
 
 namespace selvar {
@@ -250,34 +251,67 @@ void zweiZiffern(char *ziel, std::int64_t zahl)
 
 } // namespace
 
-QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone)
+int Verlaufszeit::versatz(std::int64_t zeitMs)
 {
-    const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone);
-    const int versatz = zeit.offsetFromUtc();
+    if (zeitMs >= von_ && zeitMs <= bis_)
+        return versatz_;
+    const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone_);
+    versatz_ = zeit.offsetFromUtc();
+    von_ = zeitMs;
+    bis_ = zeitMs;
+    // The stretch between the zone's transitions around the moment, from
+    // the second moment asked on: a single one needs none.
+    if (gefragt_ && zone_.hasTransitions()) {
+        const QTimeZone::OffsetData vorher = zone_.previousTransition(zeit.addMSecs(1));
+        const QTimeZone::OffsetData danach = zone_.nextTransition(zeit);
+        if (vorher.atUtc.isValid() && vorher.offsetFromUtc == versatz_)
+            von_ = vorher.atUtc.toMSecsSinceEpoch();
+        bis_ = danach.atUtc.isValid() ? danach.atUtc.toMSecsSinceEpoch() - 1 : std::numeric_limits<std::int64_t>::max();
+    }
+    gefragt_ = true;
+    return versatz_;
+}
+
+void Verlaufszeit::anhaengen(QByteArray &ziel, std::int64_t zeitMs)
+{
+    const int versatz = this->versatz(zeitMs);
     const int minuten = std::abs(versatz) / 60;
     // The local time's fields by the calendar's arithmetic: Qt's generic
     // formatting costs more than the rest of a line of the history.
     const std::int64_t ortsSekunden = floorDiv(zeitMs, 1000) + versatz;
     const std::int64_t tage = floorDiv(ortsSekunden, 86400);
     const std::int64_t imTag = ortsSekunden - tage * 86400;
-    const QDate datum = QDate::fromJulianDay(tage + JulianischerTag1970);
-    if (datum.year() < 1000 || datum.year() > 9999) {
+    int jahr = 0;
+    int monat = 0;
+    int tag = 0;
+    QDate::fromJulianDay(tage + JulianischerTag1970).getDate(&jahr, &monat, &tag);
+    if (jahr < 1000 || jahr > 9999) {
         // Qt's ISO form writes "Z" for UTC; the history always gives the offset.
-        return zeit.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (versatz < 0 ? u'-' : u'+')
-             + zweiStellen(minuten / 60) + u':' + zweiStellen(minuten % 60);
+        const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone_);
+        ziel += (zeit.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (versatz < 0 ? u'-' : u'+')
+                 + zweiStellen(minuten / 60) + u':' + zweiStellen(minuten % 60))
+                    .toUtf8();
+        return;
     }
     char text[] = "0000-00-00T00:00:00+00:00";
-    zweiZiffern(text, datum.year() / 100);
-    zweiZiffern(text + 2, datum.year() % 100);
-    zweiZiffern(text + 5, datum.month());
-    zweiZiffern(text + 8, datum.day());
+    zweiZiffern(text, jahr / 100);
+    zweiZiffern(text + 2, jahr % 100);
+    zweiZiffern(text + 5, monat);
+    zweiZiffern(text + 8, tag);
     zweiZiffern(text + 11, imTag / 3600);
     zweiZiffern(text + 14, imTag / 60 % 60);
     zweiZiffern(text + 17, imTag % 60);
     text[19] = versatz < 0 ? '-' : '+';
     zweiZiffern(text + 20, minuten / 60);
     zweiZiffern(text + 23, minuten % 60);
-    return QString::fromLatin1(text, sizeof text - 1);
+    ziel.append(text, sizeof text - 1);
+}
+
+QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone)
+{
+    QByteArray text;
+    Verlaufszeit(zone).anhaengen(text, zeitMs);
+    return QString::fromLatin1(text);
 }
 
 std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zone)

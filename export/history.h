@@ -75,6 +75,28 @@ private:
 // the second, with the zone's offset (‹2026-12-25T13:04:05+01:00›).
 QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone);
 
+// The moments of a history as verlaufZeit gives them, one after the other,
+// in one time zone. The zone's offset is asked once for each stretch of
+// time between two of its transitions rather than for each moment: a long
+// history asks it once or twice.
+class Verlaufszeit {
+public:
+    explicit Verlaufszeit(const QTimeZone &zone) : zone_(zone) {}
+    // The moment's text, in bytes, at the end of ziel.
+    void anhaengen(QByteArray &ziel, std::int64_t zeitMs);
+
+private:
+    int versatz(std::int64_t zeitMs);
+
+    QTimeZone zone_;
+    // The zone's offset from von_ up to bis_ (both in it), the stretch last
+    // asked; none at first.
+    std::int64_t von_ = 1;
+    std::int64_t bis_ = 0;
+    int versatz_ = 0;
+    bool gefragt_ = false;
+};
+
 // A moment the user names, in the given time zone, as milliseconds since
 // 1970 UTC: ‹JJJJ-MM-TT› is the end of that day, ‹JJJJ-MM-TTTHH:MM› the end
 // of that minute and ‹JJJJ-MM-TTTHH:MM:SS› the end of that second, so that

@@ -207,24 +207,40 @@ void HistoryTest::verlaufZeit()
 }
 
 // The history's own formatting of a moment against Qt's, over four
-// centuries, moments before 1970 and zones of half hours and of seconds.
+// centuries, moments before 1970 and zones of half hours and of seconds;
+// each zone's moments asked of one Verlaufszeit, far apart, back and forth,
+// and each quarter of an hour, and a millisecond before, through days its
+// clocks change.
 void HistoryTest::verlaufZeitWieQt()
 {
+    const auto wieQt = [](std::int64_t zeitMs, const QTimeZone &zone) {
+        const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone);
+        const int versatz = std::abs(zeit.offsetFromUtc()) / 60;
+        return zeit.toString(u"yyyy-MM-dd'T'HH:mm:ss"_qs) + (zeit.offsetFromUtc() < 0 ? u'-' : u'+')
+             + QStringLiteral("%1:%2")
+                   .arg(versatz / 60, 2, 10, QLatin1Char('0'))
+                   .arg(versatz % 60, 2, 10, QLatin1Char('0'));
+    };
+    std::vector<std::int64_t> momente;
+    for (std::int64_t ms = -11'000'000'000'000; ms < 7'000'000'000'000; ms += 987'654'321'987)
+        momente.insert(momente.end(), {ms, ms + 999, ms - 1});
+    constexpr std::int64_t Viertelstunde = 15 * 60 * 1000;
+    for (const QDate tag : {QDate(2026, 3, 28), QDate(2026, 10, 24), QDate(1980, 4, 5), QDate(2100, 10, 30)}) {
+        const std::int64_t ab = QDateTime(tag, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+        for (std::int64_t viertel = 0; viertel < 3 * 96; ++viertel)
+            momente.insert(momente.end(), {ab + viertel * Viertelstunde - 1, ab + viertel * Viertelstunde});
+    }
+    momente.insert(momente.end(), momente.rbegin(), momente.rend());
     for (const QByteArray &name :
          {QByteArray("Europe/Berlin"), QByteArray("Asia/Kolkata"), QByteArray("America/St_Johns"), QByteArray("UTC")}) {
         const QTimeZone zone(name);
         QVERIFY(zone.isValid());
-        for (std::int64_t ms = -11'000'000'000'000; ms < 7'000'000'000'000; ms += 987'654'321'987) {
-            for (const std::int64_t zeitMs : {ms, ms + 999, ms - 1}) {
-                const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone);
-                const int versatz = std::abs(zeit.offsetFromUtc()) / 60;
-                const QString erwartet = zeit.toString(u"yyyy-MM-dd'T'HH:mm:ss"_qs)
-                                       + (zeit.offsetFromUtc() < 0 ? u'-' : u'+')
-                                       + QStringLiteral("%1:%2")
-                                             .arg(versatz / 60, 2, 10, QLatin1Char('0'))
-                                             .arg(versatz % 60, 2, 10, QLatin1Char('0'));
-                QCOMPARE(selvar::verlaufZeit(zeitMs, zone), erwartet);
-            }
+        Verlaufszeit zeit(zone);
+        for (const std::int64_t zeitMs : momente) {
+            QByteArray text("davor");
+            zeit.anhaengen(text, zeitMs);
+            QCOMPARE(QString::fromLatin1(text.sliced(5)), wieQt(zeitMs, zone));
+            QCOMPARE(selvar::verlaufZeit(zeitMs, zone), wieQt(zeitMs, zone));
         }
     }
 }
