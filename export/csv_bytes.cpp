@@ -33,13 +33,19 @@ const std::array<Utf8Zeichen, 256> &utf8Zeichen()
     return tabelle;
 }
 
-// The field's length without the blanks and NULs that pad it, eight bytes
-// at a time first: a description is mostly padding.
+// The field's length without the blanks and NULs that pad it: a
+// description is mostly padding, so blanks go 32 bytes at a time first,
+// then blanks or NULs 8 at a time.
 qsizetype ohnePolster(QByteArrayView feld)
 {
     const char *d = feld.data();
     qsizetype ende = feld.size();
     constexpr std::uint64_t Leer = 0x2020202020202020;
+    for (std::uint64_t vier[4]; ende >= 32; ende -= 32) {
+        std::memcpy(vier, d + ende - 32, 32);
+        if (((vier[0] ^ Leer) | (vier[1] ^ Leer) | (vier[2] ^ Leer) | (vier[3] ^ Leer)) != 0)
+            break;
+    }
     for (std::uint64_t acht = 0; ende >= 8; ende -= 8) {
         std::memcpy(&acht, d + ende - 8, 8);
         if (acht != Leer && acht != 0)
