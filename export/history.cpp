@@ -154,9 +154,12 @@ Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const
 
 void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kasse) const
 {
-    // A quick look first, so that a log that follows the ledger is read only
-    // once: the write header of its first write, and the last one in its
-    // last block, which is the last of all where there is one.
+    // Quick looks first, so that a log that follows the ledger is read only
+    // once: the write header of its first write; whether it recorded an
+    // identity at all, for one that never did follows no other file; and
+    // the last write header in its last block, which is the last of all
+    // where there is one. Only a log that none of them clears is read
+    // whole, for the last identity it kept.
     const auto kennungIn = [this](std::int64_t ab, std::int64_t anzahl) {
         QByteArray bytes(qsizetype(std::max<std::int64_t>(anzahl, 0)), Qt::Uninitialized);
         bytes.truncate(qsizetype(datei_.bytesLesen(ProtokollNummer, ab, bytes.data(), std::size_t(bytes.size()))));
@@ -165,13 +168,9 @@ void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kas
     constexpr std::int64_t Rest = 1 << 20;
     const std::int64_t laenge = datei_.laenge(ProtokollNummer);
     const std::uint64_t eigene = std::uint64_t(kasse.st_ino);
-    if (kennungIn(0, ProtokollKopfLaenge + SchreibkopfLaenge) == eigene
-        || kennungIn(std::max<std::int64_t>(0, laenge - Rest), std::min(laenge, Rest)) == eigene)
-        return;
-    // A log that never recorded an identity follows no other file: only one
-    // that did is read whole, for the last identity it kept.
     Tabellenquelle quelle(datei_);
-    if (!schreibkennungIrgendwo(quelle))
+    if (kennungIn(0, ProtokollKopfLaenge + SchreibkopfLaenge) == eigene || !schreibkennungIrgendwo(quelle)
+        || kennungIn(std::max<std::int64_t>(0, laenge - Rest), std::min(laenge, Rest)) == eigene)
         return;
     const QString andere = andereDateiDesProtokolls(system_, neben, protokollLesen(quelle).kennung, kasse);
     if (!andere.isEmpty())

@@ -806,18 +806,7 @@ std::optional<std::uint64_t> letzteKennungVermutet(QByteArrayView inhalt)
 
 bool schreibkennungIrgendwo(Protokollquelle &quelle)
 {
-    for (std::int64_t stelle = quelle.nichtNullAb(0); stelle < quelle.laenge();) {
-        const QByteArrayView block = quelle.block(stelle);
-        // memmem: several times as fast as Qt's search, over a whole log.
-        if (::memmem(block.data(), std::size_t(block.size()), Schreibkennung, KennungLaenge))
-            return true;
-        if (stelle + block.size() >= quelle.laenge())
-            break;
-        // The next block begins within this one's last bytes, so that no
-        // mark is cut in two, or past the zeros after them.
-        stelle = quelle.nichtNullAb(stelle + block.size() - (KennungLaenge - 1));
-    }
-    return false;
+    return quelle.finden(QByteArrayView(Schreibkennung, KennungLaenge), 0) < quelle.laenge();
 }
 
 bool protokollKennung(QByteArrayView anfang)
