@@ -1428,7 +1428,7 @@ void ChangeLogTest::schreibkennungIrgendwo_data()
 }
 
 // The mark of a write header found in a log's file, past a hole, which
-// costs no reads.
+// costs no reads, and in its bytes in memory.
 void ChangeLogTest::schreibkennungIrgendwo()
 {
     QFETCH(qint64, stelle);
@@ -1447,6 +1447,8 @@ void ChangeLogTest::schreibkennungIrgendwo()
 
     QCOMPARE(selvar::schreibkennungIrgendwo(quelle), stelle >= 0 && marke == "VORGANG1");
     QCOMPARE_LE(system.gelesen, bytes.size() + 2 * ProtokollBlockLaenge);
+    Protokollbytes imSpeicher(bytes);
+    QCOMPARE(selvar::schreibkennungIrgendwo(imSpeicher), stelle >= 0 && marke == "VORGANG1");
 }
 
 // Bytes searched for in a file, read in pieces, wherever they begin: around
