@@ -175,6 +175,7 @@ private slots:
     void lesefehlerImProtokoll();
     void kennungInDerMitte_data();
     void kennungInDerMitte();
+    void langeGeschichte();
     void zeitpunktLesen_data();
     void zeitpunktLesen();
     void standZumZeitpunkt_data();
@@ -533,6 +534,30 @@ void HistoryTest::kennungInDerMitte()
     QCOMPARE(ergebnis.text.count(u";geändert;"_qs.toUtf8()), eigene ? 2000 : 0);
     QCOMPARE(ergebnis.text.isEmpty(), !eigene);
     QCOMPARE(ergebnis.fehler.contains(u"hat noch kein eigenes Änderungsprotokoll"), !eigene);
+}
+
+// A history of several megabytes, handed on in pieces: the lines of every
+// entry in order, each as verlaufZeile gives it alone.
+void HistoryTest::langeGeschichte()
+{
+    const QByteArray lang = rohSatz("07.01.2024", -12345, QByteArray(BeschreibungBreite - 1, 'x') + '"');
+    std::vector<std::vector<Eintrag>> vorgaenge{zur(um(1, 9, 0), ausgangsstand(A + lang))};
+    QByteArray stand = A + lang;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray neu = i % 2 == 0 ? A2 : lang;
+        vorgaenge.push_back(zur(um(2, 9, 0) + std::int64_t(i) * 3'600'000, {gespeichert(stand, 2, neu)}));
+        stand = A + neu;
+    }
+    const QByteArray log = protokoll(vorgaenge);
+    const Ablage ablage(log, stand);
+    QStringList zeilen{VerlaufKopf};
+    protokollLesen(log, [&](const Eintrag &e) { zeilen.append(selvar::verlaufZeile(e, Berlin)); });
+
+    const Ablage::Ergebnis ergebnis = ablage.verlauf();
+
+    QCOMPARE(ergebnis.fehler, QString());
+    QCOMPARE_GT(ergebnis.text.size(), 2 << 20);
+    QCOMPARE(ergebnis.text, csvText(zeilen));
 }
 
 void HistoryTest::zeitpunktLesen_data()
