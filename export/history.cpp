@@ -310,7 +310,7 @@ QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone)
 {
     QByteArray text;
     Verlaufszeit(zone).anhaengen(text, zeitMs);
-    return QString::fromLatin1(text);
+    return QString::fromUtf8(text);
 }
 
 std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zone)
