@@ -417,5 +417,11 @@ int main(int argc, char **argv)
     if (folgen >= 0)
         aufgeben("a write cut short, which this program does not handle", nr);
     schreiben(ausLaenge);
+    free(stand);
+    free(aus);
+    free(pfad);
+    EVP_MD_CTX_free(kontext);
+    EVP_MD_free(sha256);
+    close(fd);
     return 0;
 }
