@@ -360,7 +360,8 @@ Pruefdaten pruefdatenSchreiben(DateiSystem &system, const QString &ordner, const
     QString protokollStand = QStringLiteral("# Änderungsprotokoll: keines; die Spalten „Erstmals gespeichert“ und "
                                             "„Änderungen“ der Buchungen sind leer.");
     if (protokoll) {
-        const Protokollinhalt inhalt = protokoll->lesen([&](const Eintrag &e) {
+        const Protokollinhalt inhalt = protokoll->lesen([&](const Eintragsansicht &ansicht) {
+            const Eintrag e = ansicht.eintrag();
             geschichten.nachtragen(e);
             if (e.art == Aenderungsart::Abschluss) {
                 const std::optional<Tagesabschluss> a = abschlussDekodieren(e.neu);

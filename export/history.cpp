@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <sys/stat.h>
 
 namespace selvar {
@@ -153,9 +154,12 @@ Protokolldatei::Protokolldatei(DateiSystem &system, const QString &ordner, const
 
 void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kasse) const
 {
-    // A quick look first, so that a log that follows the ledger is read only
-    // once: the write header of its first write, and the last one in its
-    // last block, which is the last of all where there is one.
+    // Quick looks first, so that a log that follows the ledger is read only
+    // once: the write header of its first write; whether it recorded an
+    // identity at all, for one that never did follows no other file; and
+    // the last write header in its last block, which is the last of all
+    // where there is one. Only a log that none of them clears is read
+    // whole, for the last identity it kept.
     const auto kennungIn = [this](std::int64_t ab, std::int64_t anzahl) {
         QByteArray bytes(qsizetype(std::max<std::int64_t>(anzahl, 0)), Qt::Uninitialized);
         bytes.truncate(qsizetype(datei_.bytesLesen(ProtokollNummer, ab, bytes.data(), std::size_t(bytes.size()))));
@@ -164,10 +168,10 @@ void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kas
     constexpr std::int64_t Rest = 1 << 20;
     const std::int64_t laenge = datei_.laenge(ProtokollNummer);
     const std::uint64_t eigene = std::uint64_t(kasse.st_ino);
-    if (kennungIn(0, ProtokollKopfLaenge + SchreibkopfLaenge) == eigene
+    Tabellenquelle quelle(datei_);
+    if (kennungIn(0, ProtokollKopfLaenge + SchreibkopfLaenge) == eigene || !schreibkennungIrgendwo(quelle)
         || kennungIn(std::max<std::int64_t>(0, laenge - Rest), std::min(laenge, Rest)) == eigene)
         return;
-    Tabellenquelle quelle(datei_);
     const QString andere = andereDateiDesProtokolls(system_, neben, protokollLesen(quelle).kennung, kasse);
     if (!andere.isEmpty())
         throw Fehler(QStringLiteral("„%1“ hat noch kein eigenes Änderungsprotokoll: „%2“ hält die Geschichte der "
@@ -175,12 +179,11 @@ void Protokolldatei::eigenesPruefen(const QString &neben, const struct stat &kas
                          .arg(kassenbuch_, name_, QFileInfo(andere).fileName()));
 }
 
-Protokollinhalt Protokolldatei::lesen(const std::function<void(const Eintrag &)> &besuchen,
-                                      std::optional<std::int64_t> bisMs) const
+Protokollinhalt Protokolldatei::lesen(const AnsichtBesuchen &besuchen, std::optional<std::int64_t> bisMs) const
 {
-    const auto gelesen = [this](const std::function<void(const Eintrag &)> &wer, std::optional<std::int64_t> bis) {
+    const auto gelesen = [this](const AnsichtBesuchen &wer, std::optional<std::int64_t> bis) {
         Tabellenquelle quelle(datei_);
-        return protokollLesen(quelle, wer, bis);
+        return protokollLesenOhneKopie(quelle, wer, bis);
     };
     Protokollinhalt ganz = gelesen(bisMs ? nullptr : besuchen, std::nullopt);
     if (!bisMs)
@@ -197,7 +200,14 @@ Protokollinhalt Protokolldatei::lesenMitSummen(const EintragMitSumme &besuchen) 
 Protokollinhalt Protokolldatei::beurteilt(Protokollinhalt ganz, std::optional<Protokollinhalt> zumZeitpunkt) const
 {
     // Decided over the whole log, as the next open of the ledger decides.
-    Protokollbefund befund = protokollBefund(std::move(ganz), [this] { return kassenbuchBytes(); });
+    // Of what the verdict says, the history needs only whether the chain
+    // breaks, and for that the ledger only where the last entry may be a
+    // torn store: everything else it would be read for (which of the two
+    // holds the state) is the open's business.
+    const bool kassenbuchNoetig = ganz.ende == Protokollinhalt::Ende::Gebrochen && ganz.vielleichtAbgerissen;
+    Protokollbefund befund = protokollBefund(std::move(ganz), [&]() -> std::optional<QByteArray> {
+        return kassenbuchNoetig ? kassenbuchBytes() : std::nullopt;
+    });
     Protokollinhalt inhalt = zumZeitpunkt ? std::move(*zumZeitpunkt) : std::move(befund.inhalt);
     if (befund.art == Protokollbefund::Art::Gebrochen) {
         inhalt.ende = Protokollinhalt::Ende::Gebrochen;
@@ -240,34 +250,67 @@ void zweiZiffern(char *ziel, std::int64_t zahl)
 
 } // namespace
 
-QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone)
+int Verlaufszeit::versatz(std::int64_t zeitMs)
 {
-    const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone);
-    const int versatz = zeit.offsetFromUtc();
+    if (zeitMs >= von_ && zeitMs <= bis_)
+        return versatz_;
+    const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone_);
+    versatz_ = zeit.offsetFromUtc();
+    von_ = zeitMs;
+    bis_ = zeitMs;
+    // The stretch between the zone's transitions around the moment, from
+    // the second moment asked on: a single one needs none.
+    if (gefragt_ && zone_.hasTransitions()) {
+        const QTimeZone::OffsetData vorher = zone_.previousTransition(zeit.addMSecs(1));
+        const QTimeZone::OffsetData danach = zone_.nextTransition(zeit);
+        if (vorher.atUtc.isValid() && vorher.offsetFromUtc == versatz_)
+            von_ = vorher.atUtc.toMSecsSinceEpoch();
+        bis_ = danach.atUtc.isValid() ? danach.atUtc.toMSecsSinceEpoch() - 1 : std::numeric_limits<std::int64_t>::max();
+    }
+    gefragt_ = true;
+    return versatz_;
+}
+
+void Verlaufszeit::anhaengen(QByteArray &ziel, std::int64_t zeitMs)
+{
+    const int versatz = this->versatz(zeitMs);
     const int minuten = std::abs(versatz) / 60;
     // The local time's fields by the calendar's arithmetic: Qt's generic
     // formatting costs more than the rest of a line of the history.
     const std::int64_t ortsSekunden = floorDiv(zeitMs, 1000) + versatz;
     const std::int64_t tage = floorDiv(ortsSekunden, 86400);
     const std::int64_t imTag = ortsSekunden - tage * 86400;
-    const QDate datum = QDate::fromJulianDay(tage + JulianischerTag1970);
-    if (datum.year() < 1000 || datum.year() > 9999) {
+    int jahr = 0;
+    int monat = 0;
+    int tag = 0;
+    QDate::fromJulianDay(tage + JulianischerTag1970).getDate(&jahr, &monat, &tag);
+    if (jahr < 1000 || jahr > 9999) {
         // Qt's ISO form writes "Z" for UTC; the history always gives the offset.
-        return zeit.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (versatz < 0 ? u'-' : u'+')
-             + zweiStellen(minuten / 60) + u':' + zweiStellen(minuten % 60);
+        const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone_);
+        ziel += (zeit.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (versatz < 0 ? u'-' : u'+')
+                 + zweiStellen(minuten / 60) + u':' + zweiStellen(minuten % 60))
+                    .toUtf8();
+        return;
     }
     char text[] = "0000-00-00T00:00:00+00:00";
-    zweiZiffern(text, datum.year() / 100);
-    zweiZiffern(text + 2, datum.year() % 100);
-    zweiZiffern(text + 5, datum.month());
-    zweiZiffern(text + 8, datum.day());
+    zweiZiffern(text, jahr / 100);
+    zweiZiffern(text + 2, jahr % 100);
+    zweiZiffern(text + 5, monat);
+    zweiZiffern(text + 8, tag);
     zweiZiffern(text + 11, imTag / 3600);
     zweiZiffern(text + 14, imTag / 60 % 60);
     zweiZiffern(text + 17, imTag % 60);
     text[19] = versatz < 0 ? '-' : '+';
     zweiZiffern(text + 20, minuten / 60);
     zweiZiffern(text + 23, minuten % 60);
-    return QString::fromLatin1(text, sizeof text - 1);
+    ziel.append(text, sizeof text - 1);
+}
+
+QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone)
+{
+    QByteArray text;
+    Verlaufszeit(zone).anhaengen(text, zeitMs);
+    return QString::fromUtf8(text);
 }
 
 std::optional<std::int64_t> zeitpunktLesen(QStringView text, const QTimeZone &zone)

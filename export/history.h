@@ -44,9 +44,9 @@ public:
     // counts as a write cut short (Abgerissen) where the ledger still holds
     // the state before it; without a ledger to compare it breaks the chain.
     // A read of the log that fails throws DateiFehler, after the entries
-    // before it were visited.
-    Protokollinhalt lesen(const std::function<void(const Eintrag &)> &besuchen = {},
-                          std::optional<std::int64_t> bisMs = std::nullopt) const;
+    // before it were visited. The entries are visited as the reader holds
+    // them (protokollLesenOhneKopie).
+    Protokollinhalt lesen(const AnsichtBesuchen &besuchen = {}, std::optional<std::int64_t> bisMs = std::nullopt) const;
     // The same, every entry kept visited with its hash (store/change_log.h).
     Protokollinhalt lesenMitSummen(const EintragMitSumme &besuchen) const;
 
@@ -74,6 +74,28 @@ private:
 // A moment as the history shows it: ISO 8601 in the given time zone, to
 // the second, with the zone's offset (‹2026-12-25T13:04:05+01:00›).
 QString verlaufZeit(std::int64_t zeitMs, const QTimeZone &zone);
+
+// The moments of a history as verlaufZeit gives them, one after the other,
+// in one time zone. The zone's offset is asked once for each stretch of
+// time between two of its transitions rather than for each moment: a long
+// history asks it once or twice.
+class Verlaufszeit {
+public:
+    explicit Verlaufszeit(const QTimeZone &zone) : zone_(zone) {}
+    // The moment's text, in bytes, at the end of ziel.
+    void anhaengen(QByteArray &ziel, std::int64_t zeitMs);
+
+private:
+    int versatz(std::int64_t zeitMs);
+
+    QTimeZone zone_;
+    // The zone's offset from von_ up to bis_ (both in it), the stretch last
+    // asked; none at first.
+    std::int64_t von_ = 1;
+    std::int64_t bis_ = 0;
+    int versatz_ = 0;
+    bool gefragt_ = false;
+};
 
 // A moment the user names, in the given time zone, as milliseconds since
 // 1970 UTC: ‹JJJJ-MM-TT› is the end of that day, ‹JJJJ-MM-TTTHH:MM› the end

@@ -1,85 +1,109 @@
 #include "export/history_csv.h"
 
+#include "export/csv_bytes.h"
 #include "export/csv_export.h"
-#include "ledger/windows1252.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <array>
+#include <optional>
 
 namespace selvar {
 
 namespace {
 
+// What the history hands its output on in: large pieces, each written in one go.
+constexpr qsizetype AusgabeStueck = qsizetype(1) << 19;
+
+// The kinds' texts as their field, in UTF-8.
+const QByteArray &artFeld(Aenderungsart art)
+{
+    constexpr std::size_t Arten = std::size_t(Aenderungsart::Abschluss) + 1;
+    static const std::array<QByteArray, Arten> felder = [] {
+        std::array<QByteArray, Arten> f;
+        for (std::size_t a = 0; a < Arten; ++a)
+            f[a] = csvFeld(aenderungsartText(Aenderungsart(a))).toUtf8();
+        return f;
+    }();
+    return felder[std::size_t(art)];
+}
+
 // The fields of a record's bytes in the line.
 struct Satzfelder {
-    QString datum;
-    QString betrag;
-    QString beschreibung;
+    QByteArrayView datum;
+    std::optional<Geld> betrag;
+    QByteArrayView beschreibung;
 };
-
-// A text field from its bytes, as feldOhneEndeLeerzeichen gives it: the
-// padding goes before the conversion, since it is most of a description.
-QString textfeld(QByteArrayView bytes)
-{
-    // Eight bytes at a time first: a description is mostly padding.
-    const char *d = bytes.data();
-    qsizetype ende = bytes.size();
-    constexpr std::uint64_t Leer = 0x2020202020202020;
-    for (std::uint64_t acht = 0; ende >= 8; ende -= 8) {
-        std::memcpy(&acht, d + ende - 8, 8);
-        if (acht != Leer && acht != 0)
-            break;
-    }
-    while (ende > 0 && (d[ende - 1] == ' ' || d[ende - 1] == '\0'))
-        --ende;
-    QString text = ausWindows1252(bytes.first(ende));
-    text.replace(QChar(u'\0'), QChar(u' '));
-    return text;
-}
 
 // A whole record, or the part of one that the last record of a ledger
 // whose length is no multiple of 1018 holds: the part reads as if zero
 // bytes followed it, so that the date and the description stand as far as
 // the part reaches (a NUL reads as a blank, and blanks at the end go); its
 // amount stands only when all eight of its bytes are there.
-Satzfelder satzfelder(const QByteArray &bytes)
+Satzfelder satzfelder(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    QString betrag;
+    std::optional<Geld> betrag;
     if (bytes.size() >= BeschreibungAb) {
-        SatzBytes roh{};
-        std::copy_n(bytes.constData(), BeschreibungAb, roh.begin());
-        betrag = csvBetragMitVorzeichen(satzBetrag(roh));
+        SatzBytes roh;
+        std::copy_n(bytes.data(), BeschreibungAb, roh.begin());
+        betrag = satzBetrag(roh);
     }
-    const QByteArrayView felder(bytes);
-    return {csvTextFeld(textfeld(felder.first(std::min<qsizetype>(felder.size(), DatumBreite)))), betrag,
-            csvTextFeld(textfeld(felder.sliced(std::min<qsizetype>(felder.size(), BeschreibungAb))))};
+    return {bytes.first(std::min<qsizetype>(bytes.size(), DatumBreite)), betrag,
+            bytes.sliced(std::min<qsizetype>(bytes.size(), BeschreibungAb))};
+}
+
+void betragsfeldAnhaengen(QByteArray &zeile, const std::optional<Geld> &betrag)
+{
+    zeile += ';';
+    if (betrag)
+        csvBetragAnhaengen(zeile, *betrag);
 }
 
 // A day's close: the day, the balance at its end and the amount counted.
-QString abschlussZeile(const Eintrag &eintrag, const QTimeZone &zone)
+void abschlussfelderAnhaengen(QByteArray &zeile, const Eintragsansicht &eintrag)
 {
     const std::optional<Tagesabschluss> a = abschlussDekodieren(eintrag.neu);
     Q_ASSERT(a); // the reader keeps no other
-    return csvZeileAus({QString::number(eintrag.nr), verlaufZeit(eintrag.zeitMs, zone), QString(),
-                        csvFeld(aenderungsartText(eintrag.art)), QString(), HeuteText(a->tag),
-                        csvBetragMitVorzeichen(a->bestand),
-                        a->gezaehlt ? csvBetragMitVorzeichen(*a->gezaehlt) : QString(), QString(), QString()});
+    zeile += ';' + artFeld(eintrag.art) + ';' + ';' + HeuteText(a->tag).toUtf8();
+    betragsfeldAnhaengen(zeile, a->bestand);
+    betragsfeldAnhaengen(zeile, a->gezaehlt);
+    zeile += ";;";
 }
 
 } // namespace
 
-QString verlaufZeile(const Eintrag &eintrag, const QTimeZone &zone)
+void verlaufZeileAnhaengen(QByteArray &zeile, const Eintragsansicht &eintrag, Verlaufszeit &zeit)
 {
-    if (eintrag.art == Aenderungsart::Abschluss)
-        return abschlussZeile(eintrag, zone);
+    zahlAnhaengen(zeile, eintrag.nr);
+    zeile += ';';
+    zeit.anhaengen(zeile, eintrag.zeitMs);
+    zeile += ';';
+    if (eintrag.art == Aenderungsart::Abschluss) {
+        abschlussfelderAnhaengen(zeile, eintrag);
+        return;
+    }
+    zahlAnhaengen(zeile, eintrag.satz);
+    zeile += ';';
+    zeile += artFeld(eintrag.art);
+    zeile += ';';
     const Satzfelder alt = satzfelder(eintrag.alt);
     const Satzfelder neu = satzfelder(eintrag.neu);
-    return csvZeileAus({QString::number(eintrag.nr), verlaufZeit(eintrag.zeitMs, zone), QString::number(eintrag.satz),
-                        csvFeld(aenderungsartText(eintrag.art)), alt.datum, neu.datum, alt.betrag, neu.betrag,
-                        alt.beschreibung, neu.beschreibung});
+    csvTextfeldAnhaengen(zeile, alt.datum);
+    zeile += ';';
+    csvTextfeldAnhaengen(zeile, neu.datum);
+    betragsfeldAnhaengen(zeile, alt.betrag);
+    betragsfeldAnhaengen(zeile, neu.betrag);
+    zeile += ';';
+    csvTextfeldAnhaengen(zeile, alt.beschreibung);
+    zeile += ';';
+    csvTextfeldAnhaengen(zeile, neu.beschreibung);
+}
+
+QString verlaufZeile(const Eintrag &eintrag, const QTimeZone &zone)
+{
+    QByteArray zeile;
+    Verlaufszeit zeit(zone);
+    verlaufZeileAnhaengen(zeile, eintrag.ansicht(), zeit);
+    return QString::fromUtf8(zeile);
 }
 
 void verlaufSchreiben(DateiSystem &system, const QString &ordner, const QString &kassenbuch, const QTimeZone &zone,
@@ -88,9 +112,25 @@ void verlaufSchreiben(DateiSystem &system, const QString &ordner, const QString 
     const Protokolldatei protokoll(system, ordner, kassenbuch);
     if (!protokoll.hinweis().isEmpty() && hinweise)
         hinweise(protokoll.hinweis());
-    ausgabe(VerlaufKopf.toUtf8() + CsvZeilenende);
-    const Protokollinhalt inhalt = protokoll.lesen(
-        [&](const Eintrag &eintrag) { ausgabe(verlaufZeile(eintrag, zone).toUtf8() + CsvZeilenende); });
+    QByteArray stueck = VerlaufKopf.toUtf8() + CsvZeilenende;
+    const auto weitergeben = [&] {
+        ausgabe(stueck);
+        stueck.truncate(0);
+    };
+    Verlaufszeit zeit(zone);
+    Protokollinhalt inhalt;
+    try {
+        inhalt = protokoll.lesen([&](const Eintragsansicht &eintrag) {
+            verlaufZeileAnhaengen(stueck, eintrag, zeit);
+            stueck += CsvZeilenende;
+            if (stueck.size() >= AusgabeStueck)
+                weitergeben();
+        });
+    } catch (const DateiFehler &) {
+        weitergeben(); // the lines of the entries read before the read that failed
+        throw;
+    }
+    weitergeben();
     if (inhalt.ende == Protokollinhalt::Ende::Gebrochen)
         throw Fehler(protokoll.bruchMeldung(inhalt.fehlerNr)
                      + (inhalt.fehlerNr > 0 ? QStringLiteral(" Ausgegeben sind nur die Einträge davor.") : QString()));

@@ -26,6 +26,8 @@ inline const QString VerlaufKopf = QStringLiteral("Nr;Zeit;Satz;Art;Datum alt;Da
 
 // The line of one entry, without its line end.
 QString verlaufZeile(const Eintrag &eintrag, const QTimeZone &zone);
+// The same in UTF-8 at the end of zeile, its moment from zeit.
+void verlaufZeileAnhaengen(QByteArray &zeile, const Eintragsansicht &eintrag, Verlaufszeit &zeit);
 
 // The note on a write cut short at the log's end, which the history leaves out.
 QString abgerissenHinweis(const QString &protokoll);

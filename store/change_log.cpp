@@ -137,24 +137,13 @@ std::int64_t satzAnzahlMitTeil(std::int64_t laenge)
 }
 
 // An entry as it lies in the block of the log's bytes the reader holds,
-// read without copying them.
-struct Ansicht {
-    std::int64_t nr;
-    std::int64_t zeitMs;
-    std::int32_t satz;
-    Aenderungsart art;
-    std::int32_t folgen;
-    std::int64_t laengeNachher;
-    QByteArrayView alt;
-    QByteArrayView neu;
+// read without copying them, and its hash.
+struct Ansicht : Eintragsansicht {
     QByteArrayView summe; // its hash, once checked the chain's after it
-
-    std::int64_t ab() const { return std::int64_t(satz - 1) * SatzLaenge; }
-    Eintrag eintrag() const
-    {
-        return Eintrag{nr, zeitMs, satz, art, folgen, laengeNachher, alt.toByteArray(), neu.toByteArray()};
-    }
 };
+
+// What the reader visits: an entry and its hash.
+using AnsichtMitSumme = std::function<void(const Eintragsansicht &, QByteArrayView summe)>;
 
 // How an entry applied to the state is taken back while the write it
 // belongs to has not ended: its old bytes in place of its new ones.
@@ -341,7 +330,7 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
 // time.
 class Leser {
 public:
-    Leser(Protokollquelle &quelle, const EintragMitSumme &besuchen, std::optional<std::int64_t> bisMs)
+    Leser(Protokollquelle &quelle, const AnsichtMitSumme &besuchen, std::optional<std::int64_t> bisMs)
         : quelle_(quelle), besuchen_(besuchen), bisMs_(bisMs)
     {
     }
@@ -572,14 +561,11 @@ private:
         }
 
         const quint8 art = quint8(d[ArtStelle]);
-        const Ansicht e{qFromLittleEndian<qint64>(d + NrStelle),
-                        qFromLittleEndian<qint64>(d + ZeitStelle),
-                        qFromLittleEndian<qint32>(d + SatzStelle),
-                        Aenderungsart(art),
-                        qFromLittleEndian<qint32>(d + FolgenStelle),
-                        qFromLittleEndian<qint64>(d + NachherStelle),
-                        QByteArrayView(d + EintragKopfLaenge, altAnzahl),
-                        QByteArrayView(d + EintragKopfLaenge + altAnzahl, neuAnzahl),
+        const Ansicht e{{qFromLittleEndian<qint64>(d + NrStelle), qFromLittleEndian<qint64>(d + ZeitStelle),
+                         qFromLittleEndian<qint32>(d + SatzStelle), Aenderungsart(art),
+                         qFromLittleEndian<qint32>(d + FolgenStelle), qFromLittleEndian<qint64>(d + NachherStelle),
+                         QByteArrayView(d + EintragKopfLaenge, altAnzahl),
+                         QByteArrayView(d + EintragKopfLaenge + altAnzahl, neuAnzahl)},
                         QByteArrayView(d + summeAb, EintragSummeLaenge)};
         const bool folgtAuf = !offen_.empty() ? e.folgen == offen_.back().e.folgen - 1
                             : ersteFolgen_    ? e.folgen == *ersteFolgen_
@@ -616,7 +602,7 @@ private:
             ergebnis_.beginnMs = offen_.front().e.zeitMs;
         for (const Angewandt &a : offen_) {
             if (!zumZeitpunkt_ && besuchen_)
-                besuchen_(a.e.eintrag(), a.e.summe);
+                besuchen_(a.e, a.e.summe);
             if (a.e.art == Aenderungsart::Abschluss)
                 ergebnis_.abschluesse.hinzu(*abschlussDekodieren(a.e.neu));
         }
@@ -697,7 +683,7 @@ private:
     }
 
     Protokollquelle &quelle_;
-    const EintragMitSumme &besuchen_;
+    const AnsichtMitSumme &besuchen_;
     std::optional<std::int64_t> bisMs_;
     // The block of the log's bytes held, from blockAb_ on.
     QByteArrayView block_;
@@ -818,6 +804,11 @@ std::optional<std::uint64_t> letzteKennungVermutet(QByteArrayView inhalt)
     return qFromLittleEndian<quint64>(inhalt.data() + kopf + SchreibKennungStelle);
 }
 
+bool schreibkennungIrgendwo(Protokollquelle &quelle)
+{
+    return quelle.finden(QByteArrayView(Schreibkennung, KennungLaenge), 0) < quelle.laenge();
+}
+
 bool protokollKennung(QByteArrayView anfang)
 {
     const QByteArrayView kennung(Kennung, KennungLaenge);
@@ -828,14 +819,27 @@ bool protokollKennung(QByteArrayView anfang)
 Protokollinhalt protokollLesen(Protokollquelle &quelle, const std::function<void(const Eintrag &)> &besuchen,
                                std::optional<std::int64_t> bisMs)
 {
-    const EintragMitSumme ohneSumme = besuchen ? EintragMitSumme([&](const Eintrag &e, QByteArrayView) { besuchen(e); })
-                                               : EintragMitSumme();
+    AnsichtBesuchen kopieren;
+    if (besuchen)
+        kopieren = [&](const Eintragsansicht &e) { besuchen(e.eintrag()); };
+    return protokollLesenOhneKopie(quelle, kopieren, bisMs);
+}
+
+Protokollinhalt protokollLesenOhneKopie(Protokollquelle &quelle, const AnsichtBesuchen &besuchen,
+                                        std::optional<std::int64_t> bisMs)
+{
+    AnsichtMitSumme ohneSumme;
+    if (besuchen)
+        ohneSumme = [&](const Eintragsansicht &e, QByteArrayView) { besuchen(e); };
     return Leser(quelle, ohneSumme, bisMs).lesen();
 }
 
 Protokollinhalt protokollLesenMitSummen(Protokollquelle &quelle, const EintragMitSumme &besuchen)
 {
-    return Leser(quelle, besuchen, std::nullopt).lesen();
+    AnsichtMitSumme kopieren;
+    if (besuchen)
+        kopieren = [&](const Eintragsansicht &e, QByteArrayView summe) { besuchen(e.eintrag(), summe); };
+    return Leser(quelle, kopieren, std::nullopt).lesen();
 }
 
 Protokollinhalt protokollLesen(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen,

@@ -163,6 +163,24 @@ constexpr int GroessterSpeicherEintrag = EintragKopfLaenge + 2 * SatzLaenge + Ei
 
 QString protokollPfad(const QString &kassenbuchPfad);
 
+// An entry as the reader holds it while it visits it: its bytes are the
+// log's own, valid for the visit only, so that a visitor that only looks at
+// them copies none.
+struct Eintrag;
+struct Eintragsansicht {
+    std::int64_t nr = 0;
+    std::int64_t zeitMs = 0; // UTC
+    std::int32_t satz = 0;
+    Aenderungsart art = Aenderungsart::Geaendert;
+    std::int32_t folgen = 0;
+    std::int64_t laengeNachher = 0;
+    QByteArrayView alt;
+    QByteArrayView neu;
+
+    std::int64_t ab() const { return std::int64_t(satz - 1) * SatzLaenge; }
+    Eintrag eintrag() const;
+};
+
 struct Eintrag {
     std::int64_t nr = 0;
     std::int64_t zeitMs = 0; // UTC
@@ -174,8 +192,16 @@ struct Eintrag {
     QByteArray neu;
 
     std::int64_t ab() const { return std::int64_t(satz - 1) * SatzLaenge; }
+    Eintragsansicht ansicht() const { return {nr, zeitMs, satz, art, folgen, laengeNachher, alt, neu}; }
     bool operator==(const Eintrag &) const = default;
 };
+
+inline Eintrag Eintragsansicht::eintrag() const
+{
+    return Eintrag{nr, zeitMs, satz, art, folgen, laengeNachher, alt.toByteArray(), neu.toByteArray()};
+}
+
+class Protokollquelle;
 
 // The header a new log begins with.
 QByteArray protokollKopf();
@@ -197,6 +223,11 @@ QByteArray schreibkopf(QByteArrayView eintraege, std::int32_t anzahl, std::uint6
 // bytes that begin like a write header, unchecked (protokollLesen tells it
 // for sure); nullopt where none begins so.
 std::optional<std::uint64_t> letzteKennungVermutet(QByteArrayView inhalt);
+
+// Whether the mark a write header begins with stands anywhere in the log's
+// bytes, the holes of a sparse file passed over: where it does not, the log
+// recorded no identity at all, and letzteKennungVermutet knows none either.
+bool schreibkennungIrgendwo(Protokollquelle &quelle);
 
 // Whether a file's first bytes can be a log's: the whole mark, or the
 // start of it (a log cut short while its header was written), or nothing.
@@ -232,8 +263,6 @@ struct Protokollinhalt {
     bool operator==(const Protokollinhalt &) const = default;
 };
 
-class Protokollquelle;
-
 // Reads a log, a block of its bytes at a time (store/change_log_source.h):
 // what it keeps beyond a block is the state, the last entry and the
 // entries of a write not yet ended. besuchen sees every entry kept, in
@@ -246,6 +275,10 @@ Protokollinhalt protokollLesen(Protokollquelle &quelle, const std::function<void
 // The same over a log's bytes in memory.
 Protokollinhalt protokollLesen(QByteArrayView inhalt, const std::function<void(const Eintrag &)> &besuchen = {},
                                std::optional<std::int64_t> bisMs = std::nullopt);
+// protokollLesen, every entry kept visited as the reader holds it.
+using AnsichtBesuchen = std::function<void(const Eintragsansicht &)>;
+Protokollinhalt protokollLesenOhneKopie(Protokollquelle &quelle, const AnsichtBesuchen &besuchen,
+                                        std::optional<std::int64_t> bisMs = std::nullopt);
 // Sees an entry kept and its hash as the log holds it, the chain's hash
 // after that entry (what a printout of the log's state names).
 using EintragMitSumme = std::function<void(const Eintrag &, QByteArrayView summe)>;

@@ -3,14 +3,16 @@
 #include "store/file_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace selvar {
 
 namespace {
 
-// What nichtNullAb reads at a time past the block: a long run of zeros
-// costs reads, not memory.
-constexpr qsizetype NullpufferLaenge = 64 * 1024;
+// What nichtNullAb reads at a time past the block, and finden anywhere: a
+// long run of zeros costs reads, not memory, and a search no block of its
+// own.
+constexpr qsizetype KleinerPufferLaenge = 64 * 1024;
 
 const char *ersteNichtNull(const char *von, const char *bis)
 {
@@ -29,6 +31,14 @@ std::int64_t Protokollbytes::nichtNullAb(std::int64_t ab)
 {
     const char *d = bytes_.data();
     return ab >= laenge_ ? laenge_ : ersteNichtNull(d + ab, d + laenge_) - d;
+}
+
+std::int64_t Protokollbytes::finden(QByteArrayView muster, std::int64_t ab)
+{
+    ab = std::clamp<std::int64_t>(ab, 0, laenge_);
+    const char *d = bytes_.data();
+    const void *treffer = ::memmem(d + ab, std::size_t(laenge_ - ab), muster.data(), std::size_t(muster.size()));
+    return treffer ? static_cast<const char *>(treffer) - d : laenge_;
 }
 
 void Dateiquelle::einlesen(std::int64_t ab, char *ziel, qsizetype anzahl)
@@ -75,11 +85,9 @@ std::int64_t Dateiquelle::nichtNullAb(std::int64_t ab)
         stelle = std::min(datenAb(stelle), bis);
         if (stelle >= bis)
             break;
-        if (nullpuffer_.isEmpty())
-            nullpuffer_ = QByteArray(NullpufferLaenge, Qt::Uninitialized);
-        const auto n = qsizetype(std::min<std::int64_t>(NullpufferLaenge, bis - stelle));
-        einlesen(stelle, nullpuffer_.data(), n);
-        const char *d = nullpuffer_.constData();
+        const auto n = qsizetype(std::min<std::int64_t>(KleinerPufferLaenge, bis - stelle));
+        char *d = kleinerPuffer();
+        einlesen(stelle, d, n);
         const qsizetype nullen = ersteNichtNull(d, d + n) - d;
         stelle += nullen;
         if (nullen < n)
@@ -94,6 +102,35 @@ std::int64_t Dateiquelle::nichtNullAb(std::int64_t ab)
         nichtNull_ = stelle;
     }
     return stelle;
+}
+
+std::int64_t Dateiquelle::finden(QByteArrayView muster, std::int64_t ab)
+{
+    Q_ASSERT(!muster.isEmpty() && !muster.contains('\0'));
+    // A piece at a time, each next one taking up the last bytes of the one
+    // before, so that no match is cut in two; a match lies in no hole.
+    for (std::int64_t stelle = std::clamp<std::int64_t>(ab, 0, laenge_); stelle < laenge_;) {
+        stelle = std::min(datenAb(stelle), laenge_);
+        if (stelle >= laenge_)
+            break;
+        const auto n = qsizetype(std::min<std::int64_t>(KleinerPufferLaenge, laenge_ - stelle));
+        char *d = kleinerPuffer();
+        einlesen(stelle, d, n);
+        // memmem: several times as fast as Qt's search.
+        if (const void *treffer = ::memmem(d, std::size_t(n), muster.data(), std::size_t(muster.size())))
+            return stelle + (static_cast<const char *>(treffer) - d);
+        if (stelle + n >= laenge_)
+            break;
+        stelle += n - (muster.size() - 1);
+    }
+    return laenge_;
+}
+
+char *Dateiquelle::kleinerPuffer()
+{
+    if (kleinerPuffer_.isEmpty())
+        kleinerPuffer_ = QByteArray(KleinerPufferLaenge, Qt::Uninitialized);
+    return kleinerPuffer_.data();
 }
 
 std::size_t Deskriptorquelle::lesen(std::int64_t ab, char *ziel, std::size_t laenge)

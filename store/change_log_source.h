@@ -33,6 +33,9 @@ public:
     // Where the first byte other than zero lies from ab on; laenge() where
     // nothing but zeros follows.
     virtual std::int64_t nichtNullAb(std::int64_t ab) = 0;
+    // Where muster (bytes, none of them zero) first stands from ab on;
+    // laenge() where nowhere.
+    virtual std::int64_t finden(QByteArrayView muster, std::int64_t ab) = 0;
 
 protected:
     explicit Protokollquelle(std::int64_t laenge) : laenge_(laenge) {}
@@ -47,18 +50,21 @@ public:
     explicit Protokollbytes(QByteArrayView bytes) : Protokollquelle(bytes.size()), bytes_(bytes) {}
     QByteArrayView block(std::int64_t ab) override;
     std::int64_t nichtNullAb(std::int64_t ab) override;
+    std::int64_t finden(QByteArrayView muster, std::int64_t ab) override;
 
 private:
     QByteArrayView bytes_;
 };
 
 // A log's file, read a block at a time into a buffer of one block; zeros
-// are looked for past the block in a small buffer of their own, and the
-// holes of a sparse file are passed over without being read.
+// are looked for past the block, and bytes searched for anywhere, in a
+// small buffer of their own, and the holes of a sparse file are passed over
+// without being read.
 class Dateiquelle : public Protokollquelle {
 public:
     QByteArrayView block(std::int64_t ab) override;
     std::int64_t nichtNullAb(std::int64_t ab) override;
+    std::int64_t finden(QByteArrayView muster, std::int64_t ab) override;
 
 protected:
     explicit Dateiquelle(std::int64_t laenge) : Protokollquelle(laenge) {}
@@ -73,11 +79,13 @@ private:
     // anzahl bytes into ziel; a file cut meanwhile reads as zeros past its
     // new end, as a hole does.
     void einlesen(std::int64_t ab, char *ziel, qsizetype anzahl);
+    // The small buffer, made at its first use.
+    char *kleinerPuffer();
 
     QByteArray puffer_;
     std::int64_t blockAb_ = 0;
     qsizetype blockLaenge_ = 0;
-    QByteArray nullpuffer_;
+    QByteArray kleinerPuffer_;
     // An answer of nichtNullAb: nothing but zeros from nullenAb_ up to
     // nichtNull_.
     std::int64_t nullenAb_ = -1;

@@ -1,9 +1,11 @@
 // The texts of the CSV and the journal, and what both exports do with a
 // ledger that cannot be read or that another program has open.
 
+#include "export/csv_bytes.h"
 #include "export/csv_export.h"
 #include "export/journal_export.h"
 #include "export_fixture.h"
+#include "ledger/windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,20 @@ QString eintragVon(const Datensatz &satz, bool geliehen)
     });
 }
 
+// A record's text field as bytes, against the field's text through
+// Windows-1252, the blanks, csvTextFeld and UTF-8.
+QByteArray textfeldUeberDenText(QByteArrayView feld)
+{
+    return csvTextFeld(feldOhneEndeLeerzeichen(ausWindows1252(feld))).toUtf8();
+}
+
+QByteArray textfeldBytes(QByteArrayView feld)
+{
+    QByteArray zeile("davor;");
+    csvTextfeldAnhaengen(zeile, feld);
+    return zeile.sliced(6);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Exportieren)
@@ -86,6 +102,11 @@ private slots:
     void csvFeld();
     void csvTextFeld_data();
     void csvTextFeld();
+    void textfeldAlsBytes_data();
+    void textfeldAlsBytes();
+    void textfeldAlsBytesJedesByte();
+    void betragAlsBytes_data();
+    void betragAlsBytes();
     void csvZeile_data();
     void csvZeile();
     void journalZeilenUndEmpfaenger_data();
@@ -179,6 +200,66 @@ void ExportTest::csvTextFeld()
 {
     QFETCH(QString, text);
     QTEST(selvar::csvTextFeld(text), "erwartet");
+}
+
+void ExportTest::textfeldAlsBytes_data()
+{
+    QTest::addColumn<QByteArray>("feld");
+
+    QTest::newRow("leer") << QByteArray();
+    QTest::newRow("nur blanks") << QByteArray(BeschreibungBreite, ' ');
+    QTest::newRow("nur nullen") << QByteArray(BeschreibungBreite, '\0');
+    QTest::newRow("text, dann blanks") << QByteArray("Honorar").leftJustified(BeschreibungBreite, ' ');
+    QTest::newRow("blanks und nullen gemischt") << QByteArray("Honorar \0 \0\0  \0 \0 \0 \0 \0", 24);
+    QTest::newRow("blanks innen") << QByteArray("a        b        ");
+    QTest::newRow("null innen und am anfang") << QByteArray("\0a\0b", 4);
+    QTest::newRow("null vor einer formel") << QByteArray("\0=1", 3);
+    QTest::newRow("datum") << QByteArray("03.01.2024");
+    QTest::newRow("anfuehrungszeichen") << QByteArray("Notiz \"wichtig\"   ");
+    QTest::newRow("nur ein anfuehrungszeichen") << QByteArray("\"");
+    QTest::newRow("semikolon") << QByteArray("Papier; Toner");
+    QTest::newRow("zeilenumbruch") << QByteArray("Honorar\r\nKunde Meier");
+    QTest::newRow("formel mit semikolon") << QByteArray("=SUMME(1;2)");
+    QTest::newRow("minus") << QByteArray("-1.1.24");
+    QTest::newRow("cr am anfang") << QByteArray("\r=1");
+    QTest::newRow("windows-1252") << QByteArray("M\xfcller \x80 \x81 \x9f \xa0 \xff");
+    QTest::newRow("ganz voll") << QByteArray(BeschreibungBreite, '\x80');
+}
+
+void ExportTest::textfeldAlsBytes()
+{
+    QFETCH(QByteArray, feld);
+    QCOMPARE(textfeldBytes(feld), textfeldUeberDenText(feld));
+}
+
+// Every byte at a field's start, within it and before its padding.
+void ExportTest::textfeldAlsBytesJedesByte()
+{
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        for (const QByteArray &feld : {QByteArray(&byte, 1) + "x", "x" + QByteArray(&byte, 1) + "y",
+                                       ("ab" + QByteArray(&byte, 1)).leftJustified(DatumBreite, ' ')}) {
+            if (textfeldBytes(feld) != textfeldUeberDenText(feld))
+                QFAIL(qPrintable(u"byte %1 in %2"_qs.arg(b).arg(QString::fromLatin1(feld.toHex()))));
+        }
+    }
+}
+
+void ExportTest::betragAlsBytes_data()
+{
+    QTest::addColumn<qint64>("zehntausendstel");
+    for (const qint64 z : {qint64(0), qint64(1), qint64(-1), qint64(10), qint64(100), qint64(5000), qint64(-10000),
+                           qint64(12340), qint64(12345678901), qint64(-899900), Groesster, Kleinster, Kleinster + 1})
+        QTest::addRow("%lld", static_cast<long long>(z)) << z;
+}
+
+void ExportTest::betragAlsBytes()
+{
+    QFETCH(qint64, zehntausendstel);
+    const Geld betrag = Geld::ausZehntausendsteln(zehntausendstel);
+    QByteArray zeile("davor;");
+    csvBetragAnhaengen(zeile, betrag);
+    QCOMPARE(zeile, "davor;" + csvBetragMitVorzeichen(betrag).toUtf8());
 }
 
 void ExportTest::csvZeile_data()

@@ -173,6 +173,9 @@ private slots:
     void nichtZuLesen();
     void nebenDerEchtenDatei();
     void lesefehlerImProtokoll();
+    void kennungInDerMitte_data();
+    void kennungInDerMitte();
+    void langeGeschichte();
     void zeitpunktLesen_data();
     void zeitpunktLesen();
     void standZumZeitpunkt_data();
@@ -205,24 +208,40 @@ void HistoryTest::verlaufZeit()
 }
 
 // The history's own formatting of a moment against Qt's, over four
-// centuries, moments before 1970 and zones of half hours and of seconds.
+// centuries, moments before 1970 and zones of half hours and of seconds;
+// each zone's moments asked of one Verlaufszeit, far apart, back and forth,
+// and each quarter of an hour, and a millisecond before, through days its
+// clocks change.
 void HistoryTest::verlaufZeitWieQt()
 {
+    const auto wieQt = [](std::int64_t zeitMs, const QTimeZone &zone) {
+        const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone);
+        const int versatz = std::abs(zeit.offsetFromUtc()) / 60;
+        return zeit.toString(u"yyyy-MM-dd'T'HH:mm:ss"_qs) + (zeit.offsetFromUtc() < 0 ? u'-' : u'+')
+             + QStringLiteral("%1:%2")
+                   .arg(versatz / 60, 2, 10, QLatin1Char('0'))
+                   .arg(versatz % 60, 2, 10, QLatin1Char('0'));
+    };
+    std::vector<std::int64_t> momente;
+    for (std::int64_t ms = -11'000'000'000'000; ms < 7'000'000'000'000; ms += 987'654'321'987)
+        momente.insert(momente.end(), {ms, ms + 999, ms - 1});
+    constexpr std::int64_t Viertelstunde = 15 * 60 * 1000;
+    for (const QDate tag : {QDate(2026, 3, 28), QDate(2026, 10, 24), QDate(1980, 4, 5), QDate(2100, 10, 30)}) {
+        const std::int64_t ab = QDateTime(tag, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+        for (std::int64_t viertel = 0; viertel < 3 * 96; ++viertel)
+            momente.insert(momente.end(), {ab + viertel * Viertelstunde - 1, ab + viertel * Viertelstunde});
+    }
+    momente.insert(momente.end(), momente.rbegin(), momente.rend());
     for (const QByteArray &name :
          {QByteArray("Europe/Berlin"), QByteArray("Asia/Kolkata"), QByteArray("America/St_Johns"), QByteArray("UTC")}) {
         const QTimeZone zone(name);
         QVERIFY(zone.isValid());
-        for (std::int64_t ms = -11'000'000'000'000; ms < 7'000'000'000'000; ms += 987'654'321'987) {
-            for (const std::int64_t zeitMs : {ms, ms + 999, ms - 1}) {
-                const QDateTime zeit = QDateTime::fromMSecsSinceEpoch(zeitMs, zone);
-                const int versatz = std::abs(zeit.offsetFromUtc()) / 60;
-                const QString erwartet = zeit.toString(u"yyyy-MM-dd'T'HH:mm:ss"_qs)
-                                       + (zeit.offsetFromUtc() < 0 ? u'-' : u'+')
-                                       + QStringLiteral("%1:%2")
-                                             .arg(versatz / 60, 2, 10, QLatin1Char('0'))
-                                             .arg(versatz % 60, 2, 10, QLatin1Char('0'));
-                QCOMPARE(selvar::verlaufZeit(zeitMs, zone), erwartet);
-            }
+        Verlaufszeit zeit(zone);
+        for (const std::int64_t zeitMs : momente) {
+            QByteArray text("davor");
+            zeit.anhaengen(text, zeitMs);
+            QCOMPARE(QString::fromLatin1(text.sliced(5)), wieQt(zeitMs, zone));
+            QCOMPARE(selvar::verlaufZeit(zeitMs, zone), wieQt(zeitMs, zone));
         }
     }
 }
@@ -477,6 +496,68 @@ void HistoryTest::lesefehlerImProtokoll()
     const qsizetype gespeicherte = csv.text.count(u";geändert;"_qs.toUtf8());
     QCOMPARE_GT(gespeicherte, Speicherungen / 2);
     QCOMPARE_LT(gespeicherte, Speicherungen);
+}
+
+void HistoryTest::kennungInDerMitte_data()
+{
+    QTest::addColumn<bool>("eigene");
+    QTest::newRow("die des kassenbuchs") << true;
+    QTest::newRow("die einer anderen datei im ordner") << false;
+}
+
+// A long log that recorded an identity only far from its first and its last
+// bytes, where a quick look does not find it: the history of a log that
+// follows another file of the folder is refused before anything is written.
+void HistoryTest::kennungInDerMitte()
+{
+    QFETCH(bool, eigene);
+    std::vector<std::vector<Eintrag>> vorgaenge{zur(um(1, 9, 0), ausgangsstand(A))};
+    QByteArray stand = A;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray neu = i % 2 == 0 ? A2 : A;
+        vorgaenge.push_back(zur(um(2, 9, 0) + i, {gespeichert(stand, 1, neu)}));
+        stand = neu;
+    }
+    QByteArray log = protokoll(vorgaenge);
+    const Ablage ablage(log, stand);
+    const QString andere = ablage.ordner.filePath(u"2026.SLV"_qs);
+    QVERIFY(dateiSchreiben(andere, stand));
+    // A write of the identity alone after entry 1000, as a first store writes one.
+    const qsizetype nach = eintragStelle(log, 1001).first;
+    QVERIFY(nach > 1 << 20 && log.size() - nach > 1 << 20);
+    log.insert(nach, QByteArray(qsizetype(schreibkopfStelle(nach) - nach), '\0')
+                         + schreibkopf({}, 0, dateiKennung(eigene ? ablage.kassenbuch : andere)));
+    QVERIFY(dateiSchreiben(protokollPfad(ablage.kassenbuch), log));
+
+    const Ablage::Ergebnis ergebnis = ablage.verlauf();
+
+    QCOMPARE(ergebnis.text.count(u";geändert;"_qs.toUtf8()), eigene ? 2000 : 0);
+    QCOMPARE(ergebnis.text.isEmpty(), !eigene);
+    QCOMPARE(ergebnis.fehler.contains(u"hat noch kein eigenes Änderungsprotokoll"), !eigene);
+}
+
+// A history of several megabytes, handed on in pieces: the lines of every
+// entry in order, each as verlaufZeile gives it alone.
+void HistoryTest::langeGeschichte()
+{
+    const QByteArray lang = rohSatz("07.01.2024", -12345, QByteArray(BeschreibungBreite - 1, 'x') + '"');
+    std::vector<std::vector<Eintrag>> vorgaenge{zur(um(1, 9, 0), ausgangsstand(A + lang))};
+    QByteArray stand = A + lang;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray neu = i % 2 == 0 ? A2 : lang;
+        vorgaenge.push_back(zur(um(2, 9, 0) + std::int64_t(i) * 3'600'000, {gespeichert(stand, 2, neu)}));
+        stand = A + neu;
+    }
+    const QByteArray log = protokoll(vorgaenge);
+    const Ablage ablage(log, stand);
+    QStringList zeilen{VerlaufKopf};
+    protokollLesen(log, [&](const Eintrag &e) { zeilen.append(selvar::verlaufZeile(e, Berlin)); });
+
+    const Ablage::Ergebnis ergebnis = ablage.verlauf();
+
+    QCOMPARE(ergebnis.fehler, QString());
+    QCOMPARE_GT(ergebnis.text.size(), 2 << 20);
+    QCOMPARE(ergebnis.text, csvText(zeilen));
 }
 
 void HistoryTest::zeitpunktLesen_data()

@@ -520,6 +520,9 @@ private slots:
     void ausgangsstandEinerDatei();
     void kennung_data();
     void kennung();
+    void schreibkennungIrgendwo_data();
+    void schreibkennungIrgendwo();
+    void findenUeberStueckgrenzen();
     void tagesabschluesse_data();
     void tagesabschluesse();
     void artText_data();
@@ -1407,6 +1410,76 @@ void ChangeLogTest::kennung()
     QFETCH(QByteArray, anfang);
     QFETCH(bool, kennung);
     QCOMPARE(protokollKennung(anfang), kennung);
+}
+
+void ChangeLogTest::schreibkennungIrgendwo_data()
+{
+    QTest::addColumn<qint64>("stelle"); // of the mark in three blocks' bytes; -1: none
+    QTest::addColumn<qint64>("loch");   // a hole that long before the last block
+    QTest::addColumn<QByteArray>("marke");
+
+    const QByteArray marke("VORGANG1");
+    QTest::newRow("keine") << -1ll << 0ll << marke;
+    QTest::newRow("am anfang") << 0ll << 0ll << marke;
+    QTest::newRow("am ende") << 3 * qint64(ProtokollBlockLaenge) - 8 << 0ll << marke;
+    QTest::newRow("nach einem loch von 1 GiB") << 3 * qint64(ProtokollBlockLaenge) - 8 << (1ll << 30) << marke;
+    QTest::newRow("nur ihr anfang, am ende") << 3 * qint64(ProtokollBlockLaenge) - 7 << 0ll << marke.first(7);
+    QTest::newRow("eine andere") << 100ll << 0ll << QByteArray("VORGANG2");
+}
+
+// The mark of a write header found in a log's file, past a hole, which
+// costs no reads, and in its bytes in memory.
+void ChangeLogTest::schreibkennungIrgendwo()
+{
+    QFETCH(qint64, stelle);
+    QFETCH(qint64, loch);
+    QFETCH(QByteArray, marke);
+    QByteArray bytes(3 * ProtokollBlockLaenge, 'x');
+    if (stelle >= 0)
+        bytes.replace(qsizetype(stelle), marke.size(), marke);
+    QTemporaryFile datei;
+    const qsizetype zuletzt = 2 * ProtokollBlockLaenge;
+    QVERIFY(datei.open() && datei.write(bytes.first(zuletzt)) == zuletzt && datei.resize(zuletzt + loch)
+            && datei.seek(zuletzt + loch) && datei.write(bytes.sliced(zuletzt)) == ProtokollBlockLaenge
+            && datei.flush());
+    Lesezaehler system;
+    Deskriptorquelle quelle(system, datei.handle(), bytes.size() + loch);
+
+    QCOMPARE(selvar::schreibkennungIrgendwo(quelle), stelle >= 0 && marke == "VORGANG1");
+    QCOMPARE_LE(system.gelesen, bytes.size() + 2 * ProtokollBlockLaenge);
+    Protokollbytes imSpeicher(bytes);
+    QCOMPARE(selvar::schreibkennungIrgendwo(imSpeicher), stelle >= 0 && marke == "VORGANG1");
+}
+
+// Bytes searched for in a file, read in pieces, wherever they begin: around
+// every multiple of 4 KiB, where the edges of the pieces lie, and at the end.
+void ChangeLogTest::findenUeberStueckgrenzen()
+{
+    // The file's bytes in memory, read as a file is read.
+    struct Speicherquelle : Dateiquelle {
+        explicit Speicherquelle(QByteArray b) : Dateiquelle(b.size()), bytes(std::move(b)) {}
+        std::size_t lesen(std::int64_t ab, char *ziel, std::size_t laenge) override
+        {
+            const auto n = std::size_t(std::clamp<std::int64_t>(bytes.size() - ab, 0, std::int64_t(laenge)));
+            std::memcpy(ziel, bytes.constData() + ab, n);
+            return n;
+        }
+        std::int64_t datenAb(std::int64_t ab) override { return ab; }
+        QByteArray bytes;
+    };
+    const QByteArray muster("VORGANG1");
+    const QByteArray leer(4 * 65536 + 4096, 'x');
+    std::vector<qsizetype> stellen{leer.size() - muster.size()};
+    for (qsizetype vielfaches = 4096; vielfaches < leer.size(); vielfaches += 4096)
+        for (qsizetype stelle = vielfaches - 64; stelle <= vielfaches + 64 && stelle + 8 <= leer.size(); ++stelle)
+            stellen.push_back(stelle);
+    for (const qsizetype stelle : stellen) {
+        Speicherquelle quelle(QByteArray(leer).replace(stelle, muster.size(), muster));
+        if (quelle.finden(muster, 0) != stelle)
+            QFAIL(qPrintable(u"not found at %1"_qs.arg(stelle)));
+    }
+    Speicherquelle ohne(leer);
+    QCOMPARE(ohne.finden(muster, 0), leer.size());
 }
 
 // A day's close is an entry that changes no record: it reads back as the

@@ -1,0 +1,427 @@
+/* The floor of `selvar --protokoll KASSENBUCH`, in plain C: the change log
+ * KASSENBUCH.protokoll read from its start to its end with read(2), its
+ * chain checked as the program's reader checks it (store/change_log.h), and
+ * the same CSV written to standard output (export/history_csv.h):
+ *
+ *   - the log's header, byte for byte;
+ *   - every entry: its three lengths, its SHA-256 (libcrypto's EVP, as the
+ *     program hashes) over the previous hash and its bytes, its running
+ *     number, its kind and the zeros after it, the count of entries of its
+ *     write that follow, its record number, what its kind allows of its old
+ *     and new bytes, and the ledger's state replayed from the first entry
+ *     on: the old bytes must be the state's at the record, a change of
+ *     length only at the state's last record, the length after as the
+ *     entry says;
+ *   - a write's lines only once its last entry is read;
+ *   - a whole closing mark, with the chain's hash at its place.
+ *
+ * That is what the logs of bench/history_bench.cpp hold (the starting state
+ * as one write of an entry per record, then stores of whole records, a
+ * closing mark at the end). Anything else, which the program judges too
+ * (write headers, days closed, marks torn by a crash, writes cut short,
+ * zeros after the last entry, times outside the years 1000 to 9999), this
+ * program does not handle: it says so on standard error and exits with 2,
+ * as it does where the chain breaks. Times are local as the C library
+ * gives them (TZ).
+ *
+ *   plain_history KASSENBUCH > verlauf.csv
+ */
+
+/* For tm_gmtoff and localtime_r. */
+#define _DEFAULT_SOURCE
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+enum {
+    KopfLaenge = 64,
+    EintragKopf = 48,
+    SummeLaenge = 32,
+    MarkeLaenge = 40,
+    SatzLaenge = 1018,
+    DatumBreite = 10,
+    BeschreibungAb = 18,
+    GroessterSatz = 32767,
+    GroessterEintrag = EintragKopf + 2 * SatzLaenge + SummeLaenge,
+    /* Two descriptions of three bytes a character, and the rest. */
+    GroessteZeile = 8192,
+    Lesepuffer = 1 << 20,
+    Ausgabeschwelle = 1 << 18,
+};
+
+static const char *const Arten[] = {
+    "Ausgangsstand", "angefügt", "geändert", "außerhalb angefügt", "außerhalb geändert", "außerhalb entfernt",
+};
+
+/* The characters of the bytes 0x80 to 0x9F in Windows-1252; the rest is Latin-1. */
+static const uint16_t Obere[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+static void aufgeben(const char *was, long long nr)
+{
+    fprintf(stderr, "plain_history: %s (entry %lld)\n", was, nr);
+    exit(2);
+}
+
+static void *speicher(void *alt, size_t laenge)
+{
+    void *neu = realloc(alt, laenge);
+    if (!neu)
+        aufgeben("out of memory", 0);
+    return neu;
+}
+
+static uint32_t u32(const unsigned char *d)
+{
+    return (uint32_t)d[0] | (uint32_t)d[1] << 8 | (uint32_t)d[2] << 16 | (uint32_t)d[3] << 24;
+}
+
+static int64_t i64(const unsigned char *d)
+{
+    return (int64_t)((uint64_t)u32(d) | (uint64_t)u32(d + 4) << 32);
+}
+
+/* The log's bytes, read ahead into one buffer: d[ab] up to d[bis] are there. */
+static int fd;
+static unsigned char lese[Lesepuffer];
+static size_t ab, bis;
+static int dateiEnde;
+
+/* At least n bytes from d[ab] on, fewer only at the file's end: how many. */
+static size_t bereit(size_t n)
+{
+    if (bis - ab < n && !dateiEnde) {
+        memmove(lese, lese + ab, bis - ab);
+        bis -= ab;
+        ab = 0;
+        while (bis < n && !dateiEnde) {
+            const ssize_t r = read(fd, lese + bis, sizeof lese - bis);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                aufgeben(strerror(errno), 0);
+            dateiEnde = r == 0;
+            bis += (size_t)r;
+        }
+    }
+    return bis - ab < n ? bis - ab : n;
+}
+
+/* The CSV, written where it passes the threshold, up to the end of the
+ * last write ended; a line is put together at z. */
+static char *aus, *z;
+static size_t ausLaenge, ausPlatz, ausFertig;
+
+/* Room for the longest line at the end of the CSV, where z then points. */
+static void zeileBeginnen(void)
+{
+    if (ausLaenge + GroessteZeile > ausPlatz) {
+        ausPlatz = 2 * (ausLaenge + GroessteZeile);
+        aus = speicher(aus, ausPlatz);
+    }
+    z = aus + ausLaenge;
+}
+
+static void zeileBeenden(void)
+{
+    ausLaenge = (size_t)(z - aus);
+}
+
+static void schreiben(size_t bis_)
+{
+    for (size_t geschrieben = 0; geschrieben < bis_;) {
+        const ssize_t r = write(STDOUT_FILENO, aus + geschrieben, bis_ - geschrieben);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            aufgeben(strerror(errno), 0);
+        geschrieben += (size_t)r;
+    }
+    memmove(aus, aus + bis_, ausLaenge - bis_);
+    ausLaenge -= bis_;
+    ausFertig -= bis_;
+}
+
+static void text(const char *t, size_t n)
+{
+    memcpy(z, t, n);
+    z += n;
+}
+
+static void zahl(uint64_t wert)
+{
+    char ziffern[20];
+    int n = 0;
+    do
+        ziffern[n++] = (char)('0' + wert % 10);
+    while ((wert /= 10) != 0);
+    while (n > 0)
+        *z++ = ziffern[--n];
+}
+
+static void zweiZiffern(int wert)
+{
+    *z++ = (char)('0' + wert / 10);
+    *z++ = (char)('0' + wert % 10);
+}
+
+/* The moment in the local zone, ISO 8601 with the zone's offset. */
+static void zeit(int64_t ms, long long nr)
+{
+    const time_t sekunden = (time_t)(ms / 1000 - (ms % 1000 < 0));
+    struct tm t;
+    if (!localtime_r(&sekunden, &t) || t.tm_year + 1900 < 1000 || t.tm_year + 1900 > 9999)
+        aufgeben("a time this program does not handle", nr);
+    const long minuten = labs(t.tm_gmtoff) / 60;
+    zahl((uint64_t)t.tm_year + 1900);
+    *z++ = '-';
+    zweiZiffern(t.tm_mon + 1);
+    *z++ = '-';
+    zweiZiffern(t.tm_mday);
+    *z++ = 'T';
+    zweiZiffern(t.tm_hour);
+    *z++ = ':';
+    zweiZiffern(t.tm_min);
+    *z++ = ':';
+    zweiZiffern(t.tm_sec);
+    *z++ = t.tm_gmtoff < 0 ? '-' : '+';
+    zweiZiffern((int)(minuten / 60));
+    *z++ = ':';
+    zweiZiffern((int)(minuten % 60));
+}
+
+/* A text field of a record: its padding gone, NUL as a blank, guarded
+ * against formulas, quoted where it needs it, in UTF-8. */
+static void textfeld(const unsigned char *d, size_t n)
+{
+    uint64_t acht;
+    while (n >= 8 && (memcpy(&acht, d + n - 8, 8), acht == 0x2020202020202020))
+        n -= 8;
+    while (n > 0 && (d[n - 1] == ' ' || d[n - 1] == 0))
+        --n;
+    if (n == 0)
+        return;
+    int quoten = 0;
+    for (size_t i = 0; i < n; ++i)
+        quoten |= d[i] == ';' || d[i] == '"' || d[i] == '\r' || d[i] == '\n';
+    if (quoten)
+        *z++ = '"';
+    if (d[0] != 0 && strchr("=+-@\t\r", d[0]))
+        *z++ = '\'';
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned c = d[i] >= 0x80 && d[i] < 0xA0 ? Obere[d[i] - 0x80] : d[i];
+        if (c == 0) {
+            *z++ = ' ';
+        } else if (c == '"') {
+            text("\"\"", 2);
+        } else if (c < 0x80) {
+            *z++ = (char)c;
+        } else if (c < 0x800) {
+            *z++ = (char)(0xC0 | c >> 6);
+            *z++ = (char)(0x80 | (c & 0x3F));
+        } else {
+            *z++ = (char)(0xE0 | c >> 12);
+            *z++ = (char)(0x80 | (c >> 6 & 0x3F));
+            *z++ = (char)(0x80 | (c & 0x3F));
+        }
+    }
+    if (quoten)
+        *z++ = '"';
+}
+
+/* An amount: its sign, the whole units, a comma, two to four decimals. */
+static void betrag(int64_t zehntausendstel)
+{
+    const uint64_t groesse = zehntausendstel < 0 ? 0 - (uint64_t)zehntausendstel : (uint64_t)zehntausendstel;
+    if (zehntausendstel < 0)
+        *z++ = '-';
+    zahl(groesse / 10000);
+    *z++ = ',';
+    char bruch[4];
+    int stellen = 4;
+    for (int i = 3, rest = (int)(groesse % 10000); i >= 0; --i, rest /= 10)
+        bruch[i] = (char)('0' + rest % 10);
+    while (stellen > 2 && bruch[stellen - 1] == '0')
+        --stellen;
+    text(bruch, (size_t)stellen);
+}
+
+/* Date, amount and description of a record's bytes, or of the part of one. */
+struct Felder {
+    const unsigned char *d;
+    size_t n;
+};
+
+static void datum(struct Felder f)
+{
+    textfeld(f.d, f.n < DatumBreite ? f.n : DatumBreite);
+}
+
+static void satzBetrag(struct Felder f)
+{
+    if (f.n >= BeschreibungAb)
+        betrag(i64(f.d + DatumBreite));
+}
+
+static void beschreibung(struct Felder f)
+{
+    if (f.n > BeschreibungAb)
+        textfeld(f.d + BeschreibungAb, f.n - BeschreibungAb);
+}
+
+static void zeile(long long nr, int64_t ms, int32_t satz, int art, struct Felder alt, struct Felder neu)
+{
+    zeileBeginnen();
+    zahl((uint64_t)nr);
+    *z++ = ';';
+    zeit(ms, nr);
+    *z++ = ';';
+    zahl((uint64_t)satz);
+    *z++ = ';';
+    text(Arten[art], strlen(Arten[art]));
+    *z++ = ';';
+    datum(alt);
+    *z++ = ';';
+    datum(neu);
+    *z++ = ';';
+    satzBetrag(alt);
+    *z++ = ';';
+    satzBetrag(neu);
+    *z++ = ';';
+    beschreibung(alt);
+    *z++ = ';';
+    beschreibung(neu);
+    text("\r\n", 2);
+    zeileBeenden();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fputs("usage: plain_history KASSENBUCH\n", stderr);
+        return 2;
+    }
+    char *pfad = speicher(NULL, strlen(argv[1]) + sizeof ".protokoll");
+    strcpy(pfad, argv[1]);
+    strcat(pfad, ".protokoll");
+    if ((fd = open(pfad, O_RDONLY | O_CLOEXEC)) < 0)
+        aufgeben(strerror(errno), 0);
+    /* SHA-256 alone needs none of the system's OpenSSL configuration. */
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, NULL);
+    EVP_MD *sha256 = EVP_MD_fetch(NULL, "SHA256", NULL);
+    EVP_MD_CTX *kontext = EVP_MD_CTX_new();
+    if (!sha256 || !kontext)
+        aufgeben("no SHA-256", 0);
+
+    /* The header: the mark, version 1, zeros, the hash of those 32 bytes. */
+    unsigned char summe[SummeLaenge], soll[KopfLaenge] = "SLVPROT1\1";
+    unsigned int summenLaenge = 0;
+    EVP_Digest(soll, 32, soll + 32, &summenLaenge, sha256, NULL);
+    if (bereit(KopfLaenge) < KopfLaenge || memcmp(lese + ab, soll, KopfLaenge) != 0)
+        aufgeben("the header is not a log's", 0);
+    memcpy(summe, lese + ab + 32, SummeLaenge);
+    ab += KopfLaenge;
+    static const char Kopfzeile[] = "Nr;Zeit;Satz;Art;Datum alt;Datum neu;Betrag alt;Betrag neu;Beschreibung alt;"
+                                    "Beschreibung neu\r\n";
+    zeileBeginnen();
+    text(Kopfzeile, sizeof Kopfzeile - 1);
+    zeileBeenden();
+    ausFertig = ausLaenge;
+
+    /* The ledger as the entries so far leave it. */
+    size_t standLaenge = 0, standPlatz = 64 * SatzLaenge;
+    unsigned char *stand = speicher(NULL, standPlatz);
+    long long nr = 1;
+    int32_t folgen = -1; /* of the last entry of the write being read; -1 where none is */
+    for (;;) {
+        const size_t da = bereit(GroessterEintrag);
+        if (da == 0)
+            break;
+        const unsigned char *d = lese + ab;
+        if (folgen < 0 && da >= MarkeLaenge && memcmp(d, "SLVENDE1", 8) == 0) {
+            if (memcmp(d + 8, summe, SummeLaenge) != 0)
+                aufgeben("a closing mark of another chain", nr);
+            ab += MarkeLaenge;
+            continue;
+        }
+        if (da < EintragKopf)
+            aufgeben("bytes this program does not handle", nr);
+        const uint32_t laenge = u32(d), altAnzahl = u32(d + 40), neuAnzahl = u32(d + 44);
+        if (altAnzahl > SatzLaenge || neuAnzahl > SatzLaenge
+            || laenge != EintragKopf + altAnzahl + neuAnzahl + SummeLaenge || laenge > da)
+            aufgeben("bytes this program does not handle", nr);
+        unsigned char eigene[SummeLaenge];
+        if (EVP_DigestInit_ex2(kontext, sha256, NULL) != 1 || EVP_DigestUpdate(kontext, summe, SummeLaenge) != 1
+            || EVP_DigestUpdate(kontext, d, laenge - SummeLaenge) != 1
+            || EVP_DigestFinal_ex(kontext, eigene, &summenLaenge) != 1)
+            aufgeben("no SHA-256", nr);
+        if (memcmp(eigene, d + laenge - SummeLaenge, SummeLaenge) != 0)
+            aufgeben("the chain breaks", nr);
+
+        const int64_t eintragNr = i64(d + 4), ms = i64(d + 12), nachher = i64(d + 32);
+        const int32_t satz = (int32_t)u32(d + 20), eigeneFolgen = (int32_t)u32(d + 28);
+        const int art = d[24];
+        const struct Felder alt = {d + EintragKopf, altAnzahl}, neu = {d + EintragKopf + altAnzahl, neuAnzahl};
+        const size_t stelle = (size_t)(satz - 1) * SatzLaenge;
+        if (eintragNr != nr || art > 5 || d[25] || d[26] || d[27] || satz < 1 || satz > GroessterSatz
+            || (folgen >= 0 ? eigeneFolgen != folgen - 1 : eigeneFolgen < 0))
+            aufgeben("the chain breaks, or holds what this program does not handle", nr);
+        const int passt = art == 0 ? altAnzahl == 0 && neuAnzahl > 0 && stelle == standLaenge
+                        : art <= 2 ? neuAnzahl == SatzLaenge
+                        : art <= 4 ? neuAnzahl > 0
+                                   : neuAnzahl == 0 && altAnzahl > 0;
+        if (!passt)
+            aufgeben("the chain breaks", nr);
+        /* The old bytes are the state's; a change of length only at its end. */
+        size_t neueLaenge = standLaenge;
+        if (stelle > standLaenge) {
+            if (altAnzahl != 0)
+                aufgeben("the chain breaks", nr);
+        } else if (stelle + altAnzahl > standLaenge || memcmp(stand + stelle, alt.d, altAnzahl) != 0
+                   || (altAnzahl != neuAnzahl && stelle + altAnzahl != standLaenge)) {
+            aufgeben("the chain breaks", nr);
+        }
+        if (stelle + altAnzahl >= standLaenge)
+            neueLaenge = stelle + neuAnzahl;
+        if ((int64_t)neueLaenge != nachher)
+            aufgeben("the chain breaks", nr);
+        if (neueLaenge > standPlatz)
+            stand = speicher(stand, standPlatz = 2 * neueLaenge);
+        if (stelle > standLaenge)
+            memset(stand + standLaenge, 0, stelle - standLaenge);
+        memcpy(stand + stelle, neu.d, neuAnzahl);
+        standLaenge = neueLaenge;
+
+        zeile(nr, ms, satz, art, alt, neu);
+        memcpy(summe, eigene, SummeLaenge);
+        ab += laenge;
+        ++nr;
+        folgen = eigeneFolgen == 0 ? -1 : eigeneFolgen;
+        if (folgen < 0)
+            ausFertig = ausLaenge;
+        if (ausFertig >= Ausgabeschwelle)
+            schreiben(ausFertig);
+    }
+    if (folgen >= 0)
+        aufgeben("a write cut short, which this program does not handle", nr);
+    schreiben(ausLaenge);
+    free(stand);
+    free(aus);
+    free(pfad);
+    EVP_MD_CTX_free(kontext);
+    EVP_MD_free(sha256);
+    close(fd);
+    return 0;
+}
