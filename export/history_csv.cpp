@@ -73,7 +73,7 @@ void abschlussfelderAnhaengen(QByteArray &zeile, const Eintragsansicht &eintrag)
 
 void verlaufZeileAnhaengen(QByteArray &zeile, const Eintragsansicht &eintrag, Verlaufszeit &zeit)
 {
-    zahlAnhaengen(zeile, eintrag.nr);
+    zahlAnhaengen(zeile, std::uint64_t(eintrag.nr));
     zeile += ';';
     zeit.anhaengen(zeile, eintrag.zeitMs);
     zeile += ';';
@@ -81,7 +81,7 @@ void verlaufZeileAnhaengen(QByteArray &zeile, const Eintragsansicht &eintrag, Ve
         abschlussfelderAnhaengen(zeile, eintrag);
         return;
     }
-    zahlAnhaengen(zeile, eintrag.satz);
+    zahlAnhaengen(zeile, std::uint64_t(eintrag.satz));
     zeile += ';';
     zeile += artFeld(eintrag.art);
     zeile += ';';
