@@ -28,12 +28,13 @@ QFont schrift(const QString &familie, double punkte, bool fett)
 } // namespace
 
 Schrift::Schrift(const QString &familie, double punkte, bool fett, QPaintDevice *geraet)
-    : font(schrift(familie, punkte, fett)), masse(font, geraet)
+    : font(schrift(familie, punkte, fett)), masse(font, geraet), glyphen(QRawFont::fromFont(QFont(font, geraet)))
 {
     static_assert(Zahlzeichen.size() <= std::tuple_size_v<decltype(zeichenBreiten)>);
+    const QList<quint32> indizes = glyphen.glyphIndexesForString(Zahlzeichen.toString());
     for (qsizetype i = 0; i < Zahlzeichen.size(); ++i) {
         zeichenBreiten[std::size_t(i)] = masse.horizontalAdvance(Zahlzeichen[i]);
-        zahlzeichen = std::max(zahlzeichen, zeichenBreiten[std::size_t(i)]);
+        zeichenGlyphen[std::size_t(i)] = indizes.value(i);
     }
     for (std::size_t c = 0; c < latinBreiten.size(); ++c)
         latinBreiten[c] = masse.horizontalAdvance(QChar(char16_t(c)));
@@ -52,16 +53,27 @@ bool Schrift::passtSicher(QStringView text, double breite) const
     return summe <= breite * Spielraum;
 }
 
-double Schrift::zahlBreite(QStringView zahl) const
+std::optional<Zahlglyphen> Schrift::zahlGlyphen(QStringView zahl) const
 {
-    double breite = 0;
+    QList<quint32> indizes;
+    QList<QPointF> orte;
+    indizes.reserve(zahl.size());
+    orte.reserve(zahl.size());
+    double x = 0;
     for (const QChar c : zahl) {
         const qsizetype i = Zahlzeichen.indexOf(c);
-        if (i < 0)
-            return -1;
-        breite += zeichenBreiten[std::size_t(i)];
+        if (i < 0 || zeichenGlyphen[std::size_t(i)] == 0)
+            return std::nullopt;
+        indizes.append(zeichenGlyphen[std::size_t(i)]);
+        orte.append(QPointF(x, 0));
+        x += zeichenBreiten[std::size_t(i)];
     }
-    return breite;
+    Zahlglyphen ergebnis;
+    ergebnis.lauf.setRawFont(glyphen);
+    ergebnis.lauf.setGlyphIndexes(indizes);
+    ergebnis.lauf.setPositions(orte);
+    ergebnis.breite = x;
+    return ergebnis;
 }
 
 Seitenmaler::Seitenmaler(QPdfWriter &schreiber, QPainter *maler, std::function<void(int)> seiteAnfangen)
@@ -111,11 +123,13 @@ void Seitenmaler::ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment 
 void Seitenmaler::zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe,
                        Qt::Alignment ausrichtung)
 {
-    const double breite = f.zahlBreite(inhalt);
-    if (breite >= 0 && breite <= box.width())
-        zeichnen(f.font, f.masse, box, ausrichtung, inhalt, farbe, breite);
-    else
+    const std::optional<Zahlglyphen> glyphen = f.zahlGlyphen(inhalt);
+    if (!glyphen || glyphen->breite > box.width()) {
         ungekuerzt(f, box, ausrichtung, inhalt, farbe);
+        return;
+    }
+    maler_->setPen(farbe);
+    maler_->drawGlyphRun(ursprung(f.masse, box, ausrichtung, glyphen->breite), glyphen->lauf);
 }
 
 void Seitenmaler::summe(const Schrift &f, const QRectF &box, Geld betrag)
@@ -123,21 +137,27 @@ void Seitenmaler::summe(const Schrift &f, const QRectF &box, Geld betrag)
     zahl(f, box, berichtsSumme(betrag), betrag.vorzeichen() < 0 ? Negativ : QColor(Qt::black));
 }
 
-// One line in the box, centred in its height, drawn from its baseline: text
-// is laid out once per call, which is what the report's time goes into.
+QPointF Seitenmaler::ursprung(const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung, double breite)
+{
+    double x = box.left();
+    if (ausrichtung & Qt::AlignRight)
+        x = box.right() - breite;
+    else if (ausrichtung & Qt::AlignHCenter)
+        x = box.center().x() - breite / 2;
+    return QPointF(x, box.center().y() + (masse.ascent() - masse.descent()) / 2);
+}
+
+// One line in the box, centred in its height, drawn from its baseline: Qt
+// lays the text out anew at every call, the dearest step of a cell, which
+// numbers skip (zahl).
 void Seitenmaler::zeichnen(const QFont &f, const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung,
                            const QString &inhalt, const QColor &farbe, double breite)
 {
     maler_->setFont(f);
     maler_->setPen(farbe);
-    double x = box.left();
-    if (ausrichtung & (Qt::AlignRight | Qt::AlignHCenter)) {
-        if (breite < 0)
-            breite = masse.horizontalAdvance(inhalt);
-        x = ausrichtung & Qt::AlignRight ? box.right() - breite : box.center().x() - breite / 2;
-    }
-    const double grundlinie = box.center().y() + (masse.ascent() - masse.descent()) / 2;
-    maler_->drawText(QPointF(x, grundlinie), inhalt);
+    if (breite < 0 && (ausrichtung & (Qt::AlignRight | Qt::AlignHCenter)))
+        breite = masse.horizontalAdvance(inhalt);
+    maler_->drawText(ursprung(masse, box, ausrichtung, breite), inhalt);
 }
 
 void Seitenmaler::linie(double y, const QColor &farbe, double von, double bis)

@@ -14,12 +14,15 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace selvar {
 
@@ -42,13 +45,21 @@ struct Spalte {
     Qt::Alignment ausrichtung;
 };
 
+// A number, a sum or a date as the glyphs of its characters, each placed
+// by the advances of those before it from the origin on the baseline.
+struct Zahlglyphen {
+    QGlyphRun lauf;
+    double breite = 0;
+};
+
 // A font with its measures on the PDF, made once: tens of thousands of
 // cells are measured with it.
 struct Schrift {
     Schrift(const QString &familie, double punkte, bool fett, QPaintDevice *geraet);
-    // The width of a number, a sum or a date from the advances of its
-    // characters, without laying it out; -1 for another text.
-    double zahlBreite(QStringView zahl) const;
+    // A number, a sum or a date laid out from the advances of its
+    // characters, as shaping lays it out, without shaping it; nullopt for
+    // another text.
+    std::optional<Zahlglyphen> zahlGlyphen(QStringView zahl) const;
     // Whether a text of Latin-1 characters fits in breite by the advances of
     // its characters, with room for what kerning may add; false where that
     // does not tell, so that it is measured.
@@ -56,9 +67,10 @@ struct Schrift {
 
     QFont font;
     QFontMetricsF masse;
-    double zahlzeichen = 0;                  // the widest character of a number or a sum
-    std::array<double, 16> zeichenBreiten{}; // of the characters of Zahlzeichen
-    std::array<double, 256> latinBreiten{};  // of the Latin-1 characters
+    QRawFont glyphen;                         // the font's face at its size on the PDF
+    std::array<double, 16> zeichenBreiten{};  // of the characters of Zahlzeichen
+    std::array<quint32, 16> zeichenGlyphen{}; // 0 where the face has none
+    std::array<double, 256> latinBreiten{};   // of the Latin-1 characters
 };
 
 class Seitenmaler {
@@ -81,7 +93,8 @@ public:
     // gets smaller.
     void ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
                     const QColor &farbe = Qt::black);
-    // A number, right-aligned, or a date: never laid out to be measured.
+    // A number, right-aligned, or a date: never laid out, but drawn from the
+    // glyphs and advances of its characters.
     void zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe = Qt::black,
               Qt::Alignment ausrichtung = Qt::AlignRight);
     // A sum, red below zero.
@@ -106,6 +119,9 @@ public:
     const Schrift fest; // a hash's digits, each as wide as the others
 
 private:
+    // Where a line of that width starts on the baseline, centred in the
+    // box's height.
+    static QPointF ursprung(const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung, double breite);
     // breite: the text's width where known, for a line not aligned left.
     void zeichnen(const QFont &f, const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung,
                   const QString &inhalt, const QColor &farbe, double breite = -1);

@@ -1,0 +1,92 @@
+// The painter's shortcuts past Qt's text layout, held against the layout
+// itself on the PDF's fonts: a number drawn from the advances of its
+// characters must stand where shaping would put its glyphs.
+
+#include "report/page_painter.h"
+
+#include <QBuffer>
+#include <QTest>
+#include <QTextLayout>
+
+using namespace selvar;
+
+namespace {
+
+// Every pair of the characters of numbers, sums and dates side by side.
+QString allePaare()
+{
+    const QString zeichen = u"0123456789.,- €"_qs;
+    QString paare;
+    for (const QChar a : zeichen)
+        for (const QChar b : zeichen)
+            paare += QString(a) + b;
+    return paare;
+}
+
+// Empty where the glyphs and the positions are those Qt's layout gives the
+// text in the font on that device, else what deviates.
+QString wieGesetzt(const Schrift &schrift, const QPaintDevice &geraet, const QString &text)
+{
+    const std::optional<Zahlglyphen> glyphen = schrift.zahlGlyphen(text);
+    if (!glyphen)
+        return u"keine Glyphen"_qs;
+    QTextLayout layout(text, schrift.font, &geraet);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> laeufe = layout.glyphRuns();
+    if (laeufe.size() != 1)
+        return u"%1 Glyphenfolgen"_qs.arg(laeufe.size());
+    const QGlyphRun &gesetzt = laeufe.front();
+    if (gesetzt.rawFont() != glyphen->lauf.rawFont())
+        return u"andere Schrift: "_qs + gesetzt.rawFont().familyName();
+    if (gesetzt.glyphIndexes() != glyphen->lauf.glyphIndexes())
+        return u"andere Glyphen"_qs;
+    const QList<QPointF> orte = gesetzt.positions();
+    const double anfang = orte.front().x();
+    for (qsizetype i = 0; i < orte.size(); ++i)
+        if (orte[i].x() - anfang != glyphen->lauf.positions()[i].x())
+            return u"Zeichen %1 steht bei %2 statt %3"_qs.arg(i)
+                .arg(orte[i].x() - anfang)
+                .arg(glyphen->lauf.positions()[i].x());
+    const double breite = layout.lineAt(0).horizontalAdvance();
+    if (breite != glyphen->breite)
+        return u"Breite %1 statt %2"_qs.arg(glyphen->breite).arg(breite);
+    return QString();
+}
+
+} // namespace
+
+class PainterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void zahlWieGesetzt_data();
+    void zahlWieGesetzt();
+
+private:
+    QBuffer ziel_;
+};
+
+void PainterTest::zahlWieGesetzt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("alle Paare") << allePaare();
+    QTest::newRow("Summe") << u"-1.234.567,89 €"_qs;
+    QTest::newRow("Betrag") << u"12.345,6789"_qs;
+    QTest::newRow("Datum") << u"31.12.2024"_qs;
+    QTest::newRow("Nummer") << u"32767"_qs;
+}
+
+void PainterTest::zahlWieGesetzt()
+{
+    QFETCH(QString, text);
+    QPdfWriter schreiber(&ziel_);
+    schreiber.setResolution(Aufloesung);
+    const Seitenmaler maler(schreiber, nullptr, [](int) {});
+    for (const Schrift *schrift : {&maler.klein, &maler.kleinFett, &maler.tabelle, &maler.tabelleFett, &maler.normal,
+                                   &maler.gross, &maler.titel, &maler.fest})
+        QCOMPARE(wieGesetzt(*schrift, schreiber, text), QString());
+}
+
+QTEST_MAIN(PainterTest)
+#include "painter_test.moc"
