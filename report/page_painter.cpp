@@ -53,6 +53,32 @@ bool Schrift::passtSicher(QStringView text, double breite) const
     return summe <= breite * Spielraum;
 }
 
+QString Schrift::gekuerzt(const QString &text, double breite) const
+{
+    // Only a beginning twice as wide as the box by the advances of its
+    // characters is laid out where one is known: kerning takes far less than
+    // half of a line, so the cut falls well inside it and comes out as the
+    // whole text's. A long first line of a description (up to a thousand
+    // characters) is laid out in a few of them.
+    double summe = 0;
+    qsizetype ende = 0;
+    while (ende < text.size() && summe <= 2 * breite) {
+        const char16_t c = text[ende].unicode();
+        if (c >= latinBreiten.size() || c < u' ')
+            break;
+        summe += latinBreiten[c];
+        ++ende;
+    }
+    if (summe > 2 * breite && ende < text.size()) {
+        const QString kurz = masse.elidedText(text.left(ende), Qt::ElideRight, breite);
+        // The cut before the beginning's last character, whose advance
+        // may differ in the whole text by kerning with the next one.
+        if (kurz.endsWith(Ellipse) && kurz.size() - 1 <= ende - 2)
+            return kurz;
+    }
+    return masse.elidedText(text, Qt::ElideRight, breite);
+}
+
 std::optional<Zahlglyphen> Schrift::zahlGlyphen(QStringView zahl) const
 {
     QList<quint32> indizes;
@@ -103,8 +129,7 @@ void Seitenmaler::text(const Schrift &f, const QRectF &box, Qt::Alignment ausric
                        const QColor &farbe)
 {
     const bool passt = f.passtSicher(inhalt, box.width());
-    zeichnen(f.font, f.masse, box, ausrichtung,
-             passt ? inhalt : f.masse.elidedText(inhalt, Qt::ElideRight, box.width()), farbe);
+    zeichnen(f.font, f.masse, box, ausrichtung, passt ? inhalt : f.gekuerzt(inhalt, box.width()), farbe);
 }
 
 void Seitenmaler::ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,

@@ -64,6 +64,8 @@ struct Schrift {
     // its characters, with room for what kerning may add; false where that
     // does not tell, so that it is measured.
     bool passtSicher(QStringView text, double breite) const;
+    // The text cut with "…" to breite, as QFontMetricsF::elidedText cuts it.
+    QString gekuerzt(const QString &text, double breite) const;
 
     QFont font;
     QFontMetricsF masse;

@@ -1,6 +1,7 @@
 // The painter's shortcuts past Qt's text layout, held against the layout
 // itself on the PDF's fonts: a number drawn from the advances of its
-// characters must stand where shaping would put its glyphs.
+// characters must stand where shaping would put its glyphs, and a long text
+// cut from its beginning alone must be cut where the whole text would be.
 
 #include "report/page_painter.h"
 
@@ -62,6 +63,8 @@ class PainterTest : public QObject {
 private slots:
     void zahlWieGesetzt_data();
     void zahlWieGesetzt();
+    void gekuerztWieGanz_data();
+    void gekuerztWieGanz();
 
 private:
     QBuffer ziel_;
@@ -86,6 +89,32 @@ void PainterTest::zahlWieGesetzt()
     for (const Schrift *schrift : {&maler.klein, &maler.kleinFett, &maler.tabelle, &maler.tabelleFett, &maler.normal,
                                    &maler.gross, &maler.titel, &maler.fest})
         QCOMPARE(wieGesetzt(*schrift, schreiber, text), QString());
+}
+
+void PainterTest::gekuerztWieGanz_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("breite"); // mm
+    const QString lang = u"Anfang einer langen Zeile "_qs + QString(300, u'x');
+    QTest::newRow("lang") << lang << 65.0;
+    QTest::newRow("unterschnitten") << u"AVAWAYTaToVaWaYo"_qs.repeated(40) << 65.0;
+    QTest::newRow("Umlaute") << u"Müllerstraße, Größe "_qs.repeated(20) << 65.0;
+    QTest::newRow("Zeichen jenseits von Latin-1 vorn") << u"Ware – "_qs + lang << 65.0;
+    QTest::newRow("Zeichen jenseits von Latin-1 dahinter") << lang + u" „€“"_qs << 65.0;
+    QTest::newRow("knapp doppelt so breit") << u"Rechnung Nr. 4711, Bürobedarf"_qs.repeated(3) << 40.0;
+    QTest::newRow("schmaler als die Ellipse") << lang << 0.5;
+}
+
+void PainterTest::gekuerztWieGanz()
+{
+    QFETCH(QString, text);
+    QFETCH(double, breite);
+    QPdfWriter schreiber(&ziel_);
+    schreiber.setResolution(Aufloesung);
+    const Seitenmaler maler(schreiber, nullptr, [](int) {});
+    for (const Schrift *schrift : {&maler.klein, &maler.kleinFett, &maler.tabelle, &maler.normal, &maler.gross})
+        QCOMPARE(schrift->gekuerzt(text, maler.mm(breite)),
+                 schrift->masse.elidedText(text, Qt::ElideRight, maler.mm(breite)));
 }
 
 QTEST_MAIN(PainterTest)
