@@ -2,6 +2,8 @@
 
 #include "report/report_format.h"
 
+#include <QGlyphRun>
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,24 +83,17 @@ QString Schrift::gekuerzt(const QString &text, double breite) const
 
 std::optional<Zahlglyphen> Schrift::zahlGlyphen(QStringView zahl) const
 {
-    QList<quint32> indizes;
-    QList<QPointF> orte;
-    indizes.reserve(zahl.size());
-    orte.reserve(zahl.size());
-    double x = 0;
+    Zahlglyphen ergebnis;
+    ergebnis.glyphen.reserve(zahl.size());
+    ergebnis.orte.reserve(zahl.size());
     for (const QChar c : zahl) {
         const qsizetype i = Zahlzeichen.indexOf(c);
         if (i < 0 || zeichenGlyphen[std::size_t(i)] == 0)
             return std::nullopt;
-        indizes.append(zeichenGlyphen[std::size_t(i)]);
-        orte.append(QPointF(x, 0));
-        x += zeichenBreiten[std::size_t(i)];
+        ergebnis.glyphen.append(zeichenGlyphen[std::size_t(i)]);
+        ergebnis.orte.append(QPointF(ergebnis.breite, 0));
+        ergebnis.breite += zeichenBreiten[std::size_t(i)];
     }
-    Zahlglyphen ergebnis;
-    ergebnis.lauf.setRawFont(glyphen);
-    ergebnis.lauf.setGlyphIndexes(indizes);
-    ergebnis.lauf.setPositions(orte);
-    ergebnis.breite = x;
     return ergebnis;
 }
 
@@ -148,18 +143,48 @@ void Seitenmaler::ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment 
 void Seitenmaler::zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe,
                        Qt::Alignment ausrichtung)
 {
-    const std::optional<Zahlglyphen> glyphen = f.zahlGlyphen(inhalt);
-    if (!glyphen || glyphen->breite > box.width()) {
-        ungekuerzt(f, box, ausrichtung, inhalt, farbe);
-        return;
+    zahlen(f, {Zahlzelle{box, inhalt, farbe, ausrichtung}});
+}
+
+void Seitenmaler::zahlen(const Schrift &f, const std::vector<Zahlzelle> &zellen)
+{
+    struct Lauf {
+        QColor farbe;
+        Zahlglyphen glyphen;
+    };
+    std::vector<Lauf> laeufe;
+    for (const Zahlzelle &zelle : zellen) {
+        const std::optional<Zahlglyphen> glyphen = f.zahlGlyphen(zelle.inhalt);
+        if (!glyphen || glyphen->breite > zelle.box.width()) {
+            ungekuerzt(f, zelle.box, zelle.ausrichtung, zelle.inhalt, zelle.farbe);
+            continue;
+        }
+        auto lauf = std::find_if(laeufe.begin(), laeufe.end(), [&](const Lauf &l) { return l.farbe == zelle.farbe; });
+        if (lauf == laeufe.end())
+            lauf = laeufe.insert(laeufe.end(), Lauf{zelle.farbe, {}});
+        const QPointF anfang = ursprung(f.masse, zelle.box, zelle.ausrichtung, glyphen->breite);
+        lauf->glyphen.glyphen += glyphen->glyphen;
+        for (const QPointF &ort : glyphen->orte)
+            lauf->glyphen.orte.append(anfang + ort);
     }
-    maler_->setPen(farbe);
-    maler_->drawGlyphRun(ursprung(f.masse, box, ausrichtung, glyphen->breite), glyphen->lauf);
+    for (const Lauf &lauf : laeufe) {
+        QGlyphRun glyphen;
+        glyphen.setRawFont(f.glyphen);
+        glyphen.setGlyphIndexes(lauf.glyphen.glyphen);
+        glyphen.setPositions(lauf.glyphen.orte);
+        maler_->setPen(lauf.farbe);
+        maler_->drawGlyphRun(QPointF(), glyphen);
+    }
 }
 
 void Seitenmaler::summe(const Schrift &f, const QRectF &box, Geld betrag)
 {
-    zahl(f, box, berichtsSumme(betrag), betrag.vorzeichen() < 0 ? Negativ : QColor(Qt::black));
+    zahlen(f, {summenZelle(box, betrag)});
+}
+
+Zahlzelle Seitenmaler::summenZelle(const QRectF &box, Geld betrag)
+{
+    return Zahlzelle{box, berichtsSumme(betrag), betrag.vorzeichen() < 0 ? Negativ : QColor(Qt::black)};
 }
 
 QPointF Seitenmaler::ursprung(const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung, double breite)

@@ -14,15 +14,17 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGlyphRun>
+#include <QList>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointF>
 #include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace selvar {
 
@@ -48,8 +50,17 @@ struct Spalte {
 // A number, a sum or a date as the glyphs of its characters, each placed
 // by the advances of those before it from the origin on the baseline.
 struct Zahlglyphen {
-    QGlyphRun lauf;
+    QList<quint32> glyphen;
+    QList<QPointF> orte;
     double breite = 0;
+};
+
+// A number, a sum or a date in the cell of a row.
+struct Zahlzelle {
+    QRectF box;
+    QString inhalt;
+    QColor farbe = Qt::black;
+    Qt::Alignment ausrichtung = Qt::AlignRight;
 };
 
 // A font with its measures on the PDF, made once: tens of thousands of
@@ -99,8 +110,12 @@ public:
     // glyphs and advances of its characters.
     void zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe = Qt::black,
               Qt::Alignment ausrichtung = Qt::AlignRight);
+    // The numbers of a row: those of a colour are drawn as one run of
+    // glyphs, one text of the PDF instead of one per cell.
+    void zahlen(const Schrift &f, const std::vector<Zahlzelle> &zellen);
     // A sum, red below zero.
     void summe(const Schrift &f, const QRectF &box, Geld betrag);
+    static Zahlzelle summenZelle(const QRectF &box, Geld betrag);
     void linie(double y, const QColor &farbe = Qt::black, double von = 0, double bis = SeitenBreite);
     void flaeche(const QRectF &rechteck, const QColor &farbe);
 

@@ -239,14 +239,14 @@ private:
         if (index % 2 == 1)
             s_.flaeche(QRectF(0, y, mm(SeitenBreite), mm(SatzZeile)), Zebra);
         const Schrift &f = s_.klein;
-        s_.zahl(f, zelle(Nr, y), QString::number(satz.nummer));
-        s_.zahl(f, zelle(Datum, y), tagText(satz.datum), Qt::black, Qt::AlignLeft);
         s_.text(f, zelle(Text, y), Qt::AlignLeft, satz.mehrZeilen ? satz.ersteZeile + u' ' + Ellipse : satz.ersteZeile);
-        if (satz.betrag.vorzeichen() > 0)
-            s_.zahl(f, zelle(Einnahme, y), berichtsBetrag(satz.betrag));
-        else if (satz.betrag.vorzeichen() < 0)
-            s_.zahl(f, zelle(Ausgabe, y), berichtsBetrag(satz.betrag));
-        s_.summe(f, zelle(Laufend, y), satz.bestand);
+        std::vector<Zahlzelle> zahlen{{zelle(Nr, y), QString::number(satz.nummer)},
+                                      {zelle(Datum, y), tagText(satz.datum), Qt::black, Qt::AlignLeft}};
+        if (satz.betrag.vorzeichen() != 0)
+            zahlen.push_back(
+                {zelle(satz.betrag.vorzeichen() > 0 ? Einnahme : Ausgabe, y), berichtsBetrag(satz.betrag)});
+        zahlen.push_back(Seitenmaler::summenZelle(zelle(Laufend, y), satz.bestand));
+        s_.zahlen(f, zahlen);
         if (pruefung_.istKassenbuch && satz.tagImMinus)
             s_.text(f, s_.feld(BuchungsSpalten[Zeichen], y, mm(SatzZeile)), Qt::AlignHCenter, Minuszeichen, Negativ);
     }

@@ -39,17 +39,15 @@ QString wieGesetzt(const Schrift &schrift, const QPaintDevice &geraet, const QSt
     if (laeufe.size() != 1)
         return u"%1 Glyphenfolgen"_qs.arg(laeufe.size());
     const QGlyphRun &gesetzt = laeufe.front();
-    if (gesetzt.rawFont() != glyphen->lauf.rawFont())
+    if (gesetzt.rawFont() != schrift.glyphen)
         return u"andere Schrift: "_qs + gesetzt.rawFont().familyName();
-    if (gesetzt.glyphIndexes() != glyphen->lauf.glyphIndexes())
+    if (gesetzt.glyphIndexes() != glyphen->glyphen)
         return u"andere Glyphen"_qs;
     const QList<QPointF> orte = gesetzt.positions();
     const double anfang = orte.front().x();
     for (qsizetype i = 0; i < orte.size(); ++i)
-        if (orte[i].x() - anfang != glyphen->lauf.positions()[i].x())
-            return u"Zeichen %1 steht bei %2 statt %3"_qs.arg(i)
-                .arg(orte[i].x() - anfang)
-                .arg(glyphen->lauf.positions()[i].x());
+        if (orte[i].x() - anfang != glyphen->orte[i].x())
+            return u"Zeichen %1 steht bei %2 statt %3"_qs.arg(i).arg(orte[i].x() - anfang).arg(glyphen->orte[i].x());
     const double breite = layout.lineAt(0).horizontalAdvance();
     if (breite != glyphen->breite)
         return u"Breite %1 statt %2"_qs.arg(glyphen->breite).arg(breite);
