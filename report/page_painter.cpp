@@ -57,24 +57,26 @@ bool Schrift::passtSicher(QStringView text, double breite) const
 
 QString Schrift::gekuerzt(const QString &text, double breite) const
 {
-    // Only a beginning twice as wide as the box by the advances of its
-    // characters is laid out where one is known: kerning takes far less than
-    // half of a line, so the cut falls well inside it and comes out as the
-    // whole text's. A long first line of a description (up to a thousand
-    // characters) is laid out in a few of them.
+    // Only a beginning a quarter wider than the box by the advances of its
+    // characters is laid out where one is known: kerning takes a few per cent
+    // of a line, so the cut falls inside it and comes out as the whole text's.
+    // Laying out takes time by the characters, and a description's first line
+    // can hold a thousand.
+    constexpr double Anfang = 1.25;
     double summe = 0;
     qsizetype ende = 0;
-    while (ende < text.size() && summe <= 2 * breite) {
+    while (ende < text.size() && summe <= Anfang * breite) {
         const char16_t c = text[ende].unicode();
         if (c >= latinBreiten.size() || c < u' ')
             break;
         summe += latinBreiten[c];
         ++ende;
     }
-    if (summe > 2 * breite && ende < text.size()) {
+    if (summe > Anfang * breite && ende < text.size()) {
         const QString kurz = masse.elidedText(text.left(ende), Qt::ElideRight, breite);
-        // The cut before the beginning's last character, whose advance
-        // may differ in the whole text by kerning with the next one.
+        // Cut before the beginning's last character, whose advance may
+        // differ in the whole text by kerning with the next one: then the
+        // whole text is cut there too. Elsewhere it is cut as a whole.
         if (kurz.endsWith(Ellipse) && kurz.size() - 1 <= ende - 2)
             return kurz;
     }
