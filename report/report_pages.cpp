@@ -229,6 +229,13 @@ private:
         fluss().ende();
     }
 
+    // A row's description: its first line, with "…" where it goes on.
+    QString beschreibung(const Berichtssatz &satz) const
+    {
+        const QString zeile = zahlen_.ersteZeile(satz);
+        return satz.mehrZeilen ? zeile + u' ' + Ellipse : zeile;
+    }
+
     void buchungsZeile(const Berichtssatz &satz, int index)
     {
         const double y = fluss().platz(mm(SatzZeile));
@@ -239,7 +246,7 @@ private:
         if (index % 2 == 1)
             s_.flaeche(QRectF(0, y, mm(SeitenBreite), mm(SatzZeile)), Zebra);
         const Schrift &f = s_.klein;
-        s_.text(f, zelle(Text, y), Qt::AlignLeft, satz.mehrZeilen ? satz.ersteZeile + u' ' + Ellipse : satz.ersteZeile);
+        s_.text(f, zelle(Text, y), Qt::AlignLeft, beschreibung(satz));
         std::vector<Zahlzelle> zahlen{{zelle(Nr, y), QString::number(satz.nummer)},
                                       {zelle(Datum, y), tagText(satz.datum), Qt::black, Qt::AlignLeft}};
         if (satz.betrag.vorzeichen() != 0)
@@ -431,9 +438,8 @@ private:
             if (index++ % 2 == 1)
                 s_.flaeche(QRectF(0, y, mm(SeitenBreite), mm(SatzZeile)), Zebra);
             s_.zahl(s_.klein, zelle(Nr, y), QString::number(satz.nummer));
-            s_.ungekuerzt(s_.klein, zelle(Datum, y), Qt::AlignLeft, u'„' + satz.datumText + u'“');
-            s_.text(s_.klein, zelle(Text, y), Qt::AlignLeft,
-                    satz.mehrZeilen ? satz.ersteZeile + u' ' + Ellipse : satz.ersteZeile);
+            s_.ungekuerzt(s_.klein, zelle(Datum, y), Qt::AlignLeft, u'„' + zahlen_.datumText(satz) + u'“');
+            s_.text(s_.klein, zelle(Text, y), Qt::AlignLeft, beschreibung(satz));
             if (satz.betrag.vorzeichen() > 0)
                 s_.zahl(s_.klein, zelle(Einnahme, y), berichtsBetrag(satz.betrag));
             else if (satz.betrag.vorzeichen() < 0)
