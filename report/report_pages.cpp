@@ -229,6 +229,16 @@ private:
         fluss().ende();
     }
 
+    // The date of the rows of a day, written once for all of them.
+    const QString &tagesText(QDate tag)
+    {
+        if (tag != tag_) {
+            tag_ = tag;
+            tagesText_ = tagText(tag);
+        }
+        return tagesText_;
+    }
+
     // A row's description: its first line, with "…" where it goes on.
     QString beschreibung(const Berichtssatz &satz) const
     {
@@ -248,7 +258,7 @@ private:
         const Schrift &f = s_.klein;
         s_.text(f, zelle(Text, y), Qt::AlignLeft, beschreibung(satz));
         std::vector<Zahlzelle> zahlen{{zelle(Nr, y), QString::number(satz.nummer)},
-                                      {zelle(Datum, y), tagText(satz.datum), Qt::black, Qt::AlignLeft}};
+                                      {zelle(Datum, y), tagesText(satz.datum), Qt::black, Qt::AlignLeft}};
         if (satz.betrag.vorzeichen() != 0)
             zahlen.push_back(
                 {zelle(satz.betrag.vorzeichen() > 0 ? Einnahme : Ausgabe, y), berichtsBetrag(satz.betrag)});
@@ -542,6 +552,8 @@ private:
     bool kopfGezeigt_ = false;
     Summen bisher_;
     Geld laufendBisher_;
+    QDate tag_;
+    QString tagesText_;
     Seitenmaler s_;
 };
 
