@@ -83,20 +83,26 @@ QString Schrift::gekuerzt(const QString &text, double breite) const
     return masse.elidedText(text, Qt::ElideRight, breite);
 }
 
-std::optional<Zahlglyphen> Schrift::zahlGlyphen(QStringView zahl) const
+double Schrift::zahlBreite(QStringView zahl) const
 {
-    Zahlglyphen ergebnis;
-    ergebnis.glyphen.reserve(zahl.size());
-    ergebnis.orte.reserve(zahl.size());
+    double breite = 0;
     for (const QChar c : zahl) {
         const qsizetype i = Zahlzeichen.indexOf(c);
         if (i < 0 || zeichenGlyphen[std::size_t(i)] == 0)
-            return std::nullopt;
-        ergebnis.glyphen.append(zeichenGlyphen[std::size_t(i)]);
-        ergebnis.orte.append(QPointF(ergebnis.breite, 0));
-        ergebnis.breite += zeichenBreiten[std::size_t(i)];
+            return -1;
+        breite += zeichenBreiten[std::size_t(i)];
     }
-    return ergebnis;
+    return breite;
+}
+
+void Schrift::zahlAnhaengen(QStringView zahl, QPointF anfang, Glyphenfolge &folge) const
+{
+    for (const QChar c : zahl) {
+        const std::size_t i = std::size_t(Zahlzeichen.indexOf(c));
+        folge.glyphen.append(zeichenGlyphen[i]);
+        folge.orte.append(anfang);
+        anfang.rx() += zeichenBreiten[i];
+    }
 }
 
 Seitenmaler::Seitenmaler(QPdfWriter &schreiber, QPainter *maler, std::function<void(int)> seiteAnfangen)
@@ -150,32 +156,26 @@ void Seitenmaler::zahl(const Schrift &f, const QRectF &box, const QString &inhal
 
 void Seitenmaler::zahlen(const Schrift &f, const std::vector<Zahlzelle> &zellen)
 {
-    struct Lauf {
-        QColor farbe;
-        Zahlglyphen glyphen;
-    };
-    std::vector<Lauf> laeufe;
+    std::vector<std::pair<QColor, Glyphenfolge>> folgen;
     for (const Zahlzelle &zelle : zellen) {
-        const std::optional<Zahlglyphen> glyphen = f.zahlGlyphen(zelle.inhalt);
-        if (!glyphen || glyphen->breite > zelle.box.width()) {
+        const double breite = f.zahlBreite(zelle.inhalt);
+        if (breite < 0 || breite > zelle.box.width()) {
             ungekuerzt(f, zelle.box, zelle.ausrichtung, zelle.inhalt, zelle.farbe);
             continue;
         }
-        auto lauf = std::find_if(laeufe.begin(), laeufe.end(), [&](const Lauf &l) { return l.farbe == zelle.farbe; });
-        if (lauf == laeufe.end())
-            lauf = laeufe.insert(laeufe.end(), Lauf{zelle.farbe, {}});
-        const QPointF anfang = ursprung(f.masse, zelle.box, zelle.ausrichtung, glyphen->breite);
-        lauf->glyphen.glyphen += glyphen->glyphen;
-        for (const QPointF &ort : glyphen->orte)
-            lauf->glyphen.orte.append(anfang + ort);
+        auto folge = std::find_if(folgen.begin(), folgen.end(),
+                                  [&](const auto &vorhanden) { return vorhanden.first == zelle.farbe; });
+        if (folge == folgen.end())
+            folge = folgen.insert(folgen.end(), {zelle.farbe, {}});
+        f.zahlAnhaengen(zelle.inhalt, ursprung(f.masse, zelle.box, zelle.ausrichtung, breite), folge->second);
     }
-    for (const Lauf &lauf : laeufe) {
-        QGlyphRun glyphen;
-        glyphen.setRawFont(f.glyphen);
-        glyphen.setGlyphIndexes(lauf.glyphen.glyphen);
-        glyphen.setPositions(lauf.glyphen.orte);
-        maler_->setPen(lauf.farbe);
-        maler_->drawGlyphRun(QPointF(), glyphen);
+    for (const auto &[farbe, folge] : folgen) {
+        QGlyphRun lauf;
+        lauf.setRawFont(f.glyphen);
+        lauf.setGlyphIndexes(folge.glyphen);
+        lauf.setPositions(folge.orte);
+        maler_->setPen(farbe);
+        maler_->drawGlyphRun(QPointF(), lauf);
     }
 }
 

@@ -47,12 +47,10 @@ struct Spalte {
     Qt::Alignment ausrichtung;
 };
 
-// A number, a sum or a date as the glyphs of its characters, each placed
-// by the advances of those before it from the origin on the baseline.
-struct Zahlglyphen {
+// Glyphs placed on the page, to be drawn as one run.
+struct Glyphenfolge {
     QList<quint32> glyphen;
-    QList<QPointF> orte;
-    double breite = 0;
+    QList<QPointF> orte; // each glyph's origin on its baseline
 };
 
 // A number, a sum or a date in the cell of a row.
@@ -68,9 +66,11 @@ struct Zahlzelle {
 struct Schrift {
     Schrift(const QString &familie, double punkte, bool fett, QPaintDevice *geraet);
     // A number, a sum or a date laid out from the advances of its
-    // characters, as shaping lays it out, without shaping it; nullopt for
-    // another text.
-    std::optional<Zahlglyphen> zahlGlyphen(QStringView zahl) const;
+    // characters, as shaping lays it out, without shaping it: its width,
+    // or -1 for another text; zahlAnhaengen adds the glyphs of a text it
+    // measures to folge, from the origin anfang on.
+    double zahlBreite(QStringView zahl) const;
+    void zahlAnhaengen(QStringView zahl, QPointF anfang, Glyphenfolge &folge) const;
     // Whether a text of Latin-1 characters fits in breite by the advances of
     // its characters, with room for what kerning may add; false where that
     // does not tell, so that it is measured.

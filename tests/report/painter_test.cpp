@@ -28,9 +28,11 @@ QString allePaare()
 // text in the font on that device, else what deviates.
 QString wieGesetzt(const Schrift &schrift, const QPaintDevice &geraet, const QString &text)
 {
-    const std::optional<Zahlglyphen> glyphen = schrift.zahlGlyphen(text);
-    if (!glyphen)
-        return u"keine Glyphen"_qs;
+    const double breite = schrift.zahlBreite(text);
+    if (breite < 0)
+        return u"keine Zahl"_qs;
+    Glyphenfolge folge;
+    schrift.zahlAnhaengen(text, QPointF(), folge);
     QTextLayout layout(text, schrift.font, &geraet);
     layout.beginLayout();
     layout.createLine();
@@ -41,16 +43,16 @@ QString wieGesetzt(const Schrift &schrift, const QPaintDevice &geraet, const QSt
     const QGlyphRun &gesetzt = laeufe.front();
     if (gesetzt.rawFont() != schrift.glyphen)
         return u"andere Schrift: "_qs + gesetzt.rawFont().familyName();
-    if (gesetzt.glyphIndexes() != glyphen->glyphen)
+    if (gesetzt.glyphIndexes() != folge.glyphen)
         return u"andere Glyphen"_qs;
     const QList<QPointF> orte = gesetzt.positions();
-    const double anfang = orte.front().x();
     for (qsizetype i = 0; i < orte.size(); ++i)
-        if (orte[i].x() - anfang != glyphen->orte[i].x())
-            return u"Zeichen %1 steht bei %2 statt %3"_qs.arg(i).arg(orte[i].x() - anfang).arg(glyphen->orte[i].x());
-    const double breite = layout.lineAt(0).horizontalAdvance();
-    if (breite != glyphen->breite)
-        return u"Breite %1 statt %2"_qs.arg(glyphen->breite).arg(breite);
+        if (orte[i].x() - orte.front().x() != folge.orte[i].x())
+            return u"Zeichen %1 steht bei %2 statt %3"_qs.arg(i)
+                .arg(folge.orte[i].x())
+                .arg(orte[i].x() - orte.front().x());
+    if (layout.lineAt(0).horizontalAdvance() != breite)
+        return u"Breite %1 statt %2"_qs.arg(breite).arg(layout.lineAt(0).horizontalAdvance());
     return QString();
 }
 
