@@ -32,14 +32,22 @@ QFont schrift(const QString &familie, double punkte, bool fett)
 Schrift::Schrift(const QString &familie, double punkte, bool fett, QPaintDevice *geraet)
     : font(schrift(familie, punkte, fett)), masse(font, geraet), glyphen(QRawFont::fromFont(QFont(font, geraet)))
 {
+    // The face's glyphs and advances in one call each; a character it
+    // lacks has none, and a text with it is measured by the font.
+    QString latin(qsizetype(latinBreiten.size()), Qt::Uninitialized);
+    for (std::size_t c = 0; c < latinBreiten.size(); ++c)
+        latin[qsizetype(c)] = QChar(char16_t(c));
+    const QList<quint32> latinGlyphen = glyphen.glyphIndexesForString(latin);
+    const QList<QPointF> latinVorschuebe = glyphen.advancesForGlyphIndexes(latinGlyphen);
+    for (std::size_t c = 0; c < latinBreiten.size(); ++c)
+        latinBreiten[c] = latinGlyphen.value(qsizetype(c)) != 0 ? latinVorschuebe[qsizetype(c)].x() : -1;
     static_assert(Zahlzeichen.size() <= std::tuple_size_v<decltype(zeichenBreiten)>);
     const QList<quint32> indizes = glyphen.glyphIndexesForString(Zahlzeichen.toString());
+    const QList<QPointF> vorschuebe = glyphen.advancesForGlyphIndexes(indizes);
     for (qsizetype i = 0; i < Zahlzeichen.size(); ++i) {
-        zeichenBreiten[std::size_t(i)] = masse.horizontalAdvance(Zahlzeichen[i]);
         zeichenGlyphen[std::size_t(i)] = indizes.value(i);
+        zeichenBreiten[std::size_t(i)] = vorschuebe.value(i).x();
     }
-    for (std::size_t c = 0; c < latinBreiten.size(); ++c)
-        latinBreiten[c] = masse.horizontalAdvance(QChar(char16_t(c)));
 }
 
 bool Schrift::passtSicher(QStringView text, double breite) const
@@ -48,7 +56,7 @@ bool Schrift::passtSicher(QStringView text, double breite) const
     constexpr double Spielraum = 0.95;
     double summe = 0;
     for (const QChar c : text) {
-        if (c.unicode() >= latinBreiten.size() || c.unicode() < u' ')
+        if (c.unicode() >= latinBreiten.size() || c.unicode() < u' ' || latinBreiten[c.unicode()] < 0)
             return false;
         summe += latinBreiten[c.unicode()];
     }
@@ -67,7 +75,7 @@ QString Schrift::gekuerzt(const QString &text, double breite) const
     qsizetype ende = 0;
     while (ende < text.size() && summe <= Anfang * breite) {
         const char16_t c = text[ende].unicode();
-        if (c >= latinBreiten.size() || c < u' ')
+        if (c >= latinBreiten.size() || c < u' ' || latinBreiten[c] < 0)
             break;
         summe += latinBreiten[c];
         ++ende;
@@ -105,12 +113,20 @@ void Schrift::zahlAnhaengen(QStringView zahl, QPointF anfang, Glyphenfolge &folg
     }
 }
 
-Seitenmaler::Seitenmaler(QPdfWriter &schreiber, QPainter *maler, std::function<void(int)> seiteAnfangen)
-    : klein(Schriftart, 8, false, &schreiber), kleinFett(Schriftart, 8, true, &schreiber),
-      tabelle(Schriftart, 9, false, &schreiber), tabelleFett(Schriftart, 9, true, &schreiber),
-      normal(Schriftart, 10, false, &schreiber), gross(Schriftart, 11, true, &schreiber),
-      titel(Schriftart, 18, true, &schreiber), fest(FesteSchriftart, 7.5, false, &schreiber), schreiber_(schreiber),
-      maler_(maler), fluss_(mm(KopfzeilenHoehe), schreiber.height(), [this, seiteAnfangen](int seite) {
+Schriften::Schriften(QPaintDevice *geraet)
+    : klein(Schriftart, 8, false, geraet), kleinFett(Schriftart, 8, true, geraet),
+      tabelle(Schriftart, 9, false, geraet), tabelleFett(Schriftart, 9, true, geraet),
+      normal(Schriftart, 10, false, geraet), gross(Schriftart, 11, true, geraet), titel(Schriftart, 18, true, geraet),
+      fest(FesteSchriftart, 7.5, false, geraet)
+{
+}
+
+Seitenmaler::Seitenmaler(QPdfWriter &schreiber, const Schriften &schriften, QPainter *maler,
+                         std::function<void(int)> seiteAnfangen)
+    : klein(schriften.klein), kleinFett(schriften.kleinFett), tabelle(schriften.tabelle),
+      tabelleFett(schriften.tabelleFett), normal(schriften.normal), gross(schriften.gross), titel(schriften.titel),
+      fest(schriften.fest), schreiber_(schreiber), maler_(maler),
+      fluss_(mm(KopfzeilenHoehe), schreiber.height(), [this, seiteAnfangen](int seite) {
           if (maler_ && seite > 1)
               schreiber_.newPage();
           seiteAnfangen(seite);

@@ -83,14 +83,29 @@ struct Schrift {
     QRawFont glyphen;                         // the font's face at its size on the PDF
     std::array<double, 16> zeichenBreiten{};  // of the characters of Zahlzeichen
     std::array<quint32, 16> zeichenGlyphen{}; // 0 where the face has none
-    std::array<double, 256> latinBreiten{};   // of the Latin-1 characters
+    std::array<double, 256> latinBreiten{};   // of the Latin-1 characters, -1 where the face has none
+};
+
+// The fonts of the pages, made once for both passes over a report.
+struct Schriften {
+    explicit Schriften(QPaintDevice *geraet);
+
+    const Schrift klein;
+    const Schrift kleinFett;
+    const Schrift tabelle;
+    const Schrift tabelleFett;
+    const Schrift normal;
+    const Schrift gross;
+    const Schrift titel;
+    const Schrift fest; // a hash's digits, each as wide as the others
 };
 
 class Seitenmaler {
 public:
     // maler null: the blocks are only placed. seiteAnfangen(n) runs as page
     // n begins, before its first block (after newPage where it paints).
-    Seitenmaler(QPdfWriter &schreiber, QPainter *maler, std::function<void(int)> seiteAnfangen);
+    Seitenmaler(QPdfWriter &schreiber, const Schriften &schriften, QPainter *maler,
+                std::function<void(int)> seiteAnfangen);
 
     bool malt() const { return maler_ != nullptr; }
     Seitenfluss &fluss() { return fluss_; }
@@ -126,14 +141,14 @@ public:
     // The height the note takes.
     double hinweisHoehe(const QString &inhalt) const;
 
-    const Schrift klein;
-    const Schrift kleinFett;
-    const Schrift tabelle;
-    const Schrift tabelleFett;
-    const Schrift normal;
-    const Schrift gross;
-    const Schrift titel;
-    const Schrift fest; // a hash's digits, each as wide as the others
+    const Schrift &klein;
+    const Schrift &kleinFett;
+    const Schrift &tabelle;
+    const Schrift &tabelleFett;
+    const Schrift &normal;
+    const Schrift &gross;
+    const Schrift &titel;
+    const Schrift &fest;
 
 private:
     // Where a line of that width starts on the baseline, centred in the

@@ -73,10 +73,10 @@ class Jahresbuchmaler {
 public:
     // maler null: the pages are only counted.
     Jahresbuchmaler(const Jahreszahlen &zahlen, const Jahrespruefung &pruefung, const Berichtskopf &kopf,
-                    QPdfWriter &schreiber, QPainter *maler, int seiten)
+                    QPdfWriter &schreiber, const Schriften &schriften, QPainter *maler, int seiten)
         : zahlen_(zahlen), pruefung_(pruefung), kopf_(kopf), seiten_(seiten),
           titel_(berichtsTitel(pruefung.istKassenbuch, zahlen.jahr)), laufend_(laufendName(pruefung.istKassenbuch)),
-          maler_(maler), s_(schreiber, maler, [this](int seite) { seiteAnfangen(seite); })
+          maler_(maler), s_(schreiber, schriften, maler, [this](int seite) { seiteAnfangen(seite); })
     {
     }
 
@@ -565,11 +565,12 @@ int berichtMalen(const Jahreszahlen &zahlen, const Jahrespruefung &pruefung, con
     schreiber.setResolution(Aufloesung);
     schreiber.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
                                         QPageLayout::Millimeter));
-    const int seiten = Jahresbuchmaler(zahlen, pruefung, kopf, schreiber, nullptr, 0).setzen();
+    const Schriften schriften(&schreiber);
+    const int seiten = Jahresbuchmaler(zahlen, pruefung, kopf, schreiber, schriften, nullptr, 0).setzen();
     archivierbarMachen(schreiber, berichtsTitel(pruefung.istKassenbuch, zahlen.jahr),
                        kopf.inhaber.isEmpty() ? QString() : inhaberText(kopf.inhaber));
     QPainter maler(&schreiber);
-    Jahresbuchmaler(zahlen, pruefung, kopf, schreiber, &maler, seiten).setzen();
+    Jahresbuchmaler(zahlen, pruefung, kopf, schreiber, schriften, &maler, seiten).setzen();
     maler.end();
     return seiten;
 }

@@ -56,6 +56,11 @@ QString wieGesetzt(const Schrift &schrift, const QPaintDevice &geraet, const QSt
     return QString();
 }
 
+std::array<const Schrift *, 8> alle(const Schriften &s)
+{
+    return {&s.klein, &s.kleinFett, &s.tabelle, &s.tabelleFett, &s.normal, &s.gross, &s.titel, &s.fest};
+}
+
 } // namespace
 
 class PainterTest : public QObject {
@@ -63,6 +68,7 @@ class PainterTest : public QObject {
 private slots:
     void zahlWieGesetzt_data();
     void zahlWieGesetzt();
+    void zeichenBreitenWieGemessen();
     void gekuerztWieGanz_data();
     void gekuerztWieGanz();
 
@@ -85,10 +91,25 @@ void PainterTest::zahlWieGesetzt()
     QFETCH(QString, text);
     QPdfWriter schreiber(&ziel_);
     schreiber.setResolution(Aufloesung);
-    const Seitenmaler maler(schreiber, nullptr, [](int) {});
-    for (const Schrift *schrift : {&maler.klein, &maler.kleinFett, &maler.tabelle, &maler.tabelleFett, &maler.normal,
-                                   &maler.gross, &maler.titel, &maler.fest})
+    const Schriften schriften(&schreiber);
+    for (const Schrift *schrift : alle(schriften))
         QCOMPARE(wieGesetzt(*schrift, schreiber, text), QString());
+}
+
+// The advances of Latin-1 taken from the face at once are those the font
+// measures character by character, where the face has the character.
+void PainterTest::zeichenBreitenWieGemessen()
+{
+    QPdfWriter schreiber(&ziel_);
+    schreiber.setResolution(Aufloesung);
+    const Schriften schriften(&schreiber);
+    for (const Schrift *schrift : alle(schriften))
+        for (char16_t c = u' '; c < 0x100; ++c) {
+            if (schrift->latinBreiten[c] >= 0)
+                QCOMPARE(schrift->latinBreiten[c], schrift->masse.horizontalAdvance(QChar(c)));
+            else
+                QVERIFY2(c > u'~', "ASCII fehlt");
+        }
 }
 
 void PainterTest::gekuerztWieGanz_data()
@@ -111,10 +132,10 @@ void PainterTest::gekuerztWieGanz()
     QFETCH(double, breite);
     QPdfWriter schreiber(&ziel_);
     schreiber.setResolution(Aufloesung);
-    const Seitenmaler maler(schreiber, nullptr, [](int) {});
-    for (const Schrift *schrift : {&maler.klein, &maler.kleinFett, &maler.tabelle, &maler.normal, &maler.gross})
-        QCOMPARE(schrift->gekuerzt(text, maler.mm(breite)),
-                 schrift->masse.elidedText(text, Qt::ElideRight, maler.mm(breite)));
+    const Schriften schriften(&schreiber);
+    const double punkte = breite * Aufloesung / 25.4;
+    for (const Schrift *schrift : alle(schriften))
+        QCOMPARE(schrift->gekuerzt(text, punkte), schrift->masse.elidedText(text, Qt::ElideRight, punkte));
 }
 
 QTEST_MAIN(PainterTest)
