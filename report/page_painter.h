@@ -23,7 +23,6 @@
 #include <QString>
 #include <array>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace selvar {
