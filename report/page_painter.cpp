@@ -2,6 +2,8 @@
 
 #include "report/report_format.h"
 
+#include <QGlyphRun>
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,15 +30,24 @@ QFont schrift(const QString &familie, double punkte, bool fett)
 } // namespace
 
 Schrift::Schrift(const QString &familie, double punkte, bool fett, QPaintDevice *geraet)
-    : font(schrift(familie, punkte, fett)), masse(font, geraet)
+    : font(schrift(familie, punkte, fett)), masse(font, geraet), glyphen(QRawFont::fromFont(QFont(font, geraet)))
 {
-    static_assert(Zahlzeichen.size() <= std::tuple_size_v<decltype(zeichenBreiten)>);
-    for (qsizetype i = 0; i < Zahlzeichen.size(); ++i) {
-        zeichenBreiten[std::size_t(i)] = masse.horizontalAdvance(Zahlzeichen[i]);
-        zahlzeichen = std::max(zahlzeichen, zeichenBreiten[std::size_t(i)]);
-    }
+    // The face's glyphs and advances in one call each; a character it
+    // lacks has none, and a text with it is measured by the font.
+    QString latin(qsizetype(latinBreiten.size()), Qt::Uninitialized);
     for (std::size_t c = 0; c < latinBreiten.size(); ++c)
-        latinBreiten[c] = masse.horizontalAdvance(QChar(char16_t(c)));
+        latin[qsizetype(c)] = QChar(char16_t(c));
+    const QList<quint32> latinGlyphen = glyphen.glyphIndexesForString(latin);
+    const QList<QPointF> latinVorschuebe = glyphen.advancesForGlyphIndexes(latinGlyphen);
+    for (std::size_t c = 0; c < latinBreiten.size(); ++c)
+        latinBreiten[c] = latinGlyphen.value(qsizetype(c)) != 0 ? latinVorschuebe[qsizetype(c)].x() : -1;
+    static_assert(Zahlzeichen.size() <= std::tuple_size_v<decltype(zeichenBreiten)>);
+    const QList<quint32> indizes = glyphen.glyphIndexesForString(Zahlzeichen.toString());
+    const QList<QPointF> vorschuebe = glyphen.advancesForGlyphIndexes(indizes);
+    for (qsizetype i = 0; i < Zahlzeichen.size(); ++i) {
+        zeichenGlyphen[std::size_t(i)] = indizes.value(i);
+        zeichenBreiten[std::size_t(i)] = vorschuebe.value(i).x();
+    }
 }
 
 bool Schrift::passtSicher(QStringView text, double breite) const
@@ -45,11 +56,39 @@ bool Schrift::passtSicher(QStringView text, double breite) const
     constexpr double Spielraum = 0.95;
     double summe = 0;
     for (const QChar c : text) {
-        if (c.unicode() >= latinBreiten.size() || c.unicode() < u' ')
+        if (c.unicode() >= latinBreiten.size() || c.unicode() < u' ' || latinBreiten[c.unicode()] < 0)
             return false;
         summe += latinBreiten[c.unicode()];
     }
     return summe <= breite * Spielraum;
+}
+
+QString Schrift::gekuerzt(const QString &text, double breite) const
+{
+    // Only a beginning a quarter wider than the box by the advances of its
+    // characters is laid out where one is known: kerning takes a few per cent
+    // of a line, so the cut falls inside it and comes out as the whole text's.
+    // Laying out takes time by the characters, and a description's first line
+    // can hold a thousand.
+    constexpr double Anfang = 1.25;
+    double summe = 0;
+    qsizetype ende = 0;
+    while (ende < text.size() && summe <= Anfang * breite) {
+        const char16_t c = text[ende].unicode();
+        if (c >= latinBreiten.size() || c < u' ' || latinBreiten[c] < 0)
+            break;
+        summe += latinBreiten[c];
+        ++ende;
+    }
+    if (summe > Anfang * breite && ende < text.size()) {
+        const QString kurz = masse.elidedText(text.left(ende), Qt::ElideRight, breite);
+        // Cut before the beginning's last character, whose advance may
+        // differ in the whole text by kerning with the next one: then the
+        // whole text is cut there too. Elsewhere it is cut as a whole.
+        if (kurz.endsWith(Ellipse) && kurz.size() - 1 <= ende - 2)
+            return kurz;
+    }
+    return masse.elidedText(text, Qt::ElideRight, breite);
 }
 
 double Schrift::zahlBreite(QStringView zahl) const
@@ -57,19 +96,37 @@ double Schrift::zahlBreite(QStringView zahl) const
     double breite = 0;
     for (const QChar c : zahl) {
         const qsizetype i = Zahlzeichen.indexOf(c);
-        if (i < 0)
+        if (i < 0 || zeichenGlyphen[std::size_t(i)] == 0)
             return -1;
         breite += zeichenBreiten[std::size_t(i)];
     }
     return breite;
 }
 
-Seitenmaler::Seitenmaler(QPdfWriter &schreiber, QPainter *maler, std::function<void(int)> seiteAnfangen)
-    : klein(Schriftart, 8, false, &schreiber), kleinFett(Schriftart, 8, true, &schreiber),
-      tabelle(Schriftart, 9, false, &schreiber), tabelleFett(Schriftart, 9, true, &schreiber),
-      normal(Schriftart, 10, false, &schreiber), gross(Schriftart, 11, true, &schreiber),
-      titel(Schriftart, 18, true, &schreiber), fest(FesteSchriftart, 7.5, false, &schreiber), schreiber_(schreiber),
-      maler_(maler), fluss_(mm(KopfzeilenHoehe), schreiber.height(), [this, seiteAnfangen](int seite) {
+void Schrift::zahlAnhaengen(QStringView zahl, QPointF anfang, Glyphenfolge &folge) const
+{
+    for (const QChar c : zahl) {
+        const std::size_t i = std::size_t(Zahlzeichen.indexOf(c));
+        folge.glyphen.append(zeichenGlyphen[i]);
+        folge.orte.append(anfang);
+        anfang.rx() += zeichenBreiten[i];
+    }
+}
+
+Schriften::Schriften(QPaintDevice *geraet)
+    : klein(Schriftart, 8, false, geraet), kleinFett(Schriftart, 8, true, geraet),
+      tabelle(Schriftart, 9, false, geraet), tabelleFett(Schriftart, 9, true, geraet),
+      normal(Schriftart, 10, false, geraet), gross(Schriftart, 11, true, geraet), titel(Schriftart, 18, true, geraet),
+      fest(FesteSchriftart, 7.5, false, geraet)
+{
+}
+
+Seitenmaler::Seitenmaler(QPdfWriter &schreiber, const Schriften &schriften, QPainter *maler,
+                         std::function<void(int)> seiteAnfangen)
+    : klein(schriften.klein), kleinFett(schriften.kleinFett), tabelle(schriften.tabelle),
+      tabelleFett(schriften.tabelleFett), normal(schriften.normal), gross(schriften.gross), titel(schriften.titel),
+      fest(schriften.fest), schreiber_(schreiber), maler_(maler),
+      fluss_(mm(KopfzeilenHoehe), schreiber.height(), [this, seiteAnfangen](int seite) {
           if (maler_ && seite > 1)
               schreiber_.newPage();
           seiteAnfangen(seite);
@@ -91,8 +148,7 @@ void Seitenmaler::text(const Schrift &f, const QRectF &box, Qt::Alignment ausric
                        const QColor &farbe)
 {
     const bool passt = f.passtSicher(inhalt, box.width());
-    zeichnen(f.font, f.masse, box, ausrichtung,
-             passt ? inhalt : f.masse.elidedText(inhalt, Qt::ElideRight, box.width()), farbe);
+    zeichnen(f.font, f.masse, box, ausrichtung, passt ? inhalt : f.gekuerzt(inhalt, box.width()), farbe);
 }
 
 void Seitenmaler::ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment ausrichtung, const QString &inhalt,
@@ -111,33 +167,65 @@ void Seitenmaler::ungekuerzt(const Schrift &f, const QRectF &box, Qt::Alignment 
 void Seitenmaler::zahl(const Schrift &f, const QRectF &box, const QString &inhalt, const QColor &farbe,
                        Qt::Alignment ausrichtung)
 {
-    const double breite = f.zahlBreite(inhalt);
-    if (breite >= 0 && breite <= box.width())
-        zeichnen(f.font, f.masse, box, ausrichtung, inhalt, farbe, breite);
-    else
-        ungekuerzt(f, box, ausrichtung, inhalt, farbe);
+    zahlen(f, {Zahlzelle{box, inhalt, farbe, ausrichtung}});
+}
+
+void Seitenmaler::zahlen(const Schrift &f, const std::vector<Zahlzelle> &zellen)
+{
+    std::vector<std::pair<QColor, Glyphenfolge>> folgen;
+    for (const Zahlzelle &zelle : zellen) {
+        const double breite = f.zahlBreite(zelle.inhalt);
+        if (breite < 0 || breite > zelle.box.width()) {
+            ungekuerzt(f, zelle.box, zelle.ausrichtung, zelle.inhalt, zelle.farbe);
+            continue;
+        }
+        auto folge = std::find_if(folgen.begin(), folgen.end(),
+                                  [&](const auto &vorhanden) { return vorhanden.first == zelle.farbe; });
+        if (folge == folgen.end())
+            folge = folgen.insert(folgen.end(), {zelle.farbe, {}});
+        f.zahlAnhaengen(zelle.inhalt, ursprung(f.masse, zelle.box, zelle.ausrichtung, breite), folge->second);
+    }
+    for (const auto &[farbe, folge] : folgen) {
+        QGlyphRun lauf;
+        lauf.setRawFont(f.glyphen);
+        lauf.setGlyphIndexes(folge.glyphen);
+        lauf.setPositions(folge.orte);
+        maler_->setPen(farbe);
+        maler_->drawGlyphRun(QPointF(), lauf);
+    }
 }
 
 void Seitenmaler::summe(const Schrift &f, const QRectF &box, Geld betrag)
 {
-    zahl(f, box, berichtsSumme(betrag), betrag.vorzeichen() < 0 ? Negativ : QColor(Qt::black));
+    zahlen(f, {summenZelle(box, betrag)});
 }
 
-// One line in the box, centred in its height, drawn from its baseline: text
-// is laid out once per call, which is what the report's time goes into.
+Zahlzelle Seitenmaler::summenZelle(const QRectF &box, Geld betrag)
+{
+    return Zahlzelle{box, berichtsSumme(betrag), betrag.vorzeichen() < 0 ? Negativ : QColor(Qt::black)};
+}
+
+QPointF Seitenmaler::ursprung(const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung, double breite)
+{
+    double x = box.left();
+    if (ausrichtung & Qt::AlignRight)
+        x = box.right() - breite;
+    else if (ausrichtung & Qt::AlignHCenter)
+        x = box.center().x() - breite / 2;
+    return QPointF(x, box.center().y() + (masse.ascent() - masse.descent()) / 2);
+}
+
+// One line in the box, centred in its height, drawn from its baseline: Qt
+// lays the text out anew at every call, the dearest step of a cell, which
+// numbers skip (zahl).
 void Seitenmaler::zeichnen(const QFont &f, const QFontMetricsF &masse, const QRectF &box, Qt::Alignment ausrichtung,
                            const QString &inhalt, const QColor &farbe, double breite)
 {
     maler_->setFont(f);
     maler_->setPen(farbe);
-    double x = box.left();
-    if (ausrichtung & (Qt::AlignRight | Qt::AlignHCenter)) {
-        if (breite < 0)
-            breite = masse.horizontalAdvance(inhalt);
-        x = ausrichtung & Qt::AlignRight ? box.right() - breite : box.center().x() - breite / 2;
-    }
-    const double grundlinie = box.center().y() + (masse.ascent() - masse.descent()) / 2;
-    maler_->drawText(QPointF(x, grundlinie), inhalt);
+    if (breite < 0 && (ausrichtung & (Qt::AlignRight | Qt::AlignHCenter)))
+        breite = masse.horizontalAdvance(inhalt);
+    maler_->drawText(ursprung(masse, box, ausrichtung, breite), inhalt);
 }
 
 void Seitenmaler::linie(double y, const QColor &farbe, double von, double bis)

@@ -73,10 +73,10 @@ class Jahresbuchmaler {
 public:
     // maler null: the pages are only counted.
     Jahresbuchmaler(const Jahreszahlen &zahlen, const Jahrespruefung &pruefung, const Berichtskopf &kopf,
-                    QPdfWriter &schreiber, QPainter *maler, int seiten)
+                    QPdfWriter &schreiber, const Schriften &schriften, QPainter *maler, int seiten)
         : zahlen_(zahlen), pruefung_(pruefung), kopf_(kopf), seiten_(seiten),
           titel_(berichtsTitel(pruefung.istKassenbuch, zahlen.jahr)), laufend_(laufendName(pruefung.istKassenbuch)),
-          maler_(maler), s_(schreiber, maler, [this](int seite) { seiteAnfangen(seite); })
+          maler_(maler), s_(schreiber, schriften, maler, [this](int seite) { seiteAnfangen(seite); })
     {
     }
 
@@ -229,6 +229,23 @@ private:
         fluss().ende();
     }
 
+    // The date of the rows of a day, written once for all of them.
+    const QString &tagesText(QDate tag)
+    {
+        if (tag != tag_) {
+            tag_ = tag;
+            tagesText_ = tagText(tag);
+        }
+        return tagesText_;
+    }
+
+    // A row's description: its first line, with "…" where it goes on.
+    QString beschreibung(const Berichtssatz &satz) const
+    {
+        const QString zeile = zahlen_.ersteZeile(satz);
+        return satz.mehrZeilen ? zeile + u' ' + Ellipse : zeile;
+    }
+
     void buchungsZeile(const Berichtssatz &satz, int index)
     {
         const double y = fluss().platz(mm(SatzZeile));
@@ -239,14 +256,14 @@ private:
         if (index % 2 == 1)
             s_.flaeche(QRectF(0, y, mm(SeitenBreite), mm(SatzZeile)), Zebra);
         const Schrift &f = s_.klein;
-        s_.zahl(f, zelle(Nr, y), QString::number(satz.nummer));
-        s_.zahl(f, zelle(Datum, y), tagText(satz.datum), Qt::black, Qt::AlignLeft);
-        s_.text(f, zelle(Text, y), Qt::AlignLeft, satz.mehrZeilen ? satz.ersteZeile + u' ' + Ellipse : satz.ersteZeile);
-        if (satz.betrag.vorzeichen() > 0)
-            s_.zahl(f, zelle(Einnahme, y), berichtsBetrag(satz.betrag));
-        else if (satz.betrag.vorzeichen() < 0)
-            s_.zahl(f, zelle(Ausgabe, y), berichtsBetrag(satz.betrag));
-        s_.summe(f, zelle(Laufend, y), satz.bestand);
+        s_.text(f, zelle(Text, y), Qt::AlignLeft, beschreibung(satz));
+        std::vector<Zahlzelle> zahlen{{zelle(Nr, y), QString::number(satz.nummer)},
+                                      {zelle(Datum, y), tagesText(satz.datum), Qt::black, Qt::AlignLeft}};
+        if (satz.betrag.vorzeichen() != 0)
+            zahlen.push_back(
+                {zelle(satz.betrag.vorzeichen() > 0 ? Einnahme : Ausgabe, y), berichtsBetrag(satz.betrag)});
+        zahlen.push_back(Seitenmaler::summenZelle(zelle(Laufend, y), satz.bestand));
+        s_.zahlen(f, zahlen);
         if (pruefung_.istKassenbuch && satz.tagImMinus)
             s_.text(f, s_.feld(BuchungsSpalten[Zeichen], y, mm(SatzZeile)), Qt::AlignHCenter, Minuszeichen, Negativ);
     }
@@ -431,9 +448,8 @@ private:
             if (index++ % 2 == 1)
                 s_.flaeche(QRectF(0, y, mm(SeitenBreite), mm(SatzZeile)), Zebra);
             s_.zahl(s_.klein, zelle(Nr, y), QString::number(satz.nummer));
-            s_.ungekuerzt(s_.klein, zelle(Datum, y), Qt::AlignLeft, u'„' + satz.datumText + u'“');
-            s_.text(s_.klein, zelle(Text, y), Qt::AlignLeft,
-                    satz.mehrZeilen ? satz.ersteZeile + u' ' + Ellipse : satz.ersteZeile);
+            s_.ungekuerzt(s_.klein, zelle(Datum, y), Qt::AlignLeft, u'„' + zahlen_.datumText(satz) + u'“');
+            s_.text(s_.klein, zelle(Text, y), Qt::AlignLeft, beschreibung(satz));
             if (satz.betrag.vorzeichen() > 0)
                 s_.zahl(s_.klein, zelle(Einnahme, y), berichtsBetrag(satz.betrag));
             else if (satz.betrag.vorzeichen() < 0)
@@ -536,6 +552,8 @@ private:
     bool kopfGezeigt_ = false;
     Summen bisher_;
     Geld laufendBisher_;
+    QDate tag_;
+    QString tagesText_;
     Seitenmaler s_;
 };
 
@@ -547,11 +565,12 @@ int berichtMalen(const Jahreszahlen &zahlen, const Jahrespruefung &pruefung, con
     schreiber.setResolution(Aufloesung);
     schreiber.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15),
                                         QPageLayout::Millimeter));
-    const int seiten = Jahresbuchmaler(zahlen, pruefung, kopf, schreiber, nullptr, 0).setzen();
+    const Schriften schriften(&schreiber);
+    const int seiten = Jahresbuchmaler(zahlen, pruefung, kopf, schreiber, schriften, nullptr, 0).setzen();
     archivierbarMachen(schreiber, berichtsTitel(pruefung.istKassenbuch, zahlen.jahr),
                        kopf.inhaber.isEmpty() ? QString() : inhaberText(kopf.inhaber));
     QPainter maler(&schreiber);
-    Jahresbuchmaler(zahlen, pruefung, kopf, schreiber, &maler, seiten).setzen();
+    Jahresbuchmaler(zahlen, pruefung, kopf, schreiber, schriften, &maler, seiten).setzen();
     maler.end();
     return seiten;
 }

@@ -26,7 +26,6 @@ JahresSammler::JahresSammler(int jahr)
 
 void JahresSammler::aufnehmen(SatzNr nummer, const Datensatz &satz)
 {
-    const QString datumText = feldOhneEndeLeerzeichen(satz.Datum);
     const std::optional<QDate> datum = satzDatum(satz.Datum);
     if (datum && datum->year() < zahlen_.jahr) {
         zahlen_.frueher.hinzu(satz.Betrag);
@@ -37,22 +36,38 @@ void JahresSammler::aufnehmen(SatzNr nummer, const Datensatz &satz)
         return;
     }
 
-    const QStringList zeilen = journalZeilen(feldOhneEndeLeerzeichen(satz.Beschreibung));
-    Berichtssatz zeile{nummer,
-                       datum.value_or(QDate()),
-                       datum ? QString() : datumText,
-                       satz.Betrag,
-                       zeilen.isEmpty() ? QString() : zeilen.first(),
-                       zeilen.size() > 1,
-                       Geld(),
-                       false};
+    Berichtssatz zeile;
+    zeile.nummer = nummer;
+    zeile.datum = datum.value_or(QDate());
+    zeile.betrag = satz.Betrag;
+    zeile.text = std::uint32_t(zahlen_.texte.size());
+    if (!datum) {
+        const QByteArray datumText = feldOhneEndeLeerzeichen(satz.Datum).toUtf8();
+        zeile.datumLaenge = std::uint16_t(datumText.size());
+        zahlen_.texte += datumText;
+    }
+    // The first line as journalZeilen gives it, and whether a line that is
+    // not blank follows, without splitting the whole field into its lines.
+    QStringView beschreibung(satz.Beschreibung);
+    while (!beschreibung.isEmpty() && (beschreibung.back() == u' ' || beschreibung.back() == u'\0'))
+        beschreibung.chop(1);
+    const qsizetype umbruch = std::find_if(beschreibung.begin(), beschreibung.end(),
+                                           [](QChar c) { return c == u'\r' || c == u'\n'; })
+                            - beschreibung.begin();
+    const QStringList ersteZeile = journalZeilen(beschreibung.first(umbruch));
+    const QByteArray zeilenText = ersteZeile.isEmpty() ? QByteArray() : ersteZeile.front().toUtf8();
+    zeile.zeilenLaenge = std::uint16_t(zeilenText.size());
+    zahlen_.texte += zeilenText;
+    // Control characters count as blanks, as journalZeilen makes them.
+    zeile.mehrZeilen = std::any_of(beschreibung.begin() + umbruch, beschreibung.end(),
+                                   [](QChar c) { return c != u' ' && c.category() != QChar::Other_Control; });
     if (datum) {
         zahlen_.monate[std::size_t(datum->month() - 1)].summen.hinzu(satz.Betrag);
         zahlen_.jahresSumme.hinzu(satz.Betrag);
-        zahlen_.saetze.push_back(std::move(zeile));
+        zahlen_.saetze.push_back(zeile);
     } else {
         zahlen_.ohneDatumSumme.hinzu(satz.Betrag);
-        zahlen_.ohneDatum.push_back(std::move(zeile));
+        zahlen_.ohneDatum.push_back(zeile);
     }
 }
 
@@ -86,6 +101,16 @@ Jahreszahlen JahresSammler::abschliessen()
         zahlen_.gesamt.saetze += teil->saetze;
     }
     return std::move(zahlen_);
+}
+
+QString Jahreszahlen::ersteZeile(const Berichtssatz &satz) const
+{
+    return QString::fromUtf8(texte.constData() + satz.text + satz.datumLaenge, satz.zeilenLaenge);
+}
+
+QString Jahreszahlen::datumText(const Berichtssatz &satz) const
+{
+    return QString::fromUtf8(texte.constData() + satz.text, satz.datumLaenge);
 }
 
 Jahreszahlen jahreszahlenLesen(const Satzquelle &quelle, int jahr)

@@ -14,9 +14,11 @@
 #include "export/export.h"
 #include "ledger/record.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -38,15 +40,19 @@ struct Monatszahlen {
     Geld bestand; // the running balance at the month's end
 };
 
-// One record as the report lists it.
+// One record as the report lists it, in a few bytes: its first line and
+// the date text of a record without a valid date stand in the figures'
+// texts (Jahreszahlen::ersteZeile, datumText), so that the rows of a year
+// of tens of thousands of records take little more than those texts.
 struct Berichtssatz {
-    SatzNr nummer = 0;
-    QDate datum;       // invalid for a record without a valid date
-    QString datumText; // the date text as it stands, for a record without a valid date
+    QDate datum; // invalid for a record without a valid date
     Geld betrag;
-    QString ersteZeile;      // the description's first line
-    bool mehrZeilen = false; // the description goes on after it
-    Geld bestand;            // a dated record's: the running balance after it
+    Geld bestand;                   // a dated record's: the running balance after it
+    std::uint32_t text = 0;         // where its texts begin in Jahreszahlen::texte
+    std::uint16_t datumLaenge = 0;  // the date text's bytes there
+    std::uint16_t zeilenLaenge = 0; // the first line's bytes, after the date text
+    SatzNr nummer = 0;
+    bool mehrZeilen = false; // the description goes on after its first line
     bool tagImMinus = false; // a dated record's day ends below zero
 };
 
@@ -66,9 +72,16 @@ struct Jahreszahlen {
     // kind, whose business part is the year's result.
     std::optional<Jahresergebnis> ergebnis;
 
+    // The texts of the rows, UTF-8, one after the other.
+    QByteArray texte;
+
     // The running balance at the start of the year and at its end.
     Geld vortrag() const { return frueher.saldo(); }
     Geld endbestand() const { return monate.back().bestand; }
+    // A row's description's first line, and a record's date text as it
+    // stands where it is not a valid date (empty for a dated one).
+    QString ersteZeile(const Berichtssatz &satz) const;
+    QString datumText(const Berichtssatz &satz) const;
 };
 
 // Takes the records one by one, in the ledger's order.

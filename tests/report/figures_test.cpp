@@ -44,6 +44,7 @@ private slots:
     void laufenderBestand();
     void gueltigesDatum_data();
     void gueltigesDatum();
+    void ersteZeile_data();
     void ersteZeile();
     void ueberlauf();
     void betraege_data();
@@ -89,7 +90,7 @@ void FiguresTest::monateUndKassenbestand()
     QCOMPARE(z.gesamt, (Summen{euro(100 + 1246.8456 + 7777 + 3), euro(25 + 589.99), 9}));
     QCOMPARE(nummern(z.saetze), u"3 4 5 9 6"_qs);
     QCOMPARE(nummern(z.ohneDatum), u"8"_qs);
-    QCOMPARE(z.ohneDatum.front().datumText, u"31.02.2024"_qs);
+    QCOMPARE(z.datumText(z.ohneDatum.front()), u"31.02.2024"_qs);
 }
 
 void FiguresTest::reihenfolgeNachDatumUndNummer()
@@ -170,27 +171,39 @@ void FiguresTest::gueltigesDatum()
     for (int m = 1; m <= 12; ++m)
         QCOMPARE(z.monate[std::size_t(m - 1)].summen.saetze, m == monat ? 1 : 0);
     if (monat == 0) {
-        QCOMPARE(z.ohneDatum.front().datumText, datum.trimmed().isEmpty() ? QString() : datum);
+        QCOMPARE(z.datumText(z.ohneDatum.front()), datum.trimmed().isEmpty() ? QString() : datum);
         QCOMPARE(z.endbestand(), Geld());
     }
 }
 
+void FiguresTest::ersteZeile_data()
+{
+    QTest::addColumn<QString>("beschreibung");
+    QTest::addColumn<QString>("ersteZeile");
+    QTest::addColumn<bool>("mehrZeilen");
+    QTest::newRow("zwei Zeilen") << u"Honorar\r\nKunde Meier"_qs << u"Honorar"_qs << true;
+    QTest::newRow("eine Zeile") << u"Eine Zeile"_qs << u"Eine Zeile"_qs << false;
+    QTest::newRow("leer") << u""_qs << QString() << false;
+    QTest::newRow("erst die zweite") << u"\r\nerst die zweite"_qs << QString() << true;
+    QTest::newRow("LF und CR allein") << u"LF\nCR\rdritte"_qs << u"LF"_qs << true;
+    QTest::newRow("danach nur Leeres") << u"Miete  \r\n \t \r\n\u0001"_qs << u"Miete"_qs << false;
+    QTest::newRow("Steuerzeichen in der Zeile") << u"A\tB\u0000C"_qs << u"A B C"_qs << false;
+    QTest::newRow("lang") << QString(990, u'x') + u"\r\ny"_qs << QString(990, u'x') << true;
+}
+
 void FiguresTest::ersteZeile()
 {
-    const Jahreszahlen z = sammeln(2024, {
-                                             datensatz(u"01.01.2024"_qs, 1, u"Honorar\r\nKunde Meier"_qs),
-                                             datensatz(u"01.01.2024"_qs, 1, u"Eine Zeile"_qs),
-                                             datensatz(u"01.01.2024"_qs, 1, u""_qs),
-                                             datensatz(u"01.01.2024"_qs, 1, u"\r\nerst die zweite"_qs),
-                                         });
-    QCOMPARE(z.saetze[0].ersteZeile, u"Honorar"_qs);
-    QVERIFY(z.saetze[0].mehrZeilen);
-    QCOMPARE(z.saetze[1].ersteZeile, u"Eine Zeile"_qs);
-    QVERIFY(!z.saetze[1].mehrZeilen);
-    QCOMPARE(z.saetze[2].ersteZeile, QString());
-    QVERIFY(!z.saetze[2].mehrZeilen);
-    QCOMPARE(z.saetze[3].ersteZeile, QString());
-    QVERIFY(z.saetze[3].mehrZeilen);
+    QFETCH(QString, beschreibung);
+    QFETCH(QString, ersteZeile);
+    QFETCH(bool, mehrZeilen);
+    const Jahreszahlen z = sammeln(2024,
+                                   {datensatz(u"01.01.2024"_qs, 1, beschreibung), datensatz(u"x"_qs, 1, beschreibung)});
+    for (const Berichtssatz &satz : {z.saetze.front(), z.ohneDatum.front()}) {
+        QCOMPARE(z.ersteZeile(satz), ersteZeile);
+        QCOMPARE(satz.mehrZeilen, mehrZeilen);
+    }
+    QCOMPARE(z.datumText(z.saetze.front()), QString());
+    QCOMPARE(z.datumText(z.ohneDatum.front()), u"x"_qs);
 }
 
 void FiguresTest::ueberlauf()
