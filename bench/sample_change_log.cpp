@@ -2,6 +2,7 @@
 
 #include "bench/sample_ledger.h"
 #include "store/change_log.h"
+#include "store/change_log_file.h"
 
 #include <QDateTime>
 
@@ -26,8 +27,14 @@ public:
             zeitMs_ += Minute;
     }
 
-    // The log as a program leaves it that closed the ledger.
-    QByteArray geschlossen() const { return protokoll_ + schlussmarke(summe_); }
+    // The log as a program leaves it that closed the ledger: the mark
+    // written into the zeros kept ahead, which the window renewed while it
+    // waited for the user.
+    QByteArray geschlossen() const
+    {
+        const QByteArray marke = schlussmarke(summe_);
+        return protokoll_ + marke + QByteArray(ProtokollVorrat - marke.size(), '\0');
+    }
 
 private:
     QByteArray protokoll_ = protokollKopf();

@@ -18,12 +18,6 @@ namespace {
 // larger file is no log of this program's.
 constexpr off_t GroessteLaenge = off_t(1) << 30;
 
-// The zeros kept ahead of the next entries, room for about a hundred
-// stores: an entry written into them leaves the file's length as it is, so
-// that its sync writes the data alone. They are renewed outside the stores
-// (vorratErneuern), where the room left is less than half of them.
-constexpr qsizetype Vorrat = 256 * 1024;
-
 using Art = Protokoll::Fund::Art;
 
 } // namespace
@@ -302,14 +296,14 @@ void Protokoll::abschliessen()
 
 void Protokoll::vorratErneuern()
 {
-    if (fd_ < 0 || !begonnen() || ueberhang_ || dateiLaenge_ - ende_.laenge >= Vorrat / 2)
+    if (fd_ < 0 || !begonnen() || ueberhang_ || dateiLaenge_ - ende_.laenge >= ProtokollVorrat / 2)
         return;
     // Synced here, so that a store's sync has no new length to write. A
     // write that fails only leaves less room: what reached the file are
     // zeros either way, after whole entries.
-    static const QByteArray nullen(Vorrat, '\0');
+    static const QByteArray nullen(ProtokollVorrat, '\0');
     const std::int64_t ab = std::max(dateiLaenge_, ende_.laenge);
-    const std::size_t dazu = std::size_t(Vorrat - (ab - ende_.laenge));
+    const std::size_t dazu = std::size_t(ProtokollVorrat - (ab - ende_.laenge));
     if (ganzSchreiben(system_, fd_, nullen.constData(), dazu, off_t(ab)) == 0 && sichern(system_, fd_) == 0) {
         dateiLaenge_ = ab + std::int64_t(dazu);
         return;

@@ -27,6 +27,12 @@
 
 namespace selvar {
 
+// The zeros kept ahead of the next entries, room for about a hundred
+// stores: an entry written into them leaves the file's length as it is, so
+// that its sync writes the data alone. They are renewed outside the stores
+// (Protokoll::vorratErneuern), where the room left is less than half of them.
+constexpr qsizetype ProtokollVorrat = 256 * 1024;
+
 class Protokoll {
 public:
     Protokoll(DateiSystem &system, QString pfad);
