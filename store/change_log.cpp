@@ -22,6 +22,8 @@ namespace {
 
 constexpr char Kennung[] = "SLVPROT1";
 constexpr char Schlusskennung[] = "SLVENDE1";
+constexpr char Standkennung[] = "SLVENDE2";
+constexpr char Standschluss[] = "SLVMARKE";
 constexpr char Schreibkennung[] = "VORGANG1";
 constexpr int KennungLaenge = 8;
 constexpr quint32 Fassung = 1;
@@ -45,6 +47,21 @@ constexpr int SchreibBytesStelle = 16;
 constexpr int SchreibKennungStelle = 24;
 constexpr int SchreibSummeStelle = 32;
 static_assert(SchreibSummeStelle + EintragSummeLaenge == SchreibkopfLaenge);
+
+// Where the fields of a closing mark with the checkpoint lie.
+constexpr int MarkeSummeStelle = 8;
+constexpr int MarkeStelleStelle = 40;
+constexpr int MarkeNrStelle = 48;
+constexpr int MarkeStandLaengeStelle = 56;
+constexpr int MarkeStandSummeStelle = 64;
+constexpr int MarkeKennungStelle = 96;
+constexpr int MarkeGezaehltStelle = 104;
+constexpr int MarkeAbschlussStelle = 112;
+constexpr int MarkeEigeneSummeStelle = 176;
+constexpr int MarkeSchlussStelle = 208;
+static_assert(MarkeAbschlussStelle + AbschlussLaenge == MarkeEigeneSummeStelle);
+static_assert(MarkeSchlussStelle + KennungLaenge == SchlussstandLaenge);
+static_assert(SchlussstandLaenge <= SektorLaenge);
 
 constexpr auto LetzteArt = Aenderungsart::Abschluss;
 constexpr std::int64_t LetzterSatz = std::numeric_limits<SatzNr>::max();
@@ -284,9 +301,16 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
     };
     std::vector<Lage> lagen;
     const QByteArrayView schlusskennung(Schlusskennung, KennungLaenge);
+    const QByteArrayView standkennung(Standkennung, KennungLaenge);
     while (blockEnde - stelle >= EintragKopfLaenge) {
         if (ab(stelle).startsWith(schlusskennung)) {
             stelle += SchlussmarkeLaenge;
+            continue;
+        }
+        if (const std::int64_t marke = schlussmarkeStelle(stelle);
+            marke + SchlussstandLaenge <= blockEnde && ab(marke).startsWith(standkennung)
+            && std::all_of(ab(stelle).begin(), ab(marke).begin(), [](char c) { return c == '\0'; })) {
+            stelle = marke + SchlussstandLaenge;
             continue;
         }
         if (const std::int64_t kopf = schreibkopfStelle(stelle);
@@ -358,10 +382,11 @@ public:
                     abreissen(); // a write whose entries did not all reach the file
                 break;
             }
-            std::int64_t ende = -1;
-            if (offen_.empty() && schlussmarke(stelle))
-                ende = stelle + SchlussmarkeLaenge;
-            else if (offen_.empty() && schreibkopfBeginnt(stelle))
+            std::int64_t ende = offen_.empty() ? schlussmarkeBis(stelle) : 0;
+            if (ende > 0) {
+                ergebnis_.abgeschlossen = true;
+                ergebnis_.gueltigeLaenge = ende;
+            } else if (offen_.empty() && schreibkopfBeginnt(stelle))
                 ende = schreibvorgangLesen(stelle);
             else
                 ende = eintragLesen(stelle);
@@ -426,10 +451,20 @@ private:
         return true;
     }
 
-    // Whether a closing mark lies at stelle, whole or torn: each byte the
-    // mark's or zero, past the file's end too, and not all of them zero.
-    // Not the mark of another entry, which is read as an entry and fails.
-    bool schlussmarke(std::int64_t stelle)
+    // Where a closing mark that lies at stelle ends, of either kind, whole
+    // or torn; 0 where none does.
+    std::int64_t schlussmarkeBis(std::int64_t stelle)
+    {
+        if (const std::int64_t ende = standmarkeBis(stelle))
+            return ende;
+        return alteSchlussmarke(stelle) ? stelle + SchlussmarkeLaenge : 0;
+    }
+
+    // Whether a closing mark of earlier versions lies at stelle, whole or
+    // torn: each byte the mark's or zero, past the file's end too, and not
+    // all of them zero. Not the mark of another entry, which is read as an
+    // entry and fails.
+    bool alteSchlussmarke(std::int64_t stelle)
     {
         // Compared in place, as it is asked before every entry.
         const QByteArrayView da = bytesAb(stelle, SchlussmarkeLaenge);
@@ -440,11 +475,61 @@ private:
                 return false;
             etwas = etwas || da[i] != '\0';
         }
-        if (!etwas)
+        return etwas;
+    }
+
+    // Where a closing mark with the checkpoint ends that follows the bytes
+    // up to stelle, zeros between, whole or torn as the other kind; 0 where
+    // none does. Its checkpoint must be the chain's here; the state's hash,
+    // and the mark's own over it, only where nothing but zeros follows it.
+    std::int64_t standmarkeBis(std::int64_t stelle)
+    {
+        const std::int64_t marke = schlussmarkeStelle(stelle);
+        const auto davor = qsizetype(marke - stelle);
+        // From stelle on, so that a new block begins where an entry would.
+        const QByteArrayView bereich = bytesAb(stelle, davor + SchlussstandLaenge);
+        if (bereich.size() <= davor)
+            return 0;
+        const QByteArrayView da = bereich.sliced(davor);
+        const auto abweichend = [&](const QByteArray &soll, qsizetype von, qsizetype bis) {
+            for (qsizetype i = von; i < std::min(bis, da.size()); ++i) {
+                if (da[i] != '\0' && da[i] != soll[i])
+                    return true;
+            }
             return false;
-        ergebnis_.abgeschlossen = true;
-        ergebnis_.gueltigeLaenge = stelle + SchlussmarkeLaenge;
-        return true;
+        };
+        // The kind first, in place, as it is asked before every entry.
+        const QByteArray kennung = QByteArray::fromRawData(Standkennung, KennungLaenge);
+        if (abweichend(kennung, 0, KennungLaenge)
+            || std::any_of(bereich.begin(), bereich.begin() + davor, [](char c) { return c != '\0'; }))
+            return 0;
+        Schlussstand soll{marke,
+                          summe_,
+                          naechsteNr_,
+                          stand_.size(),
+                          QByteArray(EintragSummeLaenge, '\0'),
+                          ergebnis_.kennung,
+                          ergebnis_.abschluesse};
+        QByteArray bytes = schlussmarke(soll);
+        if (abweichend(bytes, KennungLaenge, MarkeStandSummeStelle)
+            || abweichend(bytes, MarkeStandSummeStelle + EintragSummeLaenge, MarkeEigeneSummeStelle)
+            || abweichend(bytes, MarkeSchlussStelle, SchlussstandLaenge))
+            return 0;
+        if (nurNullenAb(marke + SchlussstandLaenge)) {
+            soll.standSumme = standSumme(stand_);
+            bytes = schlussmarke(soll);
+            if (abweichend(bytes, MarkeStandSummeStelle, MarkeStandSummeStelle + EintragSummeLaenge)
+                || abweichend(bytes, MarkeEigeneSummeStelle, MarkeSchlussStelle))
+                return 0;
+        }
+        // Not all zero; where it would stand in the other kind's place, not
+        // only the bytes that one holds as well (its start, the hash): those
+        // are that mark, torn.
+        const qsizetype eigeneAb = marke == stelle ? SchlussmarkeLaenge : 0;
+        const bool etwas = (da.size() >= KennungLaenge && da[KennungLaenge - 1] != '\0')
+                        || std::any_of(da.begin() + std::min(da.size(), eigeneAb), da.end(),
+                                       [](char c) { return c != '\0'; });
+        return etwas ? marke + SchlussstandLaenge : 0;
     }
 
     // Whether a write header lies where the write that follows stelle puts
@@ -790,6 +875,76 @@ QByteArray eintragKodieren(const Eintrag &e, const QByteArray &vorigeSumme, QByt
 QByteArray schlussmarke(const QByteArray &letzteSumme)
 {
     return QByteArray(Schlusskennung, KennungLaenge) + letzteSumme;
+}
+
+QByteArray schlussmarke(const Schlussstand &s)
+{
+    Q_ASSERT(s.letzteSumme.size() == EintragSummeLaenge && s.standSumme.size() == EintragSummeLaenge);
+    QByteArray marke(SchlussstandLaenge, '\0');
+    char *d = marke.data();
+    std::memcpy(d, Standkennung, KennungLaenge);
+    std::memcpy(d + MarkeSummeStelle, s.letzteSumme.constData(), EintragSummeLaenge);
+    qToLittleEndian<qint64>(s.stelle, d + MarkeStelleStelle);
+    qToLittleEndian<qint64>(s.naechsteNr, d + MarkeNrStelle);
+    qToLittleEndian<qint64>(s.standLaenge, d + MarkeStandLaengeStelle);
+    std::memcpy(d + MarkeStandSummeStelle, s.standSumme.constData(), EintragSummeLaenge);
+    qToLittleEndian<quint64>(s.kennung.value_or(0), d + MarkeKennungStelle);
+    d[MarkeGezaehltStelle] = s.abschluesse.gezaehlt ? 1 : 0;
+    if (s.abschluesse.letzter) {
+        const QByteArray abschluss = abschlussKodieren(*s.abschluesse.letzter);
+        std::memcpy(d + MarkeAbschlussStelle, abschluss.constData(), AbschlussLaenge);
+    }
+    const QByteArray eigene = Kettenglied().summe({}, QByteArrayView(d, MarkeEigeneSummeStelle));
+    std::memcpy(d + MarkeEigeneSummeStelle, eigene.constData(), EintragSummeLaenge);
+    std::memcpy(d + MarkeSchlussStelle, Standschluss, KennungLaenge);
+    return marke;
+}
+
+std::optional<Schlussstand> schlussstandLesen(QByteArrayView marke)
+{
+    if (marke.size() != SchlussstandLaenge || !marke.startsWith(QByteArrayView(Standkennung, KennungLaenge))
+        || marke.sliced(MarkeSchlussStelle) != QByteArrayView(Standschluss, KennungLaenge)
+        || Kettenglied().summe({}, marke.first(MarkeEigeneSummeStelle))
+               != marke.sliced(MarkeEigeneSummeStelle, EintragSummeLaenge))
+        return std::nullopt;
+    const char *d = marke.data();
+    Schlussstand s;
+    s.stelle = qFromLittleEndian<qint64>(d + MarkeStelleStelle);
+    s.letzteSumme = marke.sliced(MarkeSummeStelle, EintragSummeLaenge).toByteArray();
+    s.naechsteNr = qFromLittleEndian<qint64>(d + MarkeNrStelle);
+    s.standLaenge = qFromLittleEndian<qint64>(d + MarkeStandLaengeStelle);
+    s.standSumme = marke.sliced(MarkeStandSummeStelle, EintragSummeLaenge).toByteArray();
+    if (const quint64 kennung = qFromLittleEndian<quint64>(d + MarkeKennungStelle))
+        s.kennung = kennung;
+    const QByteArrayView abschluss = marke.sliced(MarkeAbschlussStelle, AbschlussLaenge);
+    const auto null = [](char c) { return c == '\0'; };
+    if (!std::all_of(abschluss.begin(), abschluss.end(), null)) {
+        const std::optional<Tagesabschluss> a = abschlussDekodieren(abschluss);
+        if (!a)
+            return std::nullopt;
+        s.abschluesse.letzter = a;
+    }
+    const char gezaehlt = d[MarkeGezaehltStelle];
+    s.abschluesse.gezaehlt = gezaehlt == 1;
+    const bool stimmig = (gezaehlt == 0 || gezaehlt == 1)
+                      && std::all_of(d + MarkeGezaehltStelle + 1, d + MarkeAbschlussStelle, null)
+                      && (s.abschluesse.letzter || !s.abschluesse.gezaehlt)
+                      && (!s.abschluesse.letzter || !s.abschluesse.letzter->gezaehlt || s.abschluesse.gezaehlt)
+                      && s.stelle >= ProtokollKopfLaenge && s.naechsteNr >= 1 && s.standLaenge >= 0;
+    if (!stimmig)
+        return std::nullopt;
+    return s;
+}
+
+std::int64_t schlussmarkeStelle(std::int64_t stelle)
+{
+    const std::int64_t imSektor = stelle % SektorLaenge;
+    return imSektor + SchlussstandLaenge <= SektorLaenge ? stelle : stelle - imSektor + SektorLaenge;
+}
+
+QByteArray standSumme(QByteArrayView stand)
+{
+    return Kettenglied().summe({}, stand);
 }
 
 std::int64_t schreibkopfStelle(std::int64_t stelle)
