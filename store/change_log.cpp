@@ -361,6 +361,17 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
     return anfaenge;
 }
 
+// Whether a byte of da from von up to bis is neither soll's nor zero, as
+// far as da reaches: where a mark, whole or torn, is not the one expected.
+bool markeAbweichend(QByteArrayView da, const QByteArray &soll, qsizetype von, qsizetype bis)
+{
+    for (qsizetype i = von; i < std::min(bis, da.size()); ++i) {
+        if (da[i] != '\0' && da[i] != soll[i])
+            return true;
+    }
+    return false;
+}
+
 // The reader's walk through the entries, a block of the log's bytes at a
 // time.
 class Leser {
@@ -394,6 +405,7 @@ public:
                 break;
             stelle = ende;
         }
+        letzteMarkePruefen();
         abschliessen();
         return ergebnis_;
     }
@@ -457,7 +469,10 @@ private:
     {
         if (const std::int64_t ende = standmarkeBis(stelle))
             return ende;
-        return alteSchlussmarke(stelle) ? stelle + SchlussmarkeLaenge : 0;
+        if (!alteSchlussmarke(stelle))
+            return 0;
+        letzteMarke_.reset();
+        return stelle + SchlussmarkeLaenge;
     }
 
     // Whether a closing mark of earlier versions lies at stelle, whole or
@@ -480,8 +495,9 @@ private:
 
     // Where a closing mark with the checkpoint ends that follows the bytes
     // up to stelle, zeros between, whole or torn as the other kind; 0 where
-    // none does. Its checkpoint must be the chain's here; the state's hash,
-    // and the mark's own over it, only where nothing but zeros follows it.
+    // none does. Its checkpoint must be the chain's here; the state's hash
+    // and the mark's own over it are checked once the read has ended, where
+    // nothing kept follows the mark (letzteMarkeStimmt).
     std::int64_t standmarkeBis(std::int64_t stelle)
     {
         const std::int64_t marke = schlussmarkeStelle(stelle);
@@ -491,37 +507,22 @@ private:
         if (bereich.size() <= davor)
             return 0;
         const QByteArrayView da = bereich.sliced(davor);
-        const auto abweichend = [&](const QByteArray &soll, qsizetype von, qsizetype bis) {
-            for (qsizetype i = von; i < std::min(bis, da.size()); ++i) {
-                if (da[i] != '\0' && da[i] != soll[i])
-                    return true;
-            }
-            return false;
-        };
         // The kind first, in place, as it is asked before every entry.
-        const QByteArray kennung = QByteArray::fromRawData(Standkennung, KennungLaenge);
-        if (abweichend(kennung, 0, KennungLaenge)
+        if (markeAbweichend(da, QByteArray::fromRawData(Standkennung, KennungLaenge), 0, KennungLaenge)
             || std::any_of(bereich.begin(), bereich.begin() + davor, [](char c) { return c != '\0'; }))
             return 0;
-        Schlussstand soll{marke,
-                          summe_,
-                          naechsteNr_,
-                          stand_.size(),
-                          QByteArray(EintragSummeLaenge, '\0'),
-                          ergebnis_.kennung,
-                          ergebnis_.abschluesse};
-        QByteArray bytes = schlussmarke(soll);
-        if (abweichend(bytes, KennungLaenge, MarkeStandSummeStelle)
-            || abweichend(bytes, MarkeStandSummeStelle + EintragSummeLaenge, MarkeEigeneSummeStelle)
-            || abweichend(bytes, MarkeSchlussStelle, SchlussstandLaenge))
+        const Schlussstand soll{marke,
+                                summe_,
+                                naechsteNr_,
+                                stand_.size(),
+                                QByteArray(EintragSummeLaenge, '\0'),
+                                ergebnis_.kennung,
+                                ergebnis_.abschluesse};
+        const QByteArray bytes = schlussmarke(soll);
+        if (markeAbweichend(da, bytes, KennungLaenge, MarkeStandSummeStelle)
+            || markeAbweichend(da, bytes, MarkeStandSummeStelle + EintragSummeLaenge, MarkeEigeneSummeStelle)
+            || markeAbweichend(da, bytes, MarkeSchlussStelle, SchlussstandLaenge))
             return 0;
-        if (nurNullenAb(marke + SchlussstandLaenge)) {
-            soll.standSumme = standSumme(stand_);
-            bytes = schlussmarke(soll);
-            if (abweichend(bytes, MarkeStandSummeStelle, MarkeStandSummeStelle + EintragSummeLaenge)
-                || abweichend(bytes, MarkeEigeneSummeStelle, MarkeSchlussStelle))
-                return 0;
-        }
         // Not all zero; where it would stand in the other kind's place, not
         // only the bytes that one holds as well (its start, the hash): those
         // are that mark, torn.
@@ -529,7 +530,41 @@ private:
         const bool etwas = (da.size() >= KennungLaenge && da[KennungLaenge - 1] != '\0')
                         || std::any_of(da.begin() + std::min(da.size(), eigeneAb), da.end(),
                                        [](char c) { return c != '\0'; });
-        return etwas ? marke + SchlussstandLaenge : 0;
+        if (!etwas)
+            return 0;
+        QByteArray gelesen = da.toByteArray();
+        gelesen.resize(SchlussstandLaenge, '\0'); // past the file's end
+        letzteMarke_ = OffeneMarke{stelle, soll, gelesen, ergebnis_.abgeschlossen, ergebnis_.gueltigeLaenge};
+        return marke + SchlussstandLaenge;
+    }
+
+    // Whether the hashes of the last mark, with nothing kept after it, are
+    // those of the state there: the state now, as nothing after it was kept.
+    bool letzteMarkeStimmt() const
+    {
+        Schlussstand soll = letzteMarke_->soll;
+        soll.standSumme = standSumme(stand_);
+        const QByteArray bytes = schlussmarke(soll);
+        const QByteArray &da = letzteMarke_->gelesen;
+        return !markeAbweichend(da, bytes, MarkeStandSummeStelle, MarkeStandSummeStelle + EintragSummeLaenge)
+            && !markeAbweichend(da, bytes, MarkeEigeneSummeStelle, MarkeSchlussStelle);
+    }
+
+    // The last mark taken back where its hashes fail: it is none, and its
+    // bytes are read as an entry, which fails there.
+    void letzteMarkePruefen()
+    {
+        if (!letzteMarke_ || letzteMarkeStimmt())
+            return;
+        const OffeneMarke m = *std::exchange(letzteMarke_, std::nullopt);
+        ergebnis_.ende = Protokollinhalt::Ende::Ganz;
+        ergebnis_.vielleichtAbgerissen = false;
+        ergebnis_.fehlerNr = 0;
+        ergebnis_.abgeschlossen = m.abgeschlossen;
+        ergebnis_.gueltigeLaenge = m.gueltigeLaenge;
+        summe_ = m.soll.letzteSumme;
+        naechsteNr_ = m.soll.naechsteNr;
+        eintragLesen(m.stelle);
     }
 
     // Whether a write header lies where the write that follows stelle puts
@@ -593,6 +628,7 @@ private:
             // The identity alone: the log stays as closed as it was.
             ergebnis_.kennung = kennung ? std::optional<std::uint64_t>(kennung) : std::nullopt;
             ergebnis_.gueltigeLaenge = anfang;
+            letzteMarke_.reset();
             return anfang;
         }
         // The entries, checked as every other; they fill the write exactly.
@@ -707,6 +743,7 @@ private:
         }
         letzter_ = offen_.back();
         offen_.clear();
+        letzteMarke_.reset();
         ergebnis_.abgeschlossen = false;
         ergebnis_.gueltigeLaenge = ende;
         ergebnis_.naechsteNr = naechsteNr_;
@@ -810,6 +847,17 @@ private:
     std::vector<Angewandt> offen_;
     // The state and the last entry when the first write later than bisMs began.
     std::optional<std::pair<QByteArray, std::optional<Angewandt>>> zumZeitpunkt_;
+    // The last closing mark with the checkpoint that nothing kept follows:
+    // where it begins (after the bytes up to stelle), what the chain holds
+    // there, its bytes, and what the read said before it.
+    struct OffeneMarke {
+        std::int64_t stelle;
+        Schlussstand soll;
+        QByteArray gelesen;
+        bool abgeschlossen;
+        std::int64_t gueltigeLaenge;
+    };
+    std::optional<OffeneMarke> letzteMarke_;
 };
 
 void folgenZaehlen(std::vector<Eintrag> &eintraege)
