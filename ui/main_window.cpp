@@ -130,6 +130,10 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     verbinden();
 
+    // The start and the open of a ledger show it before its log's chain is
+    // checked; what the check finds is shown as what an open finds.
+    editor_.nachDemOeffnenPruefen([this] { QTimer::singleShot(0, this, [this] { behandeln([] {}); }); });
+
     // Load: the focus order, then the start-up. The date field holds the
     // focus from the first moment on, so its GotFocus runs now.
     tabReihenfolgeSetzen();
@@ -167,8 +171,10 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
-    // Once the user sees the result: what makes the next stores cheap.
-    QTimer::singleShot(0, this, [this] { editor_.leerlauf(); });
+    // Once the user sees the result: the log's check and what makes the
+    // next stores cheap; at the start, once the window is drawn.
+    if (gemalt_)
+        QTimer::singleShot(0, this, [this] { editor_.leerlauf(); });
     // The start's words wait for the window, and so do those of a command
     // that took the keyboard from it (a dialog) until it has it back; a
     // command given to a window that is not the active one is told at once.
@@ -201,6 +207,15 @@ void Selvar::showEvent(QShowEvent *ereignis)
         for (const Meldung &meldung : std::exchange(wartend_, {}))
             meldungen_.zeigen(this, meldung);
     });
+}
+
+void Selvar::paintEvent(QPaintEvent *ereignis)
+{
+    QMainWindow::paintEvent(ereignis);
+    if (gemalt_)
+        return;
+    gemalt_ = true;
+    QTimer::singleShot(0, this, [this] { editor_.leerlauf(); });
 }
 
 void Selvar::verbinden()
