@@ -995,6 +995,11 @@ QByteArray standSumme(QByteArrayView stand)
     return Kettenglied().summe({}, stand);
 }
 
+void summenVorbereiten()
+{
+    standSumme({});
+}
+
 std::int64_t schreibkopfStelle(std::int64_t stelle)
 {
     const std::int64_t imSektor = stelle % SektorLaenge;

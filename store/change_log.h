@@ -241,6 +241,9 @@ std::optional<Schlussstand> schlussstandLesen(QByteArrayView marke);
 std::int64_t schlussmarkeStelle(std::int64_t stelle);
 // The SHA-256 of the state's bytes, as the mark holds it.
 QByteArray standSumme(QByteArrayView stand);
+// What the first hash of a process sets up (OpenSSL's SHA-256, a few
+// milliseconds), done ahead; safe on any thread.
+void summenVorbereiten();
 // The entry's bytes, chained to vorigeSumme; its own hash goes to summe.
 QByteArray eintragKodieren(const Eintrag &eintrag, const QByteArray &vorigeSumme, QByteArray &summe);
 

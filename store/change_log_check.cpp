@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <new>
+#include <sys/resource.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace selvar {
 
@@ -52,6 +54,9 @@ bool Kettenpruefung::starten(std::function<void()> beendet)
         return true;
     try {
         faden_ = std::thread([this, beendet = std::move(beendet)] {
+            // It gives way to the window and to what the user does: this
+            // thread and the helpers it starts run at a lower priority.
+            ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
             lesen();
             if (!abbrechen_)
                 beendet();

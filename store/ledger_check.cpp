@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <system_error>
+
 namespace selvar {
 
 using namespace dateivorgang;
@@ -15,6 +17,15 @@ void Dateien::nachDemOeffnenPruefen(std::function<void()> geprueft)
 {
     nachDemOeffnenPruefen_ = true;
     geprueft_ = std::move(geprueft);
+    // The quick open hashes the ledger: without a log nothing is hashed,
+    // and the setting up would make the start with a log the longer.
+    if (!summenVorbereitung_.joinable()) {
+        try {
+            summenVorbereitung_ = std::thread(summenVorbereiten);
+        } catch (const std::system_error &) {
+            // then the first hash sets it up
+        }
+    }
 }
 
 bool Dateien::schnellOeffnen(OffeneDatei &d, Protokoll::Fund &fund, const struct stat &st)

@@ -36,6 +36,8 @@ Dateien::~Dateien()
         abschliessen(d);
         system_.schliessen(d.fd);
     }
+    if (summenVorbereitung_.joinable())
+        summenVorbereitung_.join();
 }
 
 std::int16_t Dateien::freieNummer() const

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QObject;
 
@@ -193,7 +194,9 @@ public:
     // found. Without this call every open checks the whole log before it
     // returns. The check reads the log through the file system from a
     // thread of its own (lesenAb and suchen), and its result arrives as a
-    // queued call, by the event loop of the table's thread.
+    // queued call, by the event loop of the table's thread. The hashing the
+    // quick open needs is set up from now on, on a thread beside the
+    // caller's: called first, before the work that comes ahead of the open.
     void nachDemOeffnenPruefen(std::function<void()> geprueft);
     // Starts the check of a ledger opened quickly on other threads; nothing
     // where none is pending or it runs already. Where no thread can be
@@ -410,11 +413,13 @@ private:
     std::map<std::int16_t, OffeneDatei> offen_;
     QStringList hinweise_;
     // The quick open: asked for, the checks begun so far, what to tell when
-    // one has been taken, and what the checks' results are queued to.
+    // one has been taken, what the checks' results are queued to, and the
+    // hashing set up ahead of it.
     bool nachDemOeffnenPruefen_ = false;
     std::uint64_t pruefungen_ = 0;
     std::function<void()> geprueft_;
     std::unique_ptr<QObject> empfaenger_;
+    std::thread summenVorbereitung_;
 };
 
 // The record count of an open ledger, from its length. A file of 32 768

@@ -117,6 +117,11 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     : QMainWindow(eltern), editor_(umgebung.dateiSystem, umgebung.ordner, umgebung.heute),
       meldungen_(umgebung.meldungen), locale_(umgebung.locale)
 {
+    // The start and the open of a ledger show it before its log's chain is
+    // checked; what the check finds is shown as what an open finds. Asked
+    // for first, so that what the quick open needs is set up beside the
+    // building of the window.
+    editor_.nachDemOeffnenPruefen([this] { QTimer::singleShot(0, this, [this] { behandeln([] {}); }); });
     ressourcenLaden();
     zugaenglichkeitEinrichten();
     setWindowTitle(
@@ -129,10 +134,6 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     menuesAnlegen();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     verbinden();
-
-    // The start and the open of a ledger show it before its log's chain is
-    // checked; what the check finds is shown as what an open finds.
-    editor_.nachDemOeffnenPruefen([this] { QTimer::singleShot(0, this, [this] { behandeln([] {}); }); });
 
     // Load: the focus order, then the start-up. The date field holds the
     // focus from the first moment on, so its GotFocus runs now.
