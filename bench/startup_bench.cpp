@@ -3,9 +3,10 @@
 // until the window "Selvar - …" is mapped and drawn for the first time,
 // with the record in its fields (the window reads the ledger and fills them
 // before it is shown), and the window's peak resident memory then; the
-// median of 15 runs of each, taken in turn, every run on fresh files. The
-// window takes the log's state from its closing mark (the quick open) and
-// checks the log's chain on other threads once it is drawn. Then, finer,
+// median of 15 runs of each, taken in turn, on files of their own that
+// every start leaves as they are. The window takes the log's state from
+// its closing mark (the quick open) and checks the log's chain on other
+// threads once it is drawn. Then, finer,
 // the open of the ledger alone in this process (Dateien::oeffnen) with each,
 // as every other caller opens it, checking the whole chain against the
 // ledger a block of the log at a time, and as the window opens it; and the
@@ -92,35 +93,43 @@ public:
             kassenbuecher_[std::size_t(fall)] = dateiInhalt(vorlage(fall) + Kassenbuch);
             protokollLaengen_[std::size_t(fall)] = fall > 0 ? QFile(protokollPfad(vorlage(fall) + Kassenbuch)).size()
                                                             : 0;
+            if (!QDir().mkpath(fensterOrdner(fall)))
+                qFatal("cannot make %s", qPrintable(fensterOrdner(fall)));
+            auflegen(fall, fensterOrdner(fall));
         }
     }
 
     qint64 protokollLaenge(int fall) const { return protokollLaengen_[std::size_t(fall)]; }
 
-    // The ledger, and the log beside it or none, as fresh files.
-    void auflegen(int fall) const
+    // The ledger, and the log beside it or none, as fresh files in the folder.
+    void auflegen(int fall, const QString &ordner) const
     {
-        dateiKopieren(vorlage(fall) + Kassenbuch, pfad());
+        dateiKopieren(vorlage(fall) + Kassenbuch, ordner + Kassenbuch);
         if (fall > 0)
-            dateiKopieren(protokollPfad(vorlage(fall) + Kassenbuch), protokollPfad(pfad()));
+            dateiKopieren(protokollPfad(vorlage(fall) + Kassenbuch), protokollPfad(ordner + Kassenbuch));
         else
-            QFile::remove(protokollPfad(pfad()));
+            QFile::remove(protokollPfad(ordner + Kassenbuch));
     }
+    void auflegen(int fall) const { auflegen(fall, ordner_.path() + u'/'); }
 
+    // The window's starts of a case on the same files, which every start
+    // leaves as they are: a copy of a long log right before a start makes
+    // that start a few milliseconds longer, whatever it reads (the device
+    // and the page cache still at work after the copy's sync).
     Lauf fensterStart(int fall)
     {
-        auflegen(fall);
         pid_t kind = -1;
         Lauf lauf;
         lauf.millisekunden = millisekunden([&] {
-            kind = starten({QStringLiteral(SELVAR_PROGRAMM), Kassenbuch}, ordner_.path(), QStringLiteral("/dev/null"));
+            kind = starten({QStringLiteral(SELVAR_PROGRAMM), Kassenbuch}, fensterOrdner(fall),
+                           QStringLiteral("/dev/null"));
             if (kind < 0 || !wache_.abwarten("Selvar - ", 20000))
                 qFatal("no window \"Selvar - ...\" appeared");
         });
         lauf.spitzeMB = spitzeMB(kind);
         ::kill(kind, SIGTERM);
         ::waitpid(kind, nullptr, 0);
-        unveraendertPruefen(fall);
+        unveraendertPruefen(fall, fensterOrdner(fall));
         return lauf;
     }
 
@@ -135,7 +144,7 @@ public:
         if (schnell && fall > 0 && !dateien.pruefungAusstehend(1))
             qFatal("the quick open read the log");
         dateien.alleSchliessen();
-        unveraendertPruefen(fall);
+        unveraendertPruefen(fall, ordner_.path() + u'/');
         return ms;
     }
 
@@ -156,7 +165,7 @@ public:
         if (dateien.nurLesend(1))
             qFatal("the check found the sample broken");
         dateien.alleSchliessen();
-        unveraendertPruefen(fall);
+        unveraendertPruefen(fall, ordner_.path() + u'/');
         return ms;
     }
 
@@ -177,6 +186,7 @@ public:
 
 private:
     QString pfad() const { return ordner_.filePath(Kassenbuch); }
+    QString fensterOrdner(int fall) const { return ordner_.filePath(QStringLiteral("fenster-%1/").arg(fall)); }
     // Where the sample of a case lies; the first case has the ledger of
     // the second, without its log.
     QString vorlage(int fall) const { return ordner_.filePath(QStringLiteral("vorlage-%1/").arg(std::max(fall, 1))); }
@@ -201,10 +211,10 @@ private:
 
     // An open that found the ledger and the log apart would have written
     // to them, and its time would not be the one meant.
-    void unveraendertPruefen(int fall) const
+    void unveraendertPruefen(int fall, const QString &ordner) const
     {
-        QFile protokoll(protokollPfad(pfad()));
-        if (dateiInhalt(pfad()) != kassenbuecher_[std::size_t(fall)]
+        QFile protokoll(protokollPfad(ordner + Kassenbuch));
+        if (dateiInhalt(ordner + Kassenbuch) != kassenbuecher_[std::size_t(fall)]
             || (fall > 0 ? protokoll.size() != protokollLaenge(fall) : protokoll.exists()))
             qFatal("the start wrote to the ledger or its log: they do not agree");
     }
