@@ -11,7 +11,9 @@ namespace selvar {
 
 // The few system calls the ledger file uses, behind one seam so that tests
 // can make any of them fail or simulate a crash. Each returns what its POSIX
-// namesake returns and leaves the reason in errno.
+// namesake returns and leaves the reason in errno. The check of a log after
+// a quick open (store/change_log_check.h) calls lesenAb and suchen from a
+// thread of its own, beside the calls of the thread that opened the ledger.
 class DateiSystem {
 public:
     virtual ~DateiSystem() = default;
