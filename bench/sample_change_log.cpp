@@ -2,6 +2,7 @@
 
 #include "bench/sample_ledger.h"
 #include "store/change_log.h"
+#include "store/change_log_file.h"
 
 #include <QDateTime>
 
@@ -26,8 +27,18 @@ public:
             zeitMs_ += Minute;
     }
 
-    // The log as a program leaves it that closed the ledger.
-    QByteArray geschlossen() const { return protokoll_ + schlussmarke(summe_); }
+    // The log as a program leaves it that closed the ledger of these bytes:
+    // the mark with the checkpoint written into the zeros kept ahead, which
+    // the window renewed while it waited for the user. It records no file
+    // identity, as a log of an earlier version's first write: the runs put
+    // a fresh copy of the ledger beside it.
+    QByteArray geschlossen(const QByteArray &stand) const
+    {
+        const Schlussstand schluss{
+            schlussmarkeStelle(protokoll_.size()), summe_, nr_, stand.size(), standSumme(stand), std::nullopt, {}};
+        const QByteArray bis = protokoll_ + QByteArray(qsizetype(schluss.stelle) - protokoll_.size(), '\0');
+        return bis + schlussmarke(schluss) + QByteArray(ProtokollVorrat - (schluss.ende() - protokoll_.size()), '\0');
+    }
 
 private:
     QByteArray protokoll_ = protokollKopf();
@@ -63,7 +74,7 @@ KassenbuchMitProtokoll kassenbuchMitProtokoll(int saetze, int aenderungen)
         schreiber.schreiben(e);
     }
 
-    KassenbuchMitProtokoll beispiel{kassenbuch, schreiber.geschlossen()};
+    KassenbuchMitProtokoll beispiel{kassenbuch, schreiber.geschlossen(kassenbuch)};
     const Protokollinhalt gelesen = protokollLesen(beispiel.protokoll);
     if (gelesen.ende != Protokollinhalt::Ende::Ganz || !gelesen.abgeschlossen || gelesen.stand != beispiel.kassenbuch)
         qFatal("the sample change log does not lead to its ledger");

@@ -3,10 +3,14 @@
 // until the window "Selvar - …" is mapped and drawn for the first time,
 // with the record in its fields (the window reads the ledger and fills them
 // before it is shown), and the window's peak resident memory then; the
-// median of 15 runs of each, taken in turn, every run on fresh files. Then,
-// finer, the open of the ledger alone in this process (Dateien::oeffnen)
-// with each. An open that finds a log checks its whole chain against the
-// ledger, a block of the log at a time; that is the difference. Last,
+// median of 15 runs of each, taken in turn, on files of their own that
+// every start leaves as they are. The window takes the log's state from
+// its closing mark (the quick open) and checks the log's chain on other
+// threads once it is drawn. Then, finer,
+// the open of the ledger alone in this process (Dateien::oeffnen) with each,
+// as every other caller opens it, checking the whole chain against the
+// ledger a block of the log at a time, and as the window opens it; and the
+// check after the quick open, from its start until its result is in. Last,
 // `selvar --protokoll` on the log of 10 000 changes, and on the same log
 // with a hole after it up to 1 GiB, the most a log may be: its time and
 // its peak memory.
@@ -26,6 +30,7 @@
 #include "store/change_log.h"
 #include "store/ledger_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -88,45 +93,79 @@ public:
             kassenbuecher_[std::size_t(fall)] = dateiInhalt(vorlage(fall) + Kassenbuch);
             protokollLaengen_[std::size_t(fall)] = fall > 0 ? QFile(protokollPfad(vorlage(fall) + Kassenbuch)).size()
                                                             : 0;
+            if (!QDir().mkpath(fensterOrdner(fall)))
+                qFatal("cannot make %s", qPrintable(fensterOrdner(fall)));
+            auflegen(fall, fensterOrdner(fall));
         }
     }
 
     qint64 protokollLaenge(int fall) const { return protokollLaengen_[std::size_t(fall)]; }
 
-    // The ledger, and the log beside it or none, as fresh files.
-    void auflegen(int fall) const
+    // The ledger, and the log beside it or none, as fresh files in the folder.
+    void auflegen(int fall, const QString &ordner) const
     {
-        dateiKopieren(vorlage(fall) + Kassenbuch, pfad());
+        dateiKopieren(vorlage(fall) + Kassenbuch, ordner + Kassenbuch);
         if (fall > 0)
-            dateiKopieren(protokollPfad(vorlage(fall) + Kassenbuch), protokollPfad(pfad()));
+            dateiKopieren(protokollPfad(vorlage(fall) + Kassenbuch), protokollPfad(ordner + Kassenbuch));
         else
-            QFile::remove(protokollPfad(pfad()));
+            QFile::remove(protokollPfad(ordner + Kassenbuch));
     }
+    void auflegen(int fall) const { auflegen(fall, ordner_.path() + u'/'); }
 
+    // The window's starts of a case on the same files, which every start
+    // leaves as they are: a copy of a long log right before a start makes
+    // that start a few milliseconds longer, whatever it reads (the device
+    // and the page cache still at work after the copy's sync).
     Lauf fensterStart(int fall)
     {
-        auflegen(fall);
         pid_t kind = -1;
         Lauf lauf;
         lauf.millisekunden = millisekunden([&] {
-            kind = starten({QStringLiteral(SELVAR_PROGRAMM), Kassenbuch}, ordner_.path(), QStringLiteral("/dev/null"));
+            kind = starten({QStringLiteral(SELVAR_PROGRAMM), Kassenbuch}, fensterOrdner(fall),
+                           QStringLiteral("/dev/null"));
             if (kind < 0 || !wache_.abwarten("Selvar - ", 20000))
                 qFatal("no window \"Selvar - ...\" appeared");
         });
         lauf.spitzeMB = spitzeMB(kind);
         ::kill(kind, SIGTERM);
         ::waitpid(kind, nullptr, 0);
-        unveraendertPruefen(fall);
+        unveraendertPruefen(fall, fensterOrdner(fall));
         return lauf;
     }
 
-    double oeffnen(int fall) const
+    // The open alone, the whole log read, or quickly as the window opens.
+    double oeffnen(int fall, bool schnell) const
     {
         auflegen(fall);
         Dateien dateien(posixDateiSystem(), ordner_.path());
+        if (schnell)
+            dateien.nachDemOeffnenPruefen({});
         const double ms = millisekunden([&] { dateien.oeffnen(Kassenbuch, 1, SatzLaenge); });
+        if (schnell && fall > 0 && !dateien.pruefungAusstehend(1))
+            qFatal("the quick open read the log");
         dateien.alleSchliessen();
-        unveraendertPruefen(fall);
+        unveraendertPruefen(fall, ordner_.path() + u'/');
+        return ms;
+    }
+
+    // The check after a quick open, on its threads, until its result is in
+    // on this one.
+    double pruefen(int fall) const
+    {
+        auflegen(fall);
+        Dateien dateien(posixDateiSystem(), ordner_.path());
+        bool geprueft = false;
+        dateien.nachDemOeffnenPruefen([&] { geprueft = true; });
+        dateien.oeffnen(Kassenbuch, 1, SatzLaenge);
+        const double ms = millisekunden([&] {
+            dateien.pruefungStarten(1);
+            while (!geprueft)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+        if (dateien.nurLesend(1))
+            qFatal("the check found the sample broken");
+        dateien.alleSchliessen();
+        unveraendertPruefen(fall, ordner_.path() + u'/');
         return ms;
     }
 
@@ -147,6 +186,7 @@ public:
 
 private:
     QString pfad() const { return ordner_.filePath(Kassenbuch); }
+    QString fensterOrdner(int fall) const { return ordner_.filePath(QStringLiteral("fenster-%1/").arg(fall)); }
     // Where the sample of a case lies; the first case has the ledger of
     // the second, without its log.
     QString vorlage(int fall) const { return ordner_.filePath(QStringLiteral("vorlage-%1/").arg(std::max(fall, 1))); }
@@ -171,10 +211,10 @@ private:
 
     // An open that found the ledger and the log apart would have written
     // to them, and its time would not be the one meant.
-    void unveraendertPruefen(int fall) const
+    void unveraendertPruefen(int fall, const QString &ordner) const
     {
-        QFile protokoll(protokollPfad(pfad()));
-        if (dateiInhalt(pfad()) != kassenbuecher_[std::size_t(fall)]
+        QFile protokoll(protokollPfad(ordner + Kassenbuch));
+        if (dateiInhalt(ordner + Kassenbuch) != kassenbuecher_[std::size_t(fall)]
             || (fall > 0 ? protokoll.size() != protokollLaenge(fall) : protokoll.exists()))
             qFatal("the start wrote to the ledger or its log: they do not agree");
     }
@@ -234,18 +274,23 @@ QByteArray fallName(const Startbank &bank, int fall)
 
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
     // The window on the X server that this process watches, not Qt's
     // offscreen platform.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The event loop of this process, to which a check's result is queued.
+    const QCoreApplication app(argc, argv);
     Startbank bank;
 
     // The first start of all reads fonts and libraries from the disk.
     for (int fall = 0; fall < Faelle; ++fall)
         bank.fensterStart(fall);
     const auto fenster = abwechselnd<Lauf>(Fensterlaeufe, [&](int fall) { return bank.fensterStart(fall); });
-    const auto oeffnen = abwechselnd<double>(Oeffnungen, [&](int fall) { return bank.oeffnen(fall); });
+    const auto oeffnen = abwechselnd<double>(Oeffnungen, [&](int fall) { return bank.oeffnen(fall, false); });
+    const auto schnell = abwechselnd<double>(Oeffnungen, [&](int fall) { return bank.oeffnen(fall, true); });
+    const auto pruefung = abwechselnd<double>(Oeffnungen,
+                                              [&](int fall) { return fall > 0 ? bank.pruefen(fall) : 0.0; });
     std::vector<Lauf> historie;
     std::vector<Lauf> historieMitLoch;
     for (int i = 0; i < Protokolllaeufe; ++i) {
@@ -258,8 +303,10 @@ int main()
                 Saetze, Fensterlaeufe);
     for (int fall = 0; fall < Faelle; ++fall)
         zeile(fallName(bank, fall), millisekundenVon(fenster[std::size_t(fall)]));
-    std::printf("  %-42s %9.2f   target ≤ 1.30 x\n", "ratio with a log of 10000 changes",
-                median(millisekundenVon(fenster[1])) / median(millisekundenVon(fenster[0])));
+    const double ohneLog = median(millisekundenVon(fenster[0]));
+    std::printf("  %-42s %9.2f\n", "ratio with a log of 10000 changes", median(millisekundenVon(fenster[1])) / ohneLog);
+    std::printf("  %-42s %9.2f   target ≤ 1.10 x\n", "ratio with a log of 100000 changes",
+                median(millisekundenVon(fenster[2])) / ohneLog);
     std::printf("The window's peak resident memory once it is drawn, MB:\n");
     for (int fall = 0; fall < Faelle; ++fall)
         zeile(fallName(bank, fall), spitzenVon(fenster[std::size_t(fall)]));
@@ -269,6 +316,12 @@ int main()
     std::printf("\nOpen of the ledger in this process (Dateien::oeffnen), median of %d runs each, ms:\n", Oeffnungen);
     for (int fall = 0; fall < Faelle; ++fall)
         zeile(fallName(bank, fall), oeffnen[std::size_t(fall)]);
+    std::printf("The same as the window opens it, the log's state from its closing mark:\n");
+    for (int fall = 0; fall < Faelle; ++fall)
+        zeile(fallName(bank, fall), schnell[std::size_t(fall)]);
+    std::printf("The check of the log's chain after it, from its start until its result is in:\n");
+    for (int fall = 1; fall < Faelle; ++fall)
+        zeile(fallName(bank, fall), pruefung[std::size_t(fall)]);
 
     std::printf("\nselvar --protokoll K.SLV > /dev/null, the log of %d changes, median of %d runs each, taken\n"
                 "in turn, ms and peak resident memory, MB:\n",

@@ -182,9 +182,7 @@ void Editor::oeffnenUndZaehlen()
         global_.DateiNr = dateien_.freieNummer();
         dateien_.oeffnen(global_.Dateiname, global_.DateiNr, SatzLaenge);
         felder_.TXT_Datei = global_.Dateiname;
-        felder_.schreibschutz = dateien_.schreibschutz(global_.DateiNr);
-        if (felder_.schreibschutz != Schreibschutz::Keiner)
-            felder_.TXT_Datei += SchreibgeschuetztZusatz;
+        schreibschutzZeigen();
         global_.Anzahl = kassenbuchSatzAnzahl(dateien_, global_.DateiNr);
         global_.Satz = global_.Anzahl;
         if (global_.Anzahl == 0) {
@@ -222,10 +220,32 @@ void Editor::start(const QString &kassenbuch)
     rollNachziehen(global_.Satz);
 }
 
+void Editor::schreibschutzZeigen()
+{
+    const Schreibschutz schutz = dateien_.schreibschutz(global_.DateiNr);
+    if (schutz == felder_.schreibschutz)
+        return;
+    // From editable to read-only, at the open or when the log's check finds it broken.
+    felder_.schreibschutz = schutz;
+    felder_.TXT_Datei += SchreibgeschuetztZusatz;
+}
+
 void Editor::leerlauf()
 {
-    if (global_.DateiNr != 0 && dateien_.istOffen(global_.DateiNr))
-        dateien_.vorratErneuern(global_.DateiNr);
+    if (global_.DateiNr == 0 || !dateien_.istOffen(global_.DateiNr))
+        return;
+    dateien_.pruefungStarten(global_.DateiNr);
+    dateien_.vorratErneuern(global_.DateiNr);
+}
+
+void Editor::nachDemOeffnenPruefen(std::function<void()> geprueft)
+{
+    dateien_.nachDemOeffnenPruefen([this, geprueft = std::move(geprueft)] {
+        if (dateien_.istOffen(global_.DateiNr))
+            schreibschutzZeigen();
+        if (geprueft)
+            geprueft();
+    });
 }
 
 void Editor::herunterfahren()

@@ -107,10 +107,18 @@ public:
     // the one named on the command line) on its last record, creating it
     // when it is missing.
     void start(const QString &kassenbuch = StandardKassenbuch);
-    // The window waits for the user: the open ledger's log makes room for
-    // the next stores (Dateien::vorratErneuern). Never fails: what it cannot
-    // do only leaves a store more to write.
+    // The window waits for the user: the check of the open ledger's log
+    // begins where a quick open left it to come (Dateien::pruefungStarten),
+    // and the log makes room for the next stores (Dateien::vorratErneuern).
+    // Never fails: what it cannot do only leaves a store more to write.
     void leerlauf();
+    // From now on the start and the open of a ledger take its log's state
+    // from the log's closing mark where they can, and check the log's chain
+    // after the open (Dateien::nachDemOeffnenPruefen): for the window,
+    // which shows a ledger before that. geprueft runs when a check's result
+    // is in, once the fields follow it (a broken log makes them read-only);
+    // hinweiseAbholen() then says what it found.
+    void nachDemOeffnenPruefen(std::function<void()> geprueft);
     // Unload of the main window and the exit command: closes all files,
     // and says nothing of what their close found.
     void herunterfahren();
@@ -207,6 +215,8 @@ private:
     void rollEinrichten(SatzNr gewuenscht);
     // Opening and counting shared by start-up and the open-ledger dialog.
     void oeffnenUndZaehlen();
+    // The fields and the file label follow the open ledger's protection.
+    void schreibschutzZeigen();
     Geld betragAusFeldern() const;
     [[noreturn]] void anFremdeAenderungAnpassen(const SatzAnzahlGeaendertFehler &fehler);
     // The description as the field shows it now.

@@ -22,6 +22,8 @@ namespace {
 
 constexpr char Kennung[] = "SLVPROT1";
 constexpr char Schlusskennung[] = "SLVENDE1";
+constexpr char Standkennung[] = "SLVENDE2";
+constexpr char Standschluss[] = "SLVMARKE";
 constexpr char Schreibkennung[] = "VORGANG1";
 constexpr int KennungLaenge = 8;
 constexpr quint32 Fassung = 1;
@@ -45,6 +47,21 @@ constexpr int SchreibBytesStelle = 16;
 constexpr int SchreibKennungStelle = 24;
 constexpr int SchreibSummeStelle = 32;
 static_assert(SchreibSummeStelle + EintragSummeLaenge == SchreibkopfLaenge);
+
+// Where the fields of a closing mark with the checkpoint lie.
+constexpr int MarkeSummeStelle = 8;
+constexpr int MarkeStelleStelle = 40;
+constexpr int MarkeNrStelle = 48;
+constexpr int MarkeStandLaengeStelle = 56;
+constexpr int MarkeStandSummeStelle = 64;
+constexpr int MarkeKennungStelle = 96;
+constexpr int MarkeGezaehltStelle = 104;
+constexpr int MarkeAbschlussStelle = 112;
+constexpr int MarkeEigeneSummeStelle = 176;
+constexpr int MarkeSchlussStelle = 208;
+static_assert(MarkeAbschlussStelle + AbschlussLaenge == MarkeEigeneSummeStelle);
+static_assert(MarkeSchlussStelle + KennungLaenge == SchlussstandLaenge);
+static_assert(SchlussstandLaenge <= SektorLaenge);
 
 constexpr auto LetzteArt = Aenderungsart::Abschluss;
 constexpr std::int64_t LetzterSatz = std::numeric_limits<SatzNr>::max();
@@ -273,9 +290,16 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
     };
     std::vector<Lage> lagen;
     const QByteArrayView schlusskennung(Schlusskennung, KennungLaenge);
+    const QByteArrayView standkennung(Standkennung, KennungLaenge);
     while (blockEnde - stelle >= EintragKopfLaenge) {
         if (ab(stelle).startsWith(schlusskennung)) {
             stelle += SchlussmarkeLaenge;
+            continue;
+        }
+        if (const std::int64_t marke = schlussmarkeStelle(stelle);
+            marke + SchlussstandLaenge <= blockEnde && ab(marke).startsWith(standkennung)
+            && std::all_of(ab(stelle).begin(), ab(marke).begin(), [](char c) { return c == '\0'; })) {
+            stelle = marke + SchlussstandLaenge;
             continue;
         }
         if (const std::int64_t kopf = schreibkopfStelle(stelle);
@@ -326,6 +350,17 @@ std::vector<std::int64_t> vorgepruefteEintraege(QByteArrayView block, std::int64
     return anfaenge;
 }
 
+// Whether a byte of da from von up to bis is neither soll's nor zero, as
+// far as da reaches: where a mark, whole or torn, is not the one expected.
+bool markeAbweichend(QByteArrayView da, const QByteArray &soll, qsizetype von, qsizetype bis)
+{
+    for (qsizetype i = von; i < std::min(bis, da.size()); ++i) {
+        if (da[i] != '\0' && da[i] != soll[i])
+            return true;
+    }
+    return false;
+}
+
 // The reader's walk through the entries, a block of the log's bytes at a
 // time.
 class Leser {
@@ -347,10 +382,11 @@ public:
                     abreissen(); // a write whose entries did not all reach the file
                 break;
             }
-            std::int64_t ende = -1;
-            if (offen_.empty() && schlussmarke(stelle))
-                ende = stelle + SchlussmarkeLaenge;
-            else if (offen_.empty() && schreibkopfBeginnt(stelle))
+            std::int64_t ende = offen_.empty() ? schlussmarkeBis(stelle) : 0;
+            if (ende > 0) {
+                ergebnis_.abgeschlossen = true;
+                ergebnis_.gueltigeLaenge = ende;
+            } else if (offen_.empty() && schreibkopfBeginnt(stelle))
                 ende = schreibvorgangLesen(stelle);
             else
                 ende = eintragLesen(stelle);
@@ -358,6 +394,7 @@ public:
                 break;
             stelle = ende;
         }
+        letzteMarkePruefen();
         abschliessen();
         return ergebnis_;
     }
@@ -415,10 +452,23 @@ private:
         return true;
     }
 
-    // Whether a closing mark lies at stelle, whole or torn: each byte the
-    // mark's or zero, past the file's end too, and not all of them zero.
-    // Not the mark of another entry, which is read as an entry and fails.
-    bool schlussmarke(std::int64_t stelle)
+    // Where a closing mark that lies at stelle ends, of either kind, whole
+    // or torn; 0 where none does.
+    std::int64_t schlussmarkeBis(std::int64_t stelle)
+    {
+        if (const std::int64_t ende = standmarkeBis(stelle))
+            return ende;
+        if (!alteSchlussmarke(stelle))
+            return 0;
+        letzteMarke_.reset();
+        return stelle + SchlussmarkeLaenge;
+    }
+
+    // Whether a closing mark of earlier versions lies at stelle, whole or
+    // torn: each byte the mark's or zero, past the file's end too, and not
+    // all of them zero. Not the mark of another entry, which is read as an
+    // entry and fails.
+    bool alteSchlussmarke(std::int64_t stelle)
     {
         // Compared in place, as it is asked before every entry.
         const QByteArrayView da = bytesAb(stelle, SchlussmarkeLaenge);
@@ -429,11 +479,81 @@ private:
                 return false;
             etwas = etwas || da[i] != '\0';
         }
+        return etwas;
+    }
+
+    // Where a closing mark with the checkpoint ends that follows the bytes
+    // up to stelle, zeros between, whole or torn as the other kind; 0 where
+    // none does. Its checkpoint must be the chain's here; the state's hash
+    // and the mark's own over it are checked once the read has ended, where
+    // nothing kept follows the mark (letzteMarkeStimmt).
+    std::int64_t standmarkeBis(std::int64_t stelle)
+    {
+        const std::int64_t marke = schlussmarkeStelle(stelle);
+        const auto davor = qsizetype(marke - stelle);
+        // From stelle on, so that a new block begins where an entry would.
+        const QByteArrayView bereich = bytesAb(stelle, davor + SchlussstandLaenge);
+        if (bereich.size() <= davor)
+            return 0;
+        const QByteArrayView da = bereich.sliced(davor);
+        // The kind first, in place, as it is asked before every entry.
+        if (markeAbweichend(da, QByteArray::fromRawData(Standkennung, KennungLaenge), 0, KennungLaenge)
+            || std::any_of(bereich.begin(), bereich.begin() + davor, [](char c) { return c != '\0'; }))
+            return 0;
+        const Schlussstand soll{marke,
+                                summe_,
+                                naechsteNr_,
+                                stand_.size(),
+                                QByteArray(EintragSummeLaenge, '\0'),
+                                ergebnis_.kennung,
+                                ergebnis_.abschluesse};
+        const QByteArray bytes = schlussmarke(soll);
+        if (markeAbweichend(da, bytes, KennungLaenge, MarkeStandSummeStelle)
+            || markeAbweichend(da, bytes, MarkeStandSummeStelle + EintragSummeLaenge, MarkeEigeneSummeStelle)
+            || markeAbweichend(da, bytes, MarkeSchlussStelle, SchlussstandLaenge))
+            return 0;
+        // Not all zero; where it would stand in the other kind's place, not
+        // only the bytes that one holds as well (its start, the hash): those
+        // are that mark, torn.
+        const qsizetype eigeneAb = marke == stelle ? SchlussmarkeLaenge : 0;
+        const bool etwas = (da.size() >= KennungLaenge && da[KennungLaenge - 1] != '\0')
+                        || std::any_of(da.begin() + std::min(da.size(), eigeneAb), da.end(),
+                                       [](char c) { return c != '\0'; });
         if (!etwas)
-            return false;
-        ergebnis_.abgeschlossen = true;
-        ergebnis_.gueltigeLaenge = stelle + SchlussmarkeLaenge;
-        return true;
+            return 0;
+        QByteArray gelesen = da.toByteArray();
+        gelesen.resize(SchlussstandLaenge, '\0'); // past the file's end
+        letzteMarke_ = OffeneMarke{stelle, soll, gelesen, ergebnis_.abgeschlossen, ergebnis_.gueltigeLaenge};
+        return marke + SchlussstandLaenge;
+    }
+
+    // Whether the hashes of the last mark, with nothing kept after it, are
+    // those of the state there: the state now, as nothing after it was kept.
+    bool letzteMarkeStimmt() const
+    {
+        Schlussstand soll = letzteMarke_->soll;
+        soll.standSumme = standSumme(stand_);
+        const QByteArray bytes = schlussmarke(soll);
+        const QByteArray &da = letzteMarke_->gelesen;
+        return !markeAbweichend(da, bytes, MarkeStandSummeStelle, MarkeStandSummeStelle + EintragSummeLaenge)
+            && !markeAbweichend(da, bytes, MarkeEigeneSummeStelle, MarkeSchlussStelle);
+    }
+
+    // The last mark taken back where its hashes fail: it is none, and its
+    // bytes are read as an entry, which fails there.
+    void letzteMarkePruefen()
+    {
+        if (!letzteMarke_ || letzteMarkeStimmt())
+            return;
+        const OffeneMarke m = *std::exchange(letzteMarke_, std::nullopt);
+        ergebnis_.ende = Protokollinhalt::Ende::Ganz;
+        ergebnis_.vielleichtAbgerissen = false;
+        ergebnis_.fehlerNr = 0;
+        ergebnis_.abgeschlossen = m.abgeschlossen;
+        ergebnis_.gueltigeLaenge = m.gueltigeLaenge;
+        summe_ = m.soll.letzteSumme;
+        naechsteNr_ = m.soll.naechsteNr;
+        eintragLesen(m.stelle);
     }
 
     // Whether a write header lies where the write that follows stelle puts
@@ -497,6 +617,7 @@ private:
             // The identity alone: the log stays as closed as it was.
             ergebnis_.kennung = kennung ? std::optional<std::uint64_t>(kennung) : std::nullopt;
             ergebnis_.gueltigeLaenge = anfang;
+            letzteMarke_.reset();
             return anfang;
         }
         // The entries, checked as every other; they fill the write exactly.
@@ -608,6 +729,7 @@ private:
         }
         letzter_ = offen_.back();
         offen_.clear();
+        letzteMarke_.reset();
         ergebnis_.abgeschlossen = false;
         ergebnis_.gueltigeLaenge = ende;
         ergebnis_.naechsteNr = naechsteNr_;
@@ -711,6 +833,17 @@ private:
     std::vector<Angewandt> offen_;
     // The state and the last entry when the first write later than bisMs began.
     std::optional<std::pair<QByteArray, std::optional<Angewandt>>> zumZeitpunkt_;
+    // The last closing mark with the checkpoint that nothing kept follows:
+    // where it begins (after the bytes up to stelle), what the chain holds
+    // there, its bytes, and what the read said before it.
+    struct OffeneMarke {
+        std::int64_t stelle;
+        Schlussstand soll;
+        QByteArray gelesen;
+        bool abgeschlossen;
+        std::int64_t gueltigeLaenge;
+    };
+    std::optional<OffeneMarke> letzteMarke_;
 };
 
 void folgenZaehlen(std::vector<Eintrag> &eintraege)
@@ -776,6 +909,81 @@ QByteArray eintragKodieren(const Eintrag &e, const QByteArray &vorigeSumme, QByt
 QByteArray schlussmarke(const QByteArray &letzteSumme)
 {
     return QByteArray(Schlusskennung, KennungLaenge) + letzteSumme;
+}
+
+QByteArray schlussmarke(const Schlussstand &s)
+{
+    Q_ASSERT(s.letzteSumme.size() == EintragSummeLaenge && s.standSumme.size() == EintragSummeLaenge);
+    QByteArray marke(SchlussstandLaenge, '\0');
+    char *d = marke.data();
+    std::memcpy(d, Standkennung, KennungLaenge);
+    std::memcpy(d + MarkeSummeStelle, s.letzteSumme.constData(), EintragSummeLaenge);
+    qToLittleEndian<qint64>(s.stelle, d + MarkeStelleStelle);
+    qToLittleEndian<qint64>(s.naechsteNr, d + MarkeNrStelle);
+    qToLittleEndian<qint64>(s.standLaenge, d + MarkeStandLaengeStelle);
+    std::memcpy(d + MarkeStandSummeStelle, s.standSumme.constData(), EintragSummeLaenge);
+    qToLittleEndian<quint64>(s.kennung.value_or(0), d + MarkeKennungStelle);
+    d[MarkeGezaehltStelle] = s.abschluesse.gezaehlt ? 1 : 0;
+    if (s.abschluesse.letzter) {
+        const QByteArray abschluss = abschlussKodieren(*s.abschluesse.letzter);
+        std::memcpy(d + MarkeAbschlussStelle, abschluss.constData(), AbschlussLaenge);
+    }
+    const QByteArray eigene = Kettenglied().summe({}, QByteArrayView(d, MarkeEigeneSummeStelle));
+    std::memcpy(d + MarkeEigeneSummeStelle, eigene.constData(), EintragSummeLaenge);
+    std::memcpy(d + MarkeSchlussStelle, Standschluss, KennungLaenge);
+    return marke;
+}
+
+std::optional<Schlussstand> schlussstandLesen(QByteArrayView marke)
+{
+    if (marke.size() != SchlussstandLaenge || !marke.startsWith(QByteArrayView(Standkennung, KennungLaenge))
+        || marke.sliced(MarkeSchlussStelle) != QByteArrayView(Standschluss, KennungLaenge)
+        || Kettenglied().summe({}, marke.first(MarkeEigeneSummeStelle))
+               != marke.sliced(MarkeEigeneSummeStelle, EintragSummeLaenge))
+        return std::nullopt;
+    const char *d = marke.data();
+    Schlussstand s;
+    s.stelle = qFromLittleEndian<qint64>(d + MarkeStelleStelle);
+    s.letzteSumme = marke.sliced(MarkeSummeStelle, EintragSummeLaenge).toByteArray();
+    s.naechsteNr = qFromLittleEndian<qint64>(d + MarkeNrStelle);
+    s.standLaenge = qFromLittleEndian<qint64>(d + MarkeStandLaengeStelle);
+    s.standSumme = marke.sliced(MarkeStandSummeStelle, EintragSummeLaenge).toByteArray();
+    if (const quint64 kennung = qFromLittleEndian<quint64>(d + MarkeKennungStelle))
+        s.kennung = kennung;
+    const QByteArrayView abschluss = marke.sliced(MarkeAbschlussStelle, AbschlussLaenge);
+    const auto null = [](char c) { return c == '\0'; };
+    if (!std::all_of(abschluss.begin(), abschluss.end(), null)) {
+        const std::optional<Tagesabschluss> a = abschlussDekodieren(abschluss);
+        if (!a)
+            return std::nullopt;
+        s.abschluesse.letzter = a;
+    }
+    const char gezaehlt = d[MarkeGezaehltStelle];
+    s.abschluesse.gezaehlt = gezaehlt == 1;
+    const bool stimmig = (gezaehlt == 0 || gezaehlt == 1)
+                      && std::all_of(d + MarkeGezaehltStelle + 1, d + MarkeAbschlussStelle, null)
+                      && (s.abschluesse.letzter || !s.abschluesse.gezaehlt)
+                      && (!s.abschluesse.letzter || !s.abschluesse.letzter->gezaehlt || s.abschluesse.gezaehlt)
+                      && s.stelle >= ProtokollKopfLaenge && s.naechsteNr >= 1 && s.standLaenge >= 0;
+    if (!stimmig)
+        return std::nullopt;
+    return s;
+}
+
+std::int64_t schlussmarkeStelle(std::int64_t stelle)
+{
+    const std::int64_t imSektor = stelle % SektorLaenge;
+    return imSektor + SchlussstandLaenge <= SektorLaenge ? stelle : stelle - imSektor + SektorLaenge;
+}
+
+QByteArray standSumme(QByteArrayView stand)
+{
+    return Kettenglied().summe({}, stand);
+}
+
+void summenVorbereiten()
+{
+    standSumme({});
 }
 
 std::int64_t schreibkopfStelle(std::int64_t stelle)

@@ -49,18 +49,49 @@
 // append does not change the file's length (which makes its sync cheaper):
 // where an entry would begin and nothing but zeros follows, the log ends.
 //
-// Closing mark, 40 bytes, after the last entry where a program closed the
-// ledger with the log's state on the device; the next write goes after it,
-// so that a write that fails or is cut short never takes the mark away:
-//        0   8  "SLVENDE1"
+// Closing mark, after the last entry where a program closed the ledger
+// with the log's state on the device; the next write goes after it, so
+// that a write that fails or is cut short never takes the mark away. It
+// also holds what an open needs to go on without reading the log (its
+// checkpoint, Schlussstand), and lies within one 512-byte sector: where the
+// log's bytes end, or at the next multiple of 512 where the rest of that
+// sector is too short, zeros between. 216 bytes:
+//        0   8  "SLVENDE2"
 //        8  32  the last entry's hash (the header's where there is none)
+//       40   8  where the mark begins: the length of the log before it
+//       48   8  the next entry's running number
+//       56   8  the state's length
+//       64  32  SHA-256 of the state's bytes
+//       96   8  the ledger's file identity the log recorded last, 0 where
+//               it recorded none
+//      104   1  1 where a close counted the till, 0 where none did
+//      105   7  zero
+//      112  64  the last day's close (store/day_close.h), zeros where none
+//      176  32  SHA-256 of bytes 0 … 175
+//      208   8  "SLVMARKE", so that the mark's end is found from the file's
+//               end, past the zeros kept ahead and the holes of a sparse file
+// Earlier versions put a mark of 40 bytes right after the last entry, which
+// is read wherever it stands:
+//        0   8  "SLVENDE1"
+//        8  32  the last entry's hash
+// A mark is one only where what it holds agrees with the chain at its
+// place: the hash, the length, the number, the state's length, the
+// identity and the closes wherever it stands; the state's hash and the
+// mark's own where it is the log's last (one hash of the state a read).
 // Only a log whose last entry no mark follows can end in a store whose
 // ledger write a crash cut short: a ledger that differs from the state of
 // a closed log was changed by another program (a backup put in its place),
 // never by a store. A mark that a crash tore (each of its bytes the mark's
-// or zero, not all zero) still counts: its write began only after the
+// or zero, not all zero; in the middle of a log, the two hashes its place
+// does not check any bytes) still counts: its write began only after the
 // ledger held the log's state. Anything else in a mark's place is read as
 // an entry.
+//
+// An open may take the log's state from the checkpoint without reading the
+// log, where the log's last bytes are a whole mark (store/change_log_file.h,
+// Protokoll::schnellFinden) and the ledger's bytes hash to the state's: a
+// closed log never holds a store to complete. Its chain is then checked
+// after the open (store/change_log_check.h).
 //
 // Writes of several entries (the starting state, changes found outside)
 // begin with a write header, 64 bytes, which lies within one 512-byte
@@ -152,7 +183,9 @@ enum class Aenderungsart : std::uint8_t {
 QString aenderungsartText(Aenderungsart art);
 
 constexpr int ProtokollKopfLaenge = 64;
+// The closing mark of earlier versions, and the one with the checkpoint.
 constexpr int SchlussmarkeLaenge = 40;
+constexpr int SchlussstandLaenge = 216;
 constexpr int EintragKopfLaenge = 48;
 constexpr int EintragSummeLaenge = 32;
 constexpr int SchreibkopfLaenge = 64;
@@ -207,8 +240,36 @@ class Protokollquelle;
 QByteArray protokollKopf();
 // The hash the chain begins with: the header's.
 QByteArray kopfSumme();
-// The closing mark after the entry whose hash is letzteSumme.
+// The closing mark of earlier versions after the entry whose hash is
+// letzteSumme.
 QByteArray schlussmarke(const QByteArray &letzteSumme);
+
+// What a closing mark with a checkpoint says of the log before it.
+struct Schlussstand {
+    std::int64_t stelle = 0; // where the mark begins
+    QByteArray letzteSumme;  // the chain's end
+    std::int64_t naechsteNr = 1;
+    std::int64_t standLaenge = 0;
+    QByteArray standSumme; // SHA-256 of the state's bytes (standSumme())
+    std::optional<std::uint64_t> kennung;
+    Abschlussstand abschluesse;
+
+    // Where the next write begins.
+    std::int64_t ende() const { return stelle + SchlussstandLaenge; }
+    bool operator==(const Schlussstand &) const = default;
+};
+// The closing mark with the checkpoint.
+QByteArray schlussmarke(const Schlussstand &stand);
+// The checkpoint of a whole closing mark of its kind, its own hash sound;
+// nullopt for any other bytes.
+std::optional<Schlussstand> schlussstandLesen(QByteArrayView marke);
+// Where that mark begins after the log's bytes up to stelle.
+std::int64_t schlussmarkeStelle(std::int64_t stelle);
+// The SHA-256 of the state's bytes, as the mark holds it.
+QByteArray standSumme(QByteArrayView stand);
+// What the first hash of a process sets up (OpenSSL's SHA-256, a few
+// milliseconds), done ahead; safe on any thread.
+void summenVorbereiten();
 // The entry's bytes, chained to vorigeSumme; its own hash goes to summe.
 QByteArray eintragKodieren(const Eintrag &eintrag, const QByteArray &vorigeSumme, QByteArray &summe);
 

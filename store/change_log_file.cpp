@@ -18,12 +18,6 @@ namespace {
 // larger file is no log of this program's.
 constexpr off_t GroessteLaenge = off_t(1) << 30;
 
-// The zeros kept ahead of the next entries, room for about a hundred
-// stores: an entry written into them leaves the file's length as it is, so
-// that its sync writes the data alone. They are renewed outside the stores
-// (vorratErneuern), where the room left is less than half of them.
-constexpr qsizetype Vorrat = 256 * 1024;
-
 using Art = Protokoll::Fund::Art;
 
 } // namespace
@@ -61,6 +55,7 @@ void Protokoll::loslassen()
     ende_ = {};
     stand_.clear();
     kennung_.reset();
+    abschluesse_ = {};
     vorLetztem_.reset();
     ueberhang_ = false;
     verzeichnisGesichert_ = true;
@@ -68,15 +63,40 @@ void Protokoll::loslassen()
 
 Protokoll::Fund Protokoll::ansehen(uid_t kassenbuchBesitzer)
 {
-    return finden(false, kassenbuchBesitzer);
+    return finden(false, kassenbuchBesitzer, nullptr);
 }
 
 Protokoll::Fund Protokoll::zumBearbeitenFinden()
 {
-    return finden(true, ::geteuid());
+    return finden(true, ::geteuid(), nullptr);
 }
 
-Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
+Protokoll::Fund Protokoll::schnellFinden(const QByteArray &kassenbuch)
+{
+    return finden(true, ::geteuid(), &kassenbuch);
+}
+
+std::optional<Schlussstand> Protokoll::schlussstandAmEnde(int fd, std::int64_t laenge)
+{
+    // The mark lies before the zeros kept ahead, or fewer.
+    const std::int64_t ende = datenEnde(system_, fd, off_t(laenge));
+    const std::int64_t von = std::max<std::int64_t>(0, ende - ProtokollVorrat - SchlussstandLaenge);
+    QByteArray bytes(qsizetype(ende - von), Qt::Uninitialized);
+    std::size_t n = 0;
+    if (ganzLesen(system_, fd, bytes.data(), std::size_t(bytes.size()), off_t(von), n) != 0
+        || n != std::size_t(bytes.size()))
+        return std::nullopt;
+    const auto letztes = std::find_if(bytes.crbegin(), bytes.crend(), [](char c) { return c != '\0'; });
+    const qsizetype markeAb = qsizetype(bytes.crend() - letztes) - SchlussstandLaenge;
+    if (markeAb < 0)
+        return std::nullopt;
+    std::optional<Schlussstand> stand = schlussstandLesen(QByteArrayView(bytes).sliced(markeAb, SchlussstandLaenge));
+    if (!stand || stand->stelle != von + markeAb)
+        return std::nullopt;
+    return stand;
+}
+
+Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon, const QByteArray *kassenbuch)
 {
     EigeneDatei datei = eigeneDateiOeffnen(system_, pfad_, zumSchreiben, auchVon, GroessteLaenge);
     Fund fund;
@@ -104,6 +124,33 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
         fund.art = Art::Fremd;
         return fund;
     }
+    if (kassenbuch && datei.schreibbar && system_.flagsSetzen(datei.fd, 0) == 0) {
+        // A closed log of this ledger: its state is the checkpoint's.
+        const std::optional<Schlussstand> stand = schlussstandAmEnde(datei.fd, datei.st.st_size);
+        if (stand && stand->naechsteNr > 1 && stand->standLaenge == kassenbuch->size()
+            && (!stand->kennung || *stand->kennung == dateiKennung_) && standSumme(*kassenbuch) == stand->standSumme) {
+            loslassen();
+            fd_ = datei.fd;
+            gehalten_.emplace(datei.st.st_dev, datei.st.st_ino);
+            dateiLaenge_ = datei.st.st_size;
+            abgeschlossen_ = true;
+            ende_ = Ende{stand->ende(), stand->letzteSumme, stand->naechsteNr};
+            stand_ = *kassenbuch;
+            kennung_ = stand->kennung;
+            abschluesse_ = stand->abschluesse;
+            fund.art = Art::Eigen;
+            fund.laenge = dateiLaenge_;
+            fund.schreibbar = true;
+            fund.inhalt.abgeschlossen = true;
+            fund.inhalt.gueltigeLaenge = ende_.laenge;
+            fund.inhalt.naechsteNr = ende_.naechsteNr;
+            fund.inhalt.letzteSumme = ende_.summe;
+            fund.inhalt.kennung = kennung_;
+            fund.inhalt.abschluesse = abschluesse_;
+            fund.ungeprueft = stand;
+            return fund;
+        }
+    }
     Deskriptorquelle quelle(system_, datei.fd, datei.st.st_size);
     try {
         fund.inhalt = protokollLesen(quelle);
@@ -126,10 +173,19 @@ Protokoll::Fund Protokoll::finden(bool zumSchreiben, uid_t auchVon)
         ende_ = Ende{fund.inhalt.gueltigeLaenge, fund.inhalt.letzteSumme, fund.inhalt.naechsteNr};
         stand_ = fund.inhalt.stand;
         kennung_ = fund.inhalt.kennung;
+        abschluesse_ = fund.inhalt.abschluesse;
     } else {
         verzeichnisGesichert_ = false; // made by a session whose first write failed
     }
     return fund;
+}
+
+bool Protokoll::stimmtMit(const Protokollinhalt &inhalt) const
+{
+    return inhalt.ende == Protokollinhalt::Ende::Ganz && inhalt.abgeschlossen == abgeschlossen_
+        && inhalt.gueltigeLaenge == ende_.laenge && inhalt.naechsteNr == ende_.naechsteNr
+        && inhalt.letzteSumme == ende_.summe && inhalt.kennung == kennung_ && inhalt.abschluesse == abschluesse_
+        && inhalt.stand == stand_;
 }
 
 bool Protokoll::nochAmPfad()
@@ -180,8 +236,10 @@ QByteArray Protokoll::kodieren(std::vector<Eintrag> &eintraege, std::int64_t zei
         e.nr = neu.naechsteNr++;
         e.zeitMs = zeitMs;
         bytes += eintragKodieren(e, neu.summe, neu.summe);
-        if (e.art == Aenderungsart::Abschluss)
+        if (e.art == Aenderungsart::Abschluss) {
+            abschluesse_.hinzu(*abschlussDekodieren(e.neu));
             continue; // no record changes
+        }
         // The state follows the entry, as the reader applies it.
         const std::int64_t ab = e.ab();
         vorgang.wege.push_back(Rueckweg{ab, stand_.size(), e.alt, e.neu.size()});
@@ -209,6 +267,7 @@ int Protokoll::beenden(int fehler, Ende neu, LetzterSchreibvorgang vorgang)
     }
     zuruecksetzen(vorgang.wege);
     kennung_ = vorgang.kennungVorher;
+    abschluesse_ = vorgang.abschluesseVorher;
     // What did reach the file goes again, up to the end before (and the
     // closing mark there); where that fails too, before the next write.
     ueberhang_ = kuerzenAuf(ende_.laenge) != 0;
@@ -239,7 +298,7 @@ int Protokoll::schreibvorgang(std::vector<Eintrag> eintraege, std::int64_t zeitM
             return fehler;
         ueberhang_ = false;
     }
-    LetzterSchreibvorgang vorgang{ende_, {}, kennung_};
+    LetzterSchreibvorgang vorgang{ende_, {}, kennung_, abschluesse_};
     Ende neu = ende_;
     QByteArray zuerst;
     if (!begonnen()) {
@@ -273,7 +332,7 @@ int Protokoll::speicherungSchreiben(Eintrag eintrag, std::int64_t zeitMs)
             return fehler;
         ueberhang_ = false;
     }
-    LetzterSchreibvorgang vorgang{ende_, {}, kennung_};
+    LetzterSchreibvorgang vorgang{ende_, {}, kennung_, abschluesse_};
     Ende neu = ende_;
     std::vector<Eintrag> eintraege{std::move(eintrag)};
     const QByteArray bytes = kodieren(eintraege, zeitMs, neu, vorgang);
@@ -296,12 +355,20 @@ void Protokoll::abschliessen()
 {
     if (fd_ < 0 || !begonnen() || abgeschlossen_ || ueberhang_)
         return;
-    // Where it does not reach the device, the log only counts as not closed.
-    const QByteArray marke = schlussmarke(ende_.summe);
-    if (ganzSchreiben(system_, fd_, marke.constData(), std::size_t(marke.size()), off_t(ende_.laenge)) == 0
+    // Zeros or a hole lie between the entries and the mark; where it does not
+    // reach the device, the log only counts as not closed.
+    const Schlussstand stand{schlussmarkeStelle(ende_.laenge),
+                             ende_.summe,
+                             ende_.naechsteNr,
+                             stand_.size(),
+                             standSumme(stand_),
+                             kennung_,
+                             abschluesse_};
+    const QByteArray marke = schlussmarke(stand);
+    if (ganzSchreiben(system_, fd_, marke.constData(), std::size_t(marke.size()), off_t(stand.stelle)) == 0
         && sichern(system_, fd_) == 0) {
         abgeschlossen_ = true;
-        ende_.laenge += marke.size();
+        ende_.laenge = stand.ende();
         vorLetztem_.reset();
         dateiLaenge_ = std::max(dateiLaenge_, ende_.laenge);
     } else {
@@ -311,14 +378,14 @@ void Protokoll::abschliessen()
 
 void Protokoll::vorratErneuern()
 {
-    if (fd_ < 0 || !begonnen() || ueberhang_ || dateiLaenge_ - ende_.laenge >= Vorrat / 2)
+    if (fd_ < 0 || !begonnen() || ueberhang_ || dateiLaenge_ - ende_.laenge >= ProtokollVorrat / 2)
         return;
     // Synced here, so that a store's sync has no new length to write. A
     // write that fails only leaves less room: what reached the file are
     // zeros either way, after whole entries.
-    static const QByteArray nullen(Vorrat, '\0');
+    static const QByteArray nullen(ProtokollVorrat, '\0');
     const std::int64_t ab = std::max(dateiLaenge_, ende_.laenge);
-    const std::size_t dazu = std::size_t(Vorrat - (ab - ende_.laenge));
+    const std::size_t dazu = std::size_t(ProtokollVorrat - (ab - ende_.laenge));
     if (ganzSchreiben(system_, fd_, nullen.constData(), dazu, off_t(ab)) == 0 && sichern(system_, fd_) == 0) {
         dateiLaenge_ = ab + std::int64_t(dazu);
         return;
@@ -344,6 +411,7 @@ int Protokoll::letztenZuruecknehmen()
         return fehler;
     zuruecksetzen(vorLetztem_->wege);
     kennung_ = vorLetztem_->kennungVorher;
+    abschluesse_ = vorLetztem_->abschluesseVorher;
     ende_ = std::move(vorLetztem_->vorher);
     vorLetztem_.reset();
     return 0;

@@ -27,6 +27,12 @@
 
 namespace selvar {
 
+// The zeros kept ahead of the next entries, room for about a hundred
+// stores: an entry written into them leaves the file's length as it is, so
+// that its sync writes the data alone. They are renewed outside the stores
+// (Protokoll::vorratErneuern), where the room left is less than half of them.
+constexpr qsizetype ProtokollVorrat = 256 * 1024;
+
 class Protokoll {
 public:
     Protokoll(DateiSystem &system, QString pfad);
@@ -48,6 +54,10 @@ public:
         std::int64_t laenge = 0; // Eigen: the file's length
         bool schreibbar = false; // kept open for writing
         int lesefehler = 0;      // Unlesbar: the errno
+        // schnellFinden took the log's state from this checkpoint without
+        // reading the log; inhalt then holds what the checkpoint says, but
+        // neither the state (the ledger's bytes) nor the last entry.
+        std::optional<Schlussstand> ungeprueft;
     };
     // What lies at the path; looking changes nothing. A program that only
     // reads the ledger also takes a log of the ledger's owner for its own.
@@ -56,6 +66,13 @@ public:
     // open for writing where it can be, and the next write goes after the
     // entries it keeps.
     Fund zumBearbeitenFinden();
+    // The same, but where the log's last bytes, past the zeros kept ahead and
+    // the holes of a sparse file, are a whole closing mark whose checkpoint
+    // says that the log ends there, with a state of the ledger's bytes
+    // (kassenbuch) and of this ledger's file identity (or none), the log is
+    // not read: its state is the checkpoint's (Fund::ungeprueft), and its
+    // chain is left to a check afterwards (store/change_log_check.h).
+    Fund schnellFinden(const QByteArray &kassenbuch);
     // Closes the log kept open: a ledger that takes no write writes no log.
     void loslassen();
 
@@ -71,6 +88,18 @@ public:
     // The ledger as the kept entries leave it.
     const QByteArray &stand() const { return stand_; }
     std::int64_t naechsteNr() const { return ende_.naechsteNr; }
+    // The days its entries close.
+    const Abschlussstand &abschluesse() const { return abschluesse_; }
+
+    // The descriptor kept open and the file's length, which a check of the
+    // chain after schnellFinden reads (store/change_log_check.h) while
+    // nothing writes the log.
+    int deskriptor() const { return fd_; }
+    std::int64_t dateiLaenge() const { return dateiLaenge_; }
+    // Whether a read of the whole log ends where the log stands now: its
+    // chain whole and closed, at the same length, hash, number, identity,
+    // closes and state.
+    bool stimmtMit(const Protokollinhalt &inhalt) const;
 
     // The identity of the ledger's file (its inode number), which every
     // write header records from now on.
@@ -108,9 +137,10 @@ public:
     // Cuts off what follows the entries it keeps (a write torn by a crash),
     // on the device: 0 or the errno.
     int aufGueltigeLaengeKuerzen();
-    // Puts the closing mark after the last entry, when the ledger is closed
-    // holding the log's state: its last store was no store cut short. The
-    // next write goes after it.
+    // Puts the closing mark with the checkpoint after the last entry, when
+    // the ledger is closed holding the log's state: its last store was no
+    // store cut short. One write within one sector; the next write goes
+    // after it.
     void abschliessen();
 
 private:
@@ -130,9 +160,13 @@ private:
         Ende vorher;
         std::vector<Rueckweg> wege;
         std::optional<std::uint64_t> kennungVorher;
+        Abschlussstand abschluesseVorher;
     };
 
-    Fund finden(bool zumSchreiben, uid_t auchVon);
+    Fund finden(bool zumSchreiben, uid_t auchVon, const QByteArray *kassenbuch);
+    // The checkpoint of the closing mark that ends the file's data, zeros
+    // after it, where it is whole and says that it ends there.
+    std::optional<Schlussstand> schlussstandAmEnde(int fd, std::int64_t laenge);
     bool nochAmPfad();
     int kuerzenAuf(std::int64_t laenge);
     // The entries numbered on from neu, chained and applied to the state as
@@ -164,6 +198,7 @@ private:
     QByteArray stand_;
     std::uint64_t dateiKennung_ = 0;
     std::optional<std::uint64_t> kennung_;
+    Abschlussstand abschluesse_;
     std::optional<LetzterSchreibvorgang> vorLetztem_;
 };
 

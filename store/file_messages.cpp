@@ -344,6 +344,14 @@ QString protokollGebrochenHinweis(const QString &datei, const QString &protokoll
                           "verschoben, lässt sich die Datei wieder bearbeiten; ihr Protokoll beginnt dann neu.");
 }
 
+QString protokollUngeprueftHinweis(const QString &datei, const QString &protokoll, int errnoWert)
+{
+    return QStringLiteral("Das Protokoll „%1“ der Datei „%2“ kann nicht ganz gelesen und daher nicht geprüft werden: "
+                          "%3. Die Datei ist nur zum Lesen geöffnet, damit ihre Änderungen nicht an ein Protokoll "
+                          "angehängt werden, das nicht geprüft ist. Das Protokoll bleibt, wie es ist.")
+        .arg(protokoll, datei, systemGrund(errnoWert));
+}
+
 QString protokollGebrochenLeserHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr)
 {
     return gebrochen(datei, protokoll, fehlerNr) + QStringLiteral(" Gelesen wird die Datei so, wie sie ist.");

@@ -86,6 +86,8 @@ QString festgeschriebenAusserhalbHinweis(const QString &datei, std::vector<std::
 QString protokollGebrochenHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr);
 QString protokollGebrochenLeserHinweis(const QString &datei, const QString &protokoll, std::int64_t fehlerNr);
 QString protokollAusstehendLeserHinweis(const QString &datei, const QString &protokoll);
+// The check after a quick open could not read the whole log.
+QString protokollUngeprueftHinweis(const QString &datei, const QString &protokoll, int errnoWert);
 // A ledger renamed in its folder whose log still had its old name: the log
 // now has the ledger's.
 QString protokollNachgezogenHinweis(const QString &datei, const QString &alt, const QString &neu);

@@ -213,6 +213,23 @@ off_t datenAb(DateiSystem &system, int fd, off_t ab, off_t laenge)
     return errno == ENXIO ? laenge : ab;
 }
 
+off_t datenEnde(DateiSystem &system, int fd, off_t laenge)
+{
+    off_t ende = 0;
+    while (ende < laenge) {
+        const off_t daten = system.suchen(fd, ende, SEEK_DATA);
+        if (daten < 0)
+            return errno == ENXIO ? ende : laenge;
+        if (daten >= laenge)
+            break;
+        const off_t loch = system.suchen(fd, daten, SEEK_HOLE);
+        if (loch < 0)
+            return laenge;
+        ende = std::min(loch, laenge);
+    }
+    return ende;
+}
+
 void grossePaginierung(QByteArray &puffer)
 {
     constexpr std::uintptr_t Gross = 2 << 20;

@@ -11,7 +11,9 @@ namespace selvar {
 
 // The few system calls the ledger file uses, behind one seam so that tests
 // can make any of them fail or simulate a crash. Each returns what its POSIX
-// namesake returns and leaves the reason in errno.
+// namesake returns and leaves the reason in errno. The check of a log after
+// a quick open (store/change_log_check.h) calls lesenAb and suchen from a
+// thread of its own, beside the calls of the thread that opened the ledger.
 class DateiSystem {
 public:
     virtual ~DateiSystem() = default;
@@ -64,6 +66,9 @@ int sichern(DateiSystem &system, int fd);
 // laenge where nothing but a hole follows, ab itself where the file system
 // cannot tell (the bytes there are then read, zeros or not).
 off_t datenAb(DateiSystem &system, int fd, off_t ab, off_t laenge);
+// Where the file's data end, before a hole up to its length (SEEK_DATA and
+// SEEK_HOLE): laenge where the file system cannot tell.
+off_t datenEnde(DateiSystem &system, int fd, off_t laenge);
 
 // A buffer of megabytes that a file is read into (a block of a long change
 // log, a whole ledger): backed by pages of 2 MiB where the kernel can, it is

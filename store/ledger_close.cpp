@@ -56,6 +56,9 @@ void Dateien::abschlussVorbereiten(std::int16_t nummer, const QDate &tag)
 {
     OffeneDatei &d = datei(nummer);
     kassenbuchSatzlaengePruefen(d.name, geschrieben, d.satzlaenge);
+    // The close is written only to a log whose chain is known to hold (10).
+    if (stand(d) == Speicherstand::Ungeprueft)
+        pruefungUebernehmen(d);
     if (stand(d) == Speicherstand::NurLesen) {
         ausstehendesAuffrischen(d);
         throw Fehler(abschlussSchreibgeschuetzt(d.name));

@@ -6,6 +6,7 @@
 #include "store/file_operations.h"
 
 #include <QDateTime>
+#include <QObject>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +26,7 @@ Dateien::Dateien(DateiSystem &system, QString ordner)
 }
 
 Dateien::Dateien(DateiSystem &system, QString ordner, std::function<std::int64_t()> uhr)
-    : system_(system), ordner_(std::move(ordner)), uhr_(std::move(uhr))
+    : system_(system), ordner_(std::move(ordner)), uhr_(std::move(uhr)), empfaenger_(std::make_unique<QObject>())
 {
 }
 
@@ -35,6 +36,8 @@ Dateien::~Dateien()
         abschliessen(d);
         system_.schliessen(d.fd);
     }
+    if (summenVorbereitung_.joinable())
+        summenVorbereitung_.join();
 }
 
 std::int16_t Dateien::freieNummer() const
@@ -49,6 +52,8 @@ Dateien::Speicherstand Dateien::stand(const OffeneDatei &d)
 {
     if (d.schutz != Schreibschutz::Keiner)
         return Speicherstand::NurLesen;
+    if (d.pruefung)
+        return Speicherstand::Ungeprueft;
     return d.ueberlagerung ? Speicherstand::Rueckstand : Speicherstand::Bereit;
 }
 
@@ -67,7 +72,13 @@ bool Dateien::zustandStimmt(const OffeneDatei &d)
     switch (stand(d)) {
     case Speicherstand::NurLesen:
         Q_ASSERT(!d.protokoll || !d.protokoll->gehalten()); // (1)
-        Q_ASSERT(!d.eintragZurueckzunehmen);
+        Q_ASSERT(!d.eintragZurueckzunehmen && !d.pruefung);
+        break;
+    case Speicherstand::Ungeprueft:
+        // (10): the log held, closed, on the ledger's bytes as they were read.
+        Q_ASSERT(kassenbuch && d.protokoll && d.protokoll->gehalten() && d.protokoll->begonnen());
+        Q_ASSERT(!d.ueberlagerung && !d.eintragZurueckzunehmen);
+        Q_ASSERT(d.protokoll->stand().size() == d.bekannteLaenge);
         break;
     case Speicherstand::Bereit:
         Q_ASSERT(!d.eintragZurueckzunehmen);
@@ -209,15 +220,22 @@ bool Dateien::istOffen(std::int16_t nummer) const
 
 void Dateien::abschliessen(OffeneDatei &d)
 {
-    // A failed store not yet taken back: one more try, before the lock goes
-    // with the ledger's descriptor. Where it fails the log still holds the
-    // store, and the next open completes it (3).
-    if (stand(d) == Speicherstand::Rueckstand)
-        rueckstandAufholen(d);
-    // The ledger holds the log's state: the next open takes a difference
-    // for a change made outside, not for a store cut short (9).
-    if (stand(d) == Speicherstand::Bereit && d.protokoll && ausserhalbVorDemAbschluss(d))
-        d.protokoll->abschliessen();
+    if (stand(d) == Speicherstand::Ungeprueft) {
+        // Nothing is written over a log whose chain is not known to hold: it
+        // keeps its mark, and the next open logs what changed since (10).
+        // The check stops before the log's descriptor closes.
+        d.pruefung.reset();
+    } else {
+        // A failed store not yet taken back: one more try, before the lock
+        // goes with the ledger's descriptor. Where it fails the log still
+        // holds the store, and the next open completes it (3).
+        if (stand(d) == Speicherstand::Rueckstand)
+            rueckstandAufholen(d);
+        // The ledger holds the log's state: the next open takes a difference
+        // for a change made outside, not for a store cut short (9).
+        if (stand(d) == Speicherstand::Bereit && d.protokoll && ausserhalbVorDemAbschluss(d))
+            d.protokoll->abschliessen();
+    }
     d.protokoll.reset();
     d.journal.reset();
 }

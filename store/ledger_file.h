@@ -5,6 +5,7 @@
 
 #include "ledger/record.h"
 #include "ledger/values.h"
+#include "store/change_log_check.h"
 #include "store/change_log_file.h"
 #include "store/day_close.h"
 #include "store/file_system.h"
@@ -19,6 +20,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
+
+class QObject;
 
 namespace selvar {
 
@@ -92,7 +96,7 @@ enum class Ausstehend {
 //
 // NOTES ON THE DESIGN
 //
-// Each open ledger is in one of three store states (Speicherstand), taken
+// Each open ledger is in one of four store states (Speicherstand), taken
 // from what its entry holds, never kept beside it:
 //
 //   NurLesen    its Schreibschutz is other than Keiner: nothing is written;
@@ -105,6 +109,12 @@ enum class Ausstehend {
 //               back (the ledger's old bytes, then the log cut back before
 //               the store's entry) has not reached the device: reads show
 //               the state before it (ueberlagerung).
+//   Ungeprueft  check pending: a quick open (nachDemOeffnenPruefen) took
+//               the log's state from its closing mark, whose checkpoint
+//               the ledger's bytes matched, and the check of the log's
+//               whole chain (pruefung, store/change_log_check.h) has not
+//               been taken yet; reads show the file as it is, and nothing
+//               is written before that check.
 //
 // The close of a ledger in Bereit puts the closing mark after the log's
 // last entry (store/change_log.h): only a log without it can end in a
@@ -113,11 +123,18 @@ enum class Ausstehend {
 //
 // Transitions: the open gives NurLesen or Bereit (an old journal that fits
 // rolled back, the log's torn write cut off, its last store completed or
-// changes made outside logged); a store goes from Bereit to Bereit, or to
-// Rueckstand when its ledger write fails and cannot be taken back at once;
-// the next store (first of all) and the close lead from Rueckstand back to
-// Bereit. A crash in Rueckstand leaves the store's entry in the log, and
-// the next open completes the store instead. NurLesen never changes.
+// changes made outside logged), or Ungeprueft after a quick open; a store
+// goes from Bereit to Bereit, or to Rueckstand when its ledger write fails
+// and cannot be taken back at once; the next store (first of all) and the
+// close lead from Rueckstand back to Bereit. A crash in Rueckstand leaves
+// the store's entry in the log, and the next open completes the store
+// instead. The check's result leads from Ungeprueft to Bereit where the
+// whole chain holds and ends as the checkpoint says, with the ledger's
+// bytes as its state, and to NurLesen (ProtokollGebrochen, said as at an
+// open) otherwise; it is taken when it arrives, or waited for by whatever
+// would write (a store, a day's close and its preparation). The close in
+// Ungeprueft stops the check and writes nothing: the log keeps its mark,
+// and the next open finds what changed meanwhile. NurLesen never changes.
 //
 // Invariants, checked by Q_ASSERT where a transition relies on them and, as
 // far as they can be seen from the entry alone, by zustandStimmt wherever
@@ -151,6 +168,11 @@ enum class Ausstehend {
 //   9. The closing mark follows only a state that equals the ledger as
 //      the close finds it: read whole and logged first where the stamp
 //      changed, no mark where that fails.
+//  10. In Ungeprueft the log is held open and ends in the closing mark
+//      whose checkpoint its state was set up from, with the ledger's bytes
+//      as the open read them; neither the ledger nor its journal or log is
+//      written (the zeros ahead are not renewed either), and the log's
+//      descriptor stays open until the check's thread has ended.
 class Dateien {
 public:
     // ordner: the folder, as an absolute path, in which a relative name
@@ -161,6 +183,29 @@ public:
     ~Dateien();
     Dateien(const Dateien &) = delete;
     Dateien &operator=(const Dateien &) = delete;
+
+    // From now on an open of a ledger for editing whose log ends in a
+    // closing mark with a checkpoint that the ledger's bytes match takes
+    // the log's state from it without reading the log (a quick open,
+    // Protokoll::schnellFinden), and the ledger is Ungeprueft until the
+    // log's whole chain is checked (pruefungStarten). geprueft runs on the
+    // thread that made this table when a check's result has been taken:
+    // the ledger's Schreibschutz and hinweiseAbholen() then say what it
+    // found. Without this call every open checks the whole log before it
+    // returns. The check reads the log through the file system from a
+    // thread of its own (lesenAb and suchen), and its result arrives as a
+    // queued call, by the event loop of the table's thread. The hashing the
+    // quick open needs is set up from now on, on a thread beside the
+    // caller's: called first, before the work that comes ahead of the open.
+    void nachDemOeffnenPruefen(std::function<void()> geprueft);
+    // Starts the check of a ledger opened quickly on other threads; nothing
+    // where none is pending or it runs already. Where no thread can be
+    // had, the check runs here.
+    void pruefungStarten(std::int16_t nummer);
+    // Whether the check of the ledger's log is still to be taken: every
+    // write takes it first, waiting for it (or running it here where it has
+    // not started).
+    bool pruefungAusstehend(std::int16_t nummer) const;
 
     // A handle that no open file uses.
     std::int16_t freieNummer() const;
@@ -283,6 +328,10 @@ private:
         Schreibschutz schutz;
         std::unique_ptr<Journal> journal = {};     // ledgers only
         std::unique_ptr<Protokoll> protokoll = {}; // ledgers only
+        // Ungeprueft: the check of the log, and its number in this table;
+        // it goes before the log that it reads.
+        std::unique_ptr<Kettenpruefung> pruefung = {};
+        std::uint64_t pruefungNr = 0;
         bool ungeschuetztGemeldet = false;
         // Rueckstand: the store's entry is still to be cut off the log.
         bool eintragZurueckzunehmen = false;
@@ -305,7 +354,7 @@ private:
         DateiStempel eigenerStempel = {};
     };
 
-    enum class Speicherstand { NurLesen, Bereit, Rueckstand };
+    enum class Speicherstand { NurLesen, Bereit, Rueckstand, Ungeprueft };
     static Speicherstand stand(const OffeneDatei &d);
     // Whether the invariants of its state hold, for Q_ASSERT where the
     // transitions meet (the end of the open, before and after a store):
@@ -317,6 +366,13 @@ private:
     int dateiOeffnen(const QString &name, const QString &pfad, Schreibschutz &schutz, bool &neu);
     void journalBeimOeffnen(OffeneDatei &d);
     void protokollBeimOeffnen(OffeneDatei &d);
+    // The quick open: true where the log's state was taken from its
+    // closing mark (Ungeprueft), false where the log was read whole (fund).
+    bool schnellOeffnen(OffeneDatei &d, Protokoll::Fund &fund, const struct stat &st);
+    // The check's result taken: Bereit or NurLesen, and geprueft_ told;
+    // waited for where it is still to come.
+    void pruefungUebernehmen(OffeneDatei &d);
+    void pruefungEingetroffen(std::int16_t nummer, std::uint64_t pruefungNr);
     // Whether the log found at the ledger's name (or none there) is the
     // ledger's own, after a log left under a renamed ledger's old name is
     // given its name: false where the ledger is to go on without it.
@@ -358,6 +414,14 @@ private:
     std::function<std::int64_t()> uhr_;
     std::map<std::int16_t, OffeneDatei> offen_;
     QStringList hinweise_;
+    // The quick open: asked for, the checks begun so far, what to tell when
+    // one has been taken, what the checks' results are queued to, and the
+    // hashing set up ahead of it.
+    bool nachDemOeffnenPruefen_ = false;
+    std::uint64_t pruefungen_ = 0;
+    std::function<void()> geprueft_;
+    std::unique_ptr<QObject> empfaenger_;
+    std::thread summenVorbereitung_;
 };
 
 // The record count of an open ledger, from its length. A file of 32 768

@@ -68,7 +68,13 @@ void Dateien::protokollBeimOeffnen(OffeneDatei &d)
     };
     const struct stat identitaet = dateiStatus(d, geoeffnet);
     protokoll.dateiKennungSetzen(std::uint64_t(identitaet.st_ino));
-    Protokoll::Fund fund = protokoll.zumBearbeitenFinden();
+    Protokoll::Fund fund;
+    if (nachDemOeffnenPruefen_) {
+        if (schnellOeffnen(d, fund, identitaet))
+            return;
+    } else {
+        fund = protokoll.zumBearbeitenFinden();
+    }
     if (!protokollZuordnen(d, fund, identitaet))
         return;
     switch (fund.art) {

@@ -111,6 +111,7 @@ int Dateien::rueckstandAufholen(OffeneDatei &d)
 
 struct stat Dateien::zumSchreibenBereit(OffeneDatei &d)
 {
+    Q_ASSERT(stand(d) == Speicherstand::Bereit || stand(d) == Speicherstand::Rueckstand);
     struct stat st = identitaetPruefen(d);
     // A store that failed and could not be taken back: first its way back,
     // which writes the file.
@@ -125,6 +126,9 @@ struct stat Dateien::zumSchreibenBereit(OffeneDatei &d)
 
 void Dateien::schreibenAb(OffeneDatei &d, const char *quelle, std::size_t laenge, std::int64_t ab)
 {
+    // Nothing lands on a log before its chain is known to hold (10).
+    if (stand(d) == Speicherstand::Ungeprueft)
+        pruefungUebernehmen(d);
     if (stand(d) == Speicherstand::NurLesen) {
         ausstehendesAuffrischen(d);
         const QString journal = d.journal ? dateiname(d.journal->pfad()) : QString();

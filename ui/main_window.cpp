@@ -117,6 +117,11 @@ Selvar::Selvar(const Umgebung &umgebung, QWidget *eltern)
     : QMainWindow(eltern), editor_(umgebung.dateiSystem, umgebung.ordner, umgebung.heute),
       meldungen_(umgebung.meldungen), locale_(umgebung.locale)
 {
+    // The start and the open of a ledger show it before its log's chain is
+    // checked; what the check finds is shown as what an open finds. Asked
+    // for first, so that what the quick open needs is set up beside the
+    // building of the window.
+    editor_.nachDemOeffnenPruefen([this] { QTimer::singleShot(0, this, [this] { behandeln([] {}); }); });
     ressourcenLaden();
     zugaenglichkeitEinrichten();
     setWindowTitle(
@@ -167,8 +172,10 @@ void Selvar::behandeln(const std::function<void()> &handler)
                          Meldung::Symbol::Warnung, Meldung::Knoepfe::Ok};
     }
     anzeigen();
-    // Once the user sees the result: what makes the next stores cheap.
-    QTimer::singleShot(0, this, [this] { editor_.leerlauf(); });
+    // Once the user sees the result: the log's check and what makes the
+    // next stores cheap; at the start, once the window is drawn.
+    if (gemalt_)
+        QTimer::singleShot(0, this, [this] { editor_.leerlauf(); });
     // The start's words wait for the window, and so do those of a command
     // that took the keyboard from it (a dialog) until it has it back; a
     // command given to a window that is not the active one is told at once.
@@ -201,6 +208,15 @@ void Selvar::showEvent(QShowEvent *ereignis)
         for (const Meldung &meldung : std::exchange(wartend_, {}))
             meldungen_.zeigen(this, meldung);
     });
+}
+
+void Selvar::paintEvent(QPaintEvent *ereignis)
+{
+    QMainWindow::paintEvent(ereignis);
+    if (gemalt_)
+        return;
+    gemalt_ = true;
+    QTimer::singleShot(0, this, [this] { editor_.leerlauf(); });
 }
 
 void Selvar::verbinden()

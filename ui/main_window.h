@@ -58,6 +58,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *ereignis) override;
     void showEvent(QShowEvent *ereignis) override;
+    void paintEvent(QPaintEvent *ereignis) override;
     bool eventFilter(QObject *objekt, QEvent *ereignis) override;
 
 private:
@@ -98,6 +99,7 @@ private:
     bool beendet_ = false;
     bool zeigtAn_ = false;   // anzeigen() is writing into the widgets
     bool gezeigt_ = false;   // the window has been shown
+    bool gemalt_ = false;    // and drawn for the first time
     QList<Meldung> wartend_; // boxes of the start-up, until then
 
     QLineEdit *CtlDatum = nullptr;

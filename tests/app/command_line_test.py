@@ -157,6 +157,25 @@ def pdf_text(pdf):
                           timeout=60).stdout.decode()
 
 
+def schlussmarke_ab(stelle):
+    """Where the closing mark goes after a log's bytes up to stelle: within one sector, zeros before it."""
+    return stelle if stelle % 512 + 216 <= 512 else stelle - stelle % 512 + 512
+
+
+def schlussmarke(log, stelle, summe, nr, stand):
+    """The closing mark after the log's bytes up to stelle, where the entry of that hash and number precedes
+    it and the ledger holds stand, as the layout has it: what a reader of the layout finds wrong, or None."""
+    ab = schlussmarke_ab(stelle)
+    marke = log[ab:ab + 216]
+    if log[stelle:ab].strip(b"\0") or len(marke) != 216 or marke[:8] != b"SLVENDE2" or marke[208:] != b"SLVMARKE":
+        return "keine Schlussmarke bei %d" % ab
+    if hashlib.sha256(marke[:176]).digest() != marke[176:208]:
+        return "die Prüfsumme der Schlussmarke stimmt nicht"
+    felder = (marke[8:40], struct.unpack_from("<qqq", marke, 40), marke[64:96])
+    erwartet = (summe, (ab, nr + 1, len(stand)), hashlib.sha256(stand).digest())
+    return None if felder == erwartet else "die Schlussmarke hält %r statt %r" % (felder, erwartet)
+
+
 def anker_skript():
     """The README's script that checks a printed hash without the program, as it stands there."""
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md"),
@@ -513,11 +532,12 @@ class Befehlszeile(unittest.TestCase):
                 fenster.send_signal(signal_nummer)
                 self.assertEqual(fenster.wait(timeout=10), 0)
                 # Then the zeros the window keeps ahead of the next stores.
-                geschlossen = GESCHICHTE + b"SLVENDE1" + GESCHICHTE[-32:]
                 with open(pfad + ".protokoll", "rb") as f:
                     protokoll = f.read()
-                self.assertEqual(protokoll[:len(geschlossen)], geschlossen)
-                self.assertEqual(protokoll[len(geschlossen):].strip(b"\0"), b"")
+                self.assertEqual(protokoll[:len(GESCHICHTE)], GESCHICHTE)
+                # After its four entries.
+                self.assertIsNone(schlussmarke(protokoll, len(GESCHICHTE), GESCHICHTE[-32:], 4, gespeichert))
+                self.assertEqual(protokoll[schlussmarke_ab(len(GESCHICHTE)) + 216:].strip(b"\0"), b"")
                 with open(pfad, "rb") as f:
                     self.assertEqual(f.read(), gespeichert)
 
@@ -538,7 +558,7 @@ class Befehlszeile(unittest.TestCase):
         self.assertTrue(log.startswith(GESCHICHTE))
         # The entries that follow, up to the closing mark with the last one's hash.
         stelle, summe, neue = len(GESCHICHTE), GESCHICHTE[-32:], []
-        while log[stelle:stelle + 8] != b"SLVENDE1":
+        while log[schlussmarke_ab(stelle):schlussmarke_ab(stelle) + 8] != b"SLVENDE2":
             # A write of entries found outside begins with its write header, within one sector.
             kopf = stelle if stelle % 512 + 64 <= 512 else stelle - stelle % 512 + 512
             if log[kopf:kopf + 8] == b"VORGANG1":
@@ -547,9 +567,11 @@ class Befehlszeile(unittest.TestCase):
             laenge, = struct.unpack_from("<I", log, stelle)
             self.assertGreater(laenge, 0, "kein Schlusszeichen nach den Einträgen")
             neue.append(struct.unpack_from("<iB", log, stelle + 20))
+            nr, = struct.unpack_from("<q", log, stelle + 4)
             summe = log[stelle + laenge - 32:stelle + laenge]
             stelle += laenge
-        self.assertEqual(log[stelle + 8:stelle + 40], summe)
+        with open(pfad, "rb") as f:
+            self.assertIsNone(schlussmarke(log, stelle, summe, nr, f.read()))
         # One entry; two only where the open read the ledger in the middle of that write.
         self.assertIn(len(neue), (1, 2))
         self.assertEqual(set(neue), {(1, AUSSERHALB_GEAENDERT)})

@@ -75,7 +75,7 @@ private:
     QByteArray letzteSumme() const
     {
         const QByteArray log = dateiInhalt(protokollPfad(pfad()));
-        const qsizetype marke = log.lastIndexOf("SLVENDE1");
+        const qsizetype marke = log.lastIndexOf("SLVENDE2");
         return marke < 0 ? QByteArray() : log.mid(marke + 8, EintragSummeLaenge);
     }
     std::unique_ptr<QTemporaryDir> verzeichnis_;
@@ -353,7 +353,7 @@ void ChecksTest::anker()
     if (danach.endsWith(u"verfaelscht")) {
         QByteArray bytes = dateiInhalt(protokoll);
         bytes[danach.startsWith(u"frueher") ? ProtokollKopfLaenge + SchreibkopfLaenge + 100
-                                            : bytes.lastIndexOf("SLVENDE1") - 100] ^= 1;
+                                            : bytes.lastIndexOf("SLVENDE2") - 100] ^= 1;
         QVERIFY(dateiSchreiben(protokoll, bytes));
     }
     const Pruefung p = pruefung(anker);

@@ -159,23 +159,36 @@ void protokoll(QByteArrayView log, QByteArrayView datei)
     // write goes after the place of the whole mark.
     pruefen(p.gueltigeLaenge >= 0 && (p.gueltigeLaenge <= log.size() || p.abgeschlossen), "kept bytes beyond the log");
     // A whole log ends where the reader stops keeping: nothing but zeros
-    // follow. A closed one ends in its closing mark, whole or torn: each of
-    // its bytes the mark's or zero, not all zero.
-    pruefen(p.ende != Protokollinhalt::Ende::Ganz
-                || std::all_of(log.begin() + std::min<qsizetype>(p.gueltigeLaenge, log.size()), log.end(),
-                               [](char c) { return c == '\0'; }),
-            "a whole log not kept whole");
+    // follow. A closed one ends in its closing mark of either kind, whole or
+    // torn: each of its bytes the mark's or zero, not all zero; the one with
+    // the checkpoint holds the log's state there, whose hashes count where
+    // nothing follows it.
+    const bool nurNullenDanach = std::all_of(log.begin() + std::min<qsizetype>(p.gueltigeLaenge, log.size()), log.end(),
+                                             [](char c) { return c == '\0'; });
+    pruefen(p.ende != Protokollinhalt::Ende::Ganz || nurNullenDanach, "a whole log not kept whole");
     if (p.abgeschlossen) {
-        const QByteArray marke = schlussmarke(p.letzteSumme);
-        const qsizetype ab = qsizetype(p.gueltigeLaenge) - marke.size();
-        bool etwas = false;
-        bool passt = ab >= ProtokollKopfLaenge;
-        for (qsizetype i = 0; passt && i < marke.size(); ++i) {
-            const char c = ab + i < log.size() ? log[ab + i] : '\0';
-            passt = c == '\0' || c == marke[i];
-            etwas = etwas || c != '\0';
-        }
-        pruefen(passt && etwas, "closed without its mark");
+        const auto liegtDa = [&](const QByteArray &marke, bool hashesFrei) {
+            const qsizetype ab = qsizetype(p.gueltigeLaenge) - marke.size();
+            bool etwas = false;
+            bool passt = ab >= ProtokollKopfLaenge;
+            for (qsizetype i = 0; passt && i < marke.size(); ++i) {
+                const char c = ab + i < log.size() ? log[ab + i] : '\0';
+                const bool frei = hashesFrei && ((i >= 64 && i < 96) || (i >= 176 && i < 208));
+                passt = frei || c == '\0' || c == marke[i];
+                etwas = etwas || c != '\0';
+            }
+            return passt && etwas;
+        };
+        const Schlussstand stand{p.gueltigeLaenge - SchlussstandLaenge,
+                                 p.letzteSumme,
+                                 p.naechsteNr,
+                                 p.stand.size(),
+                                 standSumme(p.stand),
+                                 p.kennung,
+                                 p.abschluesse};
+        pruefen(liegtDa(schlussmarke(p.letzteSumme), false)
+                    || (stand.stelle >= ProtokollKopfLaenge && liegtDa(schlussmarke(stand), !nurNullenDanach)),
+                "closed without its mark");
     }
     pruefen(!p.vielleichtAbgerissen || p.ende == Protokollinhalt::Ende::Gebrochen, "torn without a break");
     pruefen(p.naechsteNr == std::int64_t(g.besucht.size()) + 1, "entries kept and next number disagree");

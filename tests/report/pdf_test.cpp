@@ -233,7 +233,7 @@ QByteArray PdfTest::sitzung(const std::vector<Schritt> &schritte)
     }
     dateien.alleSchliessen();
     const QByteArray log = dateiInhalt(protokollPfad(pfad()));
-    return log.mid(log.lastIndexOf("SLVENDE1") + 8, EintragSummeLaenge);
+    return log.mid(log.lastIndexOf("SLVENDE2") + 8, EintragSummeLaenge);
 }
 
 void PdfTest::buchDerArt_data()

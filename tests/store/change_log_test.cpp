@@ -511,6 +511,9 @@ private slots:
     void ueberBlockgrenzen();
     void geschlossen_data();
     void geschlossen();
+    void schlussstandLayout();
+    void schlussstand_data();
+    void schlussstand();
     void zumZeitpunkt_data();
     void zumZeitpunkt();
     void zumZeitpunktVorEinemBruch();
@@ -1245,6 +1248,147 @@ void ChangeLogTest::geschlossen()
     Gelesen ohneMarke = g;
     ohneMarke.inhalt.gueltigeLaenge -= abgeschlossen ? SchlussmarkeLaenge : 0;
     behaltenPruefen(ohneMarke, p, schreibvorgaenge);
+}
+
+// The closing mark with the checkpoint as the layout has it, read apart
+// from the codec; it lies within one sector, zeros before it; and its
+// checkpoint is read back only from a whole mark that agrees with itself.
+void ChangeLogTest::schlussstandLayout()
+{
+    Tagesabschluss a{QDate(2025, 3, 2), 2, Geld::ausZehntausendsteln(30000), Geld::ausZehntausendsteln(4), {}};
+    a.vorigeSumme = QByteArray(32, 'v');
+    Abschlussstand abschluesse;
+    abschluesse.hinzu(a);
+    const Schlussstand stand{1234, QByteArray(32, 's'), 77, 5090, QByteArray(32, 'z'), 4711, abschluesse};
+    const QByteArray marke = schlussmarke(stand);
+    const char *d = marke.constData();
+    QCOMPARE(marke.size(), 216);
+    QCOMPARE(marke.left(8), QByteArray("SLVENDE2"));
+    QCOMPARE(marke.mid(8, 32), QByteArray(32, 's'));
+    QCOMPARE(qFromLittleEndian<qint64>(d + 40), 1234);
+    QCOMPARE(qFromLittleEndian<qint64>(d + 48), 77);
+    QCOMPARE(qFromLittleEndian<qint64>(d + 56), 5090);
+    QCOMPARE(marke.mid(64, 32), QByteArray(32, 'z'));
+    QCOMPARE(qFromLittleEndian<quint64>(d + 96), 4711u);
+    QCOMPARE(marke.mid(104, 8), QByteArray("\x01\0\0\0\0\0\0\0", 8));
+    QCOMPARE(marke.mid(112, 64), abschlussKodieren(a));
+    QCOMPARE(marke.mid(176, 32), QCryptographicHash::hash(marke.left(176), QCryptographicHash::Sha256));
+    QCOMPARE(marke.mid(208), QByteArray("SLVMARKE"));
+    QCOMPARE(standSumme("abc"), QCryptographicHash::hash("abc", QCryptographicHash::Sha256));
+    QCOMPARE(schlussstandLesen(marke), std::optional(stand));
+
+    Schlussstand ohne = stand;
+    ohne.kennung.reset();
+    ohne.abschluesse = {};
+    const QByteArray leer = schlussmarke(ohne);
+    QCOMPARE(leer.mid(96, 80), QByteArray(80, '\0'));
+    QCOMPARE(schlussstandLesen(leer), std::optional(ohne));
+    QByteArray falsch = marke;
+    falsch[100] = 1;
+    QCOMPARE(schlussstandLesen(falsch), std::nullopt);
+    QCOMPARE(schlussstandLesen(marke.left(215)), std::nullopt);
+    ohne.abschluesse.gezaehlt = true; // a till counted, but by no close
+    QCOMPARE(schlussstandLesen(schlussmarke(ohne)), std::nullopt);
+
+    for (const std::int64_t stelle : {64, 511, 512, 808, 809, 1023, 1024 + 296, 1024 + 297}) {
+        const std::int64_t ab = schlussmarkeStelle(stelle);
+        QVERIFY2(ab >= stelle && ab - stelle < SektorLaenge && ab % SektorLaenge + 216 <= SektorLaenge
+                     && (ab == stelle || ab % SektorLaenge == 0),
+                 qPrintable(QString::number(stelle)));
+    }
+}
+
+// What the reader makes of a closing mark with the checkpoint: whole or
+// torn it closes the log; a field that the chain does not hold there makes
+// it none, and at the log's end, that goes for the state's hash and the
+// mark's own as well; in the middle, before a store, those two are not
+// checked.
+void ChangeLogTest::schlussstand_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("abgeschlossen");
+    QTest::addColumn<qint64>("fehlerNr"); // -1: whole; 0: torn or broken at its end
+    QTest::addColumn<qint64>("naechsteNr");
+    QTest::addColumn<qint64>("gueltigeLaenge");
+
+    Tagesabschluss a{QDate(2025, 3, 2), 0, Geld::ausZehntausendsteln(30000), std::nullopt, {}};
+    Protokollbau p(true);
+    p.kennungSetzen(41).schreiben(ausgangsstand(testSatz(1, 'a') + testSatz(2, 'a')), 1000);
+    p.tagAbschliessen(a, 2000).speichern(2, testSatz(2, 'b'), 3000).speichern(3, testSatz(3, 'b'), 3500);
+    const int n = p.schreibvorgaenge();
+    a.saetze = 2;
+    a.vorigeSumme = p.summe(1);
+    Abschlussstand abschluesse;
+    abschluesse.hinzu(a);
+    const qint64 nr = 5; // two records, the close, two stores
+    const QByteArray &log = p.bytes();
+    const Schlussstand soll{schlussmarkeStelle(log.size()), p.summe(n), nr + 1,     p.stand().size(),
+                            standSumme(p.stand()),          41,         abschluesse};
+    const QByteArray zwischen(qsizetype(soll.stelle - log.size()), '\0');
+    const QByteArray marke = schlussmarke(soll);
+    const qint64 ende = soll.ende();
+    QTest::newRow("whole") << log + zwischen + marke << true << -1ll << nr + 1 << ende;
+    QTest::newRow("zeros after it") << log + zwischen + marke + QByteArray(4000, '\0') << true << -1ll << nr + 1
+                                    << ende;
+    QTest::newRow("its start lost") << log + zwischen + QByteArray(20, '\0') + marke.mid(20) << true << -1ll << nr + 1
+                                    << ende;
+    QTest::newRow("its end lost") << log + zwischen + marke.left(100) + QByteArray(116, '\0') << true << -1ll << nr + 1
+                                  << ende;
+    for (const int feld : {8, 40, 48, 56, 64, 96, 104, 110, 112, 176, 208}) {
+        QByteArray falsch = marke;
+        falsch[feld] = char(falsch[feld] ^ 2);
+        QTest::addRow("byte %d wrong", feld) << log + zwischen + falsch << false << 0ll << nr + 1 << qint64(log.size());
+    }
+    // A store after it, as the next session writes it.
+    const auto danach = [&](const QByteArray &vorher) {
+        QByteArray summe;
+        const Eintrag e{
+            nr + 1,          4000, 1, Aenderungsart::Geaendert, 0, p.stand().size(), p.stand().left(SatzLaenge),
+            testSatz(1, 'c')};
+        return log + zwischen + vorher + eintragKodieren(e, p.summe(n), summe);
+    };
+    QTest::newRow("in the middle") << danach(marke) << false << -1ll << nr + 2 << ende + GroessterSpeicherEintrag;
+    for (const int feld : {64, 176}) {
+        QByteArray anders = marke;
+        anders[feld] = char(anders[feld] ^ 2);
+        QTest::addRow("in the middle, byte %d another", feld)
+            << danach(anders) << false << -1ll << nr + 2 << ende + GroessterSpeicherEintrag;
+    }
+    // The last mark nothing kept follows: a torn write after it is dropped,
+    // and the mark's hashes count; wrong, it is read as an entry, which fails.
+    for (const int feld : {64, 176}) {
+        QByteArray falsch = marke;
+        falsch[feld] = char(falsch[feld] ^ 2);
+        QTest::addRow("byte %d wrong, a torn write after it", feld)
+            << danach(falsch).chopped(100) << false << nr + 1 << nr + 1 << qint64(log.size());
+    }
+    QTest::newRow("a torn write after it") << danach(marke).chopped(100) << true << 0ll << nr + 1 << ende;
+    for (const int feld : {8, 48, 96, 112}) {
+        QByteArray falsch = marke;
+        falsch[feld] = char(falsch[feld] ^ 2);
+        QTest::addRow("in the middle, byte %d wrong", feld)
+            << danach(falsch) << false << nr + 1 << nr + 1 << qint64(log.size());
+    }
+}
+
+void ChangeLogTest::schlussstand()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, abgeschlossen);
+    QFETCH(qint64, fehlerNr);
+    QFETCH(qint64, naechsteNr);
+    QFETCH(qint64, gueltigeLaenge);
+    const Protokollinhalt inhalt = protokollLesen(bytes);
+    QCOMPARE(inhalt.abgeschlossen, abgeschlossen);
+    QCOMPARE(inhalt.ende == Ende::Ganz, fehlerNr < 0);
+    if (fehlerNr > 0) {
+        QCOMPARE(inhalt.ende, Ende::Gebrochen);
+        QCOMPARE(inhalt.fehlerNr, fehlerNr);
+    }
+    QCOMPARE(inhalt.naechsteNr, naechsteNr);
+    QCOMPARE(inhalt.gueltigeLaenge, gueltigeLaenge);
+    QCOMPARE(inhalt.kennung, std::optional<std::uint64_t>(41));
+    QVERIFY(inhalt.abschluesse.letzter);
 }
 
 void ChangeLogTest::zumZeitpunkt_data()
