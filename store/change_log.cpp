@@ -374,33 +374,66 @@ public:
     {
         if (!kopfLesen())
             return ergebnis_;
-        std::int64_t stelle = ProtokollKopfLaenge;
-        for (;;) {
-            // The end, or the zeros put there ahead of the next entries.
-            if (nurNullenAb(stelle)) {
-                if (!offen_.empty())
-                    abreissen(); // a write whose entries did not all reach the file
-                break;
-            }
-            std::int64_t ende = offen_.empty() ? schlussmarkeBis(stelle) : 0;
-            if (ende > 0) {
-                ergebnis_.abgeschlossen = true;
-                ergebnis_.gueltigeLaenge = ende;
-            } else if (offen_.empty() && schreibkopfBeginnt(stelle))
-                ende = schreibvorgangLesen(stelle);
-            else
-                ende = eintragLesen(stelle);
-            if (ende < 0)
-                break;
-            stelle = ende;
+        laufen(ProtokollKopfLaenge, true);
+        // The marks that nothing kept follows, the last first: where one's
+        // hashes fail it is none, and its bytes are read as an entry, which
+        // fails there; the mark before it is then the last.
+        while (!offeneMarken_.empty() && !markeStimmt(offeneMarken_.back())) {
+            const OffeneMarke m = offeneMarken_.back();
+            offeneMarken_.pop_back();
+            ergebnis_.ende = Protokollinhalt::Ende::Ganz;
+            ergebnis_.vielleichtAbgerissen = false;
+            ergebnis_.fehlerNr = 0;
+            ergebnis_.abgeschlossen = m.abgeschlossen;
+            ergebnis_.gueltigeLaenge = m.gueltigeLaenge;
+            summe_ = m.soll.letzteSumme;
+            naechsteNr_ = m.soll.naechsteNr;
+            laufen(m.stelle, false);
         }
-        letzteMarkePruefen();
         abschliessen();
         return ergebnis_;
     }
 
 private:
+    // A closing mark with the checkpoint whose hashes are still to be
+    // checked: where it begins (after the bytes up to stelle), what the
+    // chain holds there, its bytes, and what the read said before it.
+    struct OffeneMarke {
+        std::int64_t stelle;
+        Schlussstand soll;
+        QByteArray gelesen;
+        bool abgeschlossen;
+        std::int64_t gueltigeLaenge;
+    };
+
     std::int64_t laenge() const { return quelle_.laenge(); }
+
+    // The walk from stelle on, as far as it goes; markeMoeglich: a closing
+    // mark may lie there.
+    void laufen(std::int64_t stelle, bool markeMoeglich)
+    {
+        for (;;) {
+            // The end, or the zeros put there ahead of the next entries.
+            if (nurNullenAb(stelle)) {
+                if (!offen_.empty())
+                    abreissen(); // a write whose entries did not all reach the file
+                return;
+            }
+            std::int64_t ende = offen_.empty() && markeMoeglich ? schlussmarkeBis(stelle) : 0;
+            markeMoeglich = true;
+            if (ende > 0) {
+                ergebnis_.abgeschlossen = true;
+                ergebnis_.gueltigeLaenge = ende;
+            } else if (offen_.empty() && schreibkopfBeginnt(stelle)) {
+                ende = schreibvorgangLesen(stelle);
+            } else {
+                ende = eintragLesen(stelle);
+            }
+            if (ende < 0)
+                return;
+            stelle = ende;
+        }
+    }
 
     // The log's bytes from stelle on, anzahl of them (at most a block's) or
     // as many as it holds there: from the block held, or from a new one that
@@ -460,7 +493,7 @@ private:
             return ende;
         if (!alteSchlussmarke(stelle))
             return 0;
-        letzteMarke_.reset();
+        offeneMarken_.clear(); // a mark kept after them, which has no hashes
         return stelle + SchlussmarkeLaenge;
     }
 
@@ -486,7 +519,7 @@ private:
     // up to stelle, zeros between, whole or torn as the other kind; 0 where
     // none does. Its checkpoint must be the chain's here; the state's hash
     // and the mark's own over it are checked once the read has ended, where
-    // nothing kept follows the mark (letzteMarkeStimmt).
+    // nothing kept follows the mark (markeStimmt).
     std::int64_t standmarkeBis(std::int64_t stelle)
     {
         const std::int64_t marke = schlussmarkeStelle(stelle);
@@ -496,8 +529,11 @@ private:
         if (bereich.size() <= davor)
             return 0;
         const QByteArrayView da = bereich.sliced(davor);
-        // The kind first, in place, as it is asked before every entry.
+        // The kind first, in place, as it is asked before every entry. In
+        // the other kind's place its last byte must be there, which alone
+        // tells the two apart: the bytes they share are that one, torn.
         if (markeAbweichend(da, QByteArray::fromRawData(Standkennung, KennungLaenge), 0, KennungLaenge)
+            || (davor == 0 && (da.size() < KennungLaenge || da[KennungLaenge - 1] == '\0'))
             || std::any_of(bereich.begin(), bereich.begin() + davor, [](char c) { return c != '\0'; }))
             return 0;
         const Schlussstand soll{marke,
@@ -512,48 +548,23 @@ private:
             || markeAbweichend(da, bytes, MarkeStandSummeStelle + EintragSummeLaenge, MarkeEigeneSummeStelle)
             || markeAbweichend(da, bytes, MarkeSchlussStelle, SchlussstandLaenge))
             return 0;
-        // Not all zero; where it would stand in the other kind's place, not
-        // only the bytes that one holds as well (its start, the hash): those
-        // are that mark, torn.
-        const qsizetype eigeneAb = marke == stelle ? SchlussmarkeLaenge : 0;
-        const bool etwas = (da.size() >= KennungLaenge && da[KennungLaenge - 1] != '\0')
-                        || std::any_of(da.begin() + std::min(da.size(), eigeneAb), da.end(),
-                                       [](char c) { return c != '\0'; });
-        if (!etwas)
+        if (std::all_of(da.begin(), da.end(), [](char c) { return c == '\0'; }))
             return 0;
         QByteArray gelesen = da.toByteArray();
         gelesen.resize(SchlussstandLaenge, '\0'); // past the file's end
-        letzteMarke_ = OffeneMarke{stelle, soll, gelesen, ergebnis_.abgeschlossen, ergebnis_.gueltigeLaenge};
+        offeneMarken_.push_back(OffeneMarke{stelle, soll, gelesen, ergebnis_.abgeschlossen, ergebnis_.gueltigeLaenge});
         return marke + SchlussstandLaenge;
     }
 
-    // Whether the hashes of the last mark, with nothing kept after it, are
-    // those of the state there: the state now, as nothing after it was kept.
-    bool letzteMarkeStimmt() const
+    // Whether the hashes of a mark that nothing kept follows are those of
+    // the state there: the state now, as nothing after it was kept.
+    bool markeStimmt(const OffeneMarke &m) const
     {
-        Schlussstand soll = letzteMarke_->soll;
+        Schlussstand soll = m.soll;
         soll.standSumme = standSumme(stand_);
         const QByteArray bytes = schlussmarke(soll);
-        const QByteArray &da = letzteMarke_->gelesen;
-        return !markeAbweichend(da, bytes, MarkeStandSummeStelle, MarkeStandSummeStelle + EintragSummeLaenge)
-            && !markeAbweichend(da, bytes, MarkeEigeneSummeStelle, MarkeSchlussStelle);
-    }
-
-    // The last mark taken back where its hashes fail: it is none, and its
-    // bytes are read as an entry, which fails there.
-    void letzteMarkePruefen()
-    {
-        if (!letzteMarke_ || letzteMarkeStimmt())
-            return;
-        const OffeneMarke m = *std::exchange(letzteMarke_, std::nullopt);
-        ergebnis_.ende = Protokollinhalt::Ende::Ganz;
-        ergebnis_.vielleichtAbgerissen = false;
-        ergebnis_.fehlerNr = 0;
-        ergebnis_.abgeschlossen = m.abgeschlossen;
-        ergebnis_.gueltigeLaenge = m.gueltigeLaenge;
-        summe_ = m.soll.letzteSumme;
-        naechsteNr_ = m.soll.naechsteNr;
-        eintragLesen(m.stelle);
+        return !markeAbweichend(m.gelesen, bytes, MarkeStandSummeStelle, MarkeStandSummeStelle + EintragSummeLaenge)
+            && !markeAbweichend(m.gelesen, bytes, MarkeEigeneSummeStelle, MarkeSchlussStelle);
     }
 
     // Whether a write header lies where the write that follows stelle puts
@@ -617,7 +628,7 @@ private:
             // The identity alone: the log stays as closed as it was.
             ergebnis_.kennung = kennung ? std::optional<std::uint64_t>(kennung) : std::nullopt;
             ergebnis_.gueltigeLaenge = anfang;
-            letzteMarke_.reset();
+            offeneMarken_.clear();
             return anfang;
         }
         // The entries, checked as every other; they fill the write exactly.
@@ -729,7 +740,7 @@ private:
         }
         letzter_ = offen_.back();
         offen_.clear();
-        letzteMarke_.reset();
+        offeneMarken_.clear();
         ergebnis_.abgeschlossen = false;
         ergebnis_.gueltigeLaenge = ende;
         ergebnis_.naechsteNr = naechsteNr_;
@@ -833,17 +844,9 @@ private:
     std::vector<Angewandt> offen_;
     // The state and the last entry when the first write later than bisMs began.
     std::optional<std::pair<QByteArray, std::optional<Angewandt>>> zumZeitpunkt_;
-    // The last closing mark with the checkpoint that nothing kept follows:
-    // where it begins (after the bytes up to stelle), what the chain holds
-    // there, its bytes, and what the read said before it.
-    struct OffeneMarke {
-        std::int64_t stelle;
-        Schlussstand soll;
-        QByteArray gelesen;
-        bool abgeschlossen;
-        std::int64_t gueltigeLaenge;
-    };
-    std::optional<OffeneMarke> letzteMarke_;
+    // The closing marks with the checkpoint that nothing kept follows but
+    // each other.
+    std::vector<OffeneMarke> offeneMarken_;
 };
 
 void folgenZaehlen(std::vector<Eintrag> &eintraege)

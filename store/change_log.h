@@ -77,15 +77,18 @@
 // A mark is one only where what it holds agrees with the chain at its
 // place: the hash, the length, the number, the state's length, the
 // identity and the closes wherever it stands; the state's hash and the
-// mark's own where it is the log's last (one hash of the state a read).
+// mark's own where nothing the reader keeps follows it (one hash of the
+// state a read, as a rule).
 // Only a log whose last entry no mark follows can end in a store whose
 // ledger write a crash cut short: a ledger that differs from the state of
 // a closed log was changed by another program (a backup put in its place),
 // never by a store. A mark that a crash tore (each of its bytes the mark's
-// or zero, not all zero; in the middle of a log, the two hashes its place
-// does not check any bytes) still counts: its write began only after the
-// ledger held the log's state. Anything else in a mark's place is read as
-// an entry.
+// or zero, past the file's end too, not all zero; the one with the
+// checkpoint, where it begins right after the entries, with its eighth
+// byte, which alone tells it from the other kind; its two hashes count
+// only where nothing kept follows it) still counts: its write began only
+// after the ledger held the log's state. Anything else in a mark's place
+// is read as an entry.
 //
 // An open may take the log's state from the checkpoint without reading the
 // log, where the log's last bytes are a whole mark (store/change_log_file.h,

@@ -1330,8 +1330,7 @@ void ChangeLogTest::schlussstand_data()
     QTest::newRow("whole") << log + zwischen + marke << true << -1ll << nr + 1 << ende;
     QTest::newRow("zeros after it") << log + zwischen + marke + QByteArray(4000, '\0') << true << -1ll << nr + 1
                                     << ende;
-    QTest::newRow("its start lost") << log + zwischen + QByteArray(20, '\0') + marke.mid(20) << true << -1ll << nr + 1
-                                    << ende;
+    QTest::newRow("cut off in it") << log + zwischen + marke.left(100) << true << -1ll << nr + 1 << ende;
     QTest::newRow("its end lost") << log + zwischen + marke.left(100) + QByteArray(116, '\0') << true << -1ll << nr + 1
                                   << ende;
     for (const int feld : {8, 40, 48, 56, 64, 96, 104, 110, 112, 176, 208}) {
