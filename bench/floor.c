@@ -35,7 +35,7 @@ static void aufgeben(const char *was)
     exit(2);
 }
 
-static void tabelleAufbauen(void)
+void utf8TabelleAufbauen(void)
 {
     for (int b = 0; b < 256; ++b) {
         const unsigned c = b >= 0x80 && b < 0xA0 ? obereZeichen[b - 0x80] : (unsigned)b;
@@ -65,7 +65,7 @@ void kassenbuchOeffnen(int argc, char **argv)
     datei = open(argv[1], O_RDONLY);
     if (datei < 0)
         aufgeben(argv[1]);
-    tabelleAufbauen();
+    utf8TabelleAufbauen();
 }
 
 const unsigned char *naechsterSatz(void)
@@ -136,9 +136,9 @@ char *text(char *ziel, const char *nullterminiert)
     return ziel + n;
 }
 
-char *ganzzahl(char *ziel, unsigned zahl)
+char *ganzzahl(char *ziel, uint64_t zahl)
 {
-    char ziffern[10];
+    char ziffern[20];
     int n = 0;
     do {
         ziffern[n++] = (char)('0' + zahl % 10);
@@ -152,15 +152,7 @@ char *ganzzahl(char *ziel, unsigned zahl)
 char *betragsgroesse(char *ziel, int64_t zehntausendstel, char trenner, int mindestStellen)
 {
     const uint64_t groesse = zehntausendstel < 0 ? 0 - (uint64_t)zehntausendstel : (uint64_t)zehntausendstel;
-    char ziffern[20];
-    int n = 0;
-    uint64_t ganz = groesse / 10000;
-    do {
-        ziffern[n++] = (char)('0' + ganz % 10);
-        ganz /= 10;
-    } while (ganz != 0);
-    while (n > 0)
-        *ziel++ = ziffern[--n];
+    ziel = ganzzahl(ziel, groesse / 10000);
     *ziel++ = trenner;
     unsigned bruch = (unsigned)(groesse % 10000);
     int stellen = 4;
@@ -192,4 +184,31 @@ int ohneEndeLeerzeichen(const unsigned char *feld, int breite)
     while (breite > 0 && (feld[breite - 1] == ' ' || feld[breite - 1] == '\0'))
         --breite;
     return breite;
+}
+
+static int wieEineFormel(unsigned char erstes)
+{
+    return erstes == '=' || erstes == '+' || erstes == '-' || erstes == '@' || erstes == '\t' || erstes == '\r';
+}
+
+char *csvTextfeld(char *ziel, const unsigned char *feld, int breite)
+{
+    const int laenge = ohneEndeLeerzeichen(feld, breite);
+    int anfuehren = 0;
+    for (int i = 0; i < laenge; ++i)
+        if (feld[i] == ';' || feld[i] == '"' || feld[i] == '\r' || feld[i] == '\n')
+            anfuehren = 1;
+    if (anfuehren)
+        *ziel++ = '"';
+    if (laenge > 0 && wieEineFormel(feld[0]))
+        *ziel++ = '\'';
+    for (int i = 0; i < laenge; ++i) {
+        const unsigned char b = feld[i];
+        if (b == '"')
+            *ziel++ = '"';
+        ziel = utf8(ziel, b == '\0' ? ' ' : b);
+    }
+    if (anfuehren)
+        *ziel++ = '"';
+    return ziel;
 }

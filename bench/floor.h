@@ -1,10 +1,11 @@
 #pragma once
 
-// What the two floors of the exports (csv_floor.c, journal_floor.c) share:
-// plain C, no Qt. The ledger named as the one argument is read with read()
-// a block of records at a time, the text put together in a buffer that goes
-// to standard output with write() when it is nearly full. The ledger's
-// layout is that of ledger/record.h.
+// What the floors share: plain C, no Qt. Those of the exports (csv_floor.c,
+// journal_floor.c) read the ledger named as the one argument with read() a
+// block of records at a time and put the text together in a buffer that
+// goes to standard output with write() when it is nearly full; the
+// history's (plain_history.c) takes the writers of numbers, amounts and
+// text fields alone. The ledger's layout is that of ledger/record.h.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -37,6 +38,8 @@ void ausgabeSchliessen(void);
 // The character of a byte as UTF-8, by a table.
 extern char utf8Bytes[256][3];
 extern unsigned char utf8Laenge[256];
+// Fills the table that utf8 reads; kassenbuchOeffnen does it too.
+void utf8TabelleAufbauen(void);
 static inline char *utf8(char *ziel, unsigned char byte)
 {
     memcpy(ziel, utf8Bytes[byte], 3);
@@ -44,7 +47,7 @@ static inline char *utf8(char *ziel, unsigned char byte)
 }
 
 char *text(char *ziel, const char *nullterminiert);
-char *ganzzahl(char *ziel, unsigned zahl);
+char *ganzzahl(char *ziel, uint64_t zahl);
 // The magnitude of an amount: the whole units, the separator and at least
 // mindestStellen of the four decimals, those after them without the zeros
 // at the end.
@@ -52,3 +55,8 @@ char *betragsgroesse(char *ziel, int64_t zehntausendstel, char trenner, int mind
 int64_t betragDesSatzes(const unsigned char *satz);
 // The length of a text field without the blanks and NULs at its end.
 int ohneEndeLeerzeichen(const unsigned char *feld, int breite);
+// A text field of a record as its CSV field: the blanks and NULs at its end
+// dropped, a NUL within as a blank, an apostrophe before a start that a
+// spreadsheet takes for a formula, in quotes (inner ones doubled) where it
+// holds a semicolon, a quote or a line break.
+char *csvTextfeld(char *ziel, const unsigned char *feld, int breite);

@@ -30,6 +30,8 @@
 /* For tm_gmtoff and localtime_r. */
 #define _DEFAULT_SOURCE
 
+#include "floor.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -47,9 +49,6 @@ enum {
     EintragKopf = 48,
     SummeLaenge = 32,
     MarkeLaenge = 40,
-    SatzLaenge = 1018,
-    DatumBreite = 10,
-    BeschreibungAb = 18,
     GroessterSatz = 32767,
     GroessterEintrag = EintragKopf + 2 * SatzLaenge + SummeLaenge,
     /* Two descriptions of three bytes a character, and the rest. */
@@ -60,13 +59,6 @@ enum {
 
 static const char *const Arten[] = {
     "Ausgangsstand", "angefügt", "geändert", "außerhalb angefügt", "außerhalb geändert", "außerhalb entfernt",
-};
-
-/* The characters of the bytes 0x80 to 0x9F in Windows-1252; the rest is Latin-1. */
-static const uint16_t Obere[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 static void aufgeben(const char *was, long long nr)
@@ -154,23 +146,6 @@ static void schreiben(size_t bis_)
     ausFertig -= bis_;
 }
 
-static void text(const char *t, size_t n)
-{
-    memcpy(z, t, n);
-    z += n;
-}
-
-static void zahl(uint64_t wert)
-{
-    char ziffern[20];
-    int n = 0;
-    do
-        ziffern[n++] = (char)('0' + wert % 10);
-    while ((wert /= 10) != 0);
-    while (n > 0)
-        *z++ = ziffern[--n];
-}
-
 static void zweiZiffern(int wert)
 {
     *z++ = (char)('0' + wert / 10);
@@ -185,7 +160,7 @@ static void zeit(int64_t ms, long long nr)
     if (!localtime_r(&sekunden, &t) || t.tm_year + 1900 < 1000 || t.tm_year + 1900 > 9999)
         aufgeben("a time this program does not handle", nr);
     const long minuten = labs(t.tm_gmtoff) / 60;
-    zahl((uint64_t)t.tm_year + 1900);
+    z = ganzzahl(z, (uint64_t)t.tm_year + 1900);
     *z++ = '-';
     zweiZiffern(t.tm_mon + 1);
     *z++ = '-';
@@ -202,60 +177,12 @@ static void zeit(int64_t ms, long long nr)
     zweiZiffern((int)(minuten % 60));
 }
 
-/* A text field of a record: its padding gone, NUL as a blank, guarded
- * against formulas, quoted where it needs it, in UTF-8. */
-static void textfeld(const unsigned char *d, size_t n)
-{
-    uint64_t acht;
-    while (n >= 8 && (memcpy(&acht, d + n - 8, 8), acht == 0x2020202020202020))
-        n -= 8;
-    while (n > 0 && (d[n - 1] == ' ' || d[n - 1] == 0))
-        --n;
-    if (n == 0)
-        return;
-    int quoten = 0;
-    for (size_t i = 0; i < n; ++i)
-        quoten |= d[i] == ';' || d[i] == '"' || d[i] == '\r' || d[i] == '\n';
-    if (quoten)
-        *z++ = '"';
-    if (d[0] != 0 && strchr("=+-@\t\r", d[0]))
-        *z++ = '\'';
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned c = d[i] >= 0x80 && d[i] < 0xA0 ? Obere[d[i] - 0x80] : d[i];
-        if (c == 0) {
-            *z++ = ' ';
-        } else if (c == '"') {
-            text("\"\"", 2);
-        } else if (c < 0x80) {
-            *z++ = (char)c;
-        } else if (c < 0x800) {
-            *z++ = (char)(0xC0 | c >> 6);
-            *z++ = (char)(0x80 | (c & 0x3F));
-        } else {
-            *z++ = (char)(0xE0 | c >> 12);
-            *z++ = (char)(0x80 | (c >> 6 & 0x3F));
-            *z++ = (char)(0x80 | (c & 0x3F));
-        }
-    }
-    if (quoten)
-        *z++ = '"';
-}
-
 /* An amount: its sign, the whole units, a comma, two to four decimals. */
 static void betrag(int64_t zehntausendstel)
 {
-    const uint64_t groesse = zehntausendstel < 0 ? 0 - (uint64_t)zehntausendstel : (uint64_t)zehntausendstel;
     if (zehntausendstel < 0)
         *z++ = '-';
-    zahl(groesse / 10000);
-    *z++ = ',';
-    char bruch[4];
-    int stellen = 4;
-    for (int i = 3, rest = (int)(groesse % 10000); i >= 0; --i, rest /= 10)
-        bruch[i] = (char)('0' + rest % 10);
-    while (stellen > 2 && bruch[stellen - 1] == '0')
-        --stellen;
-    text(bruch, (size_t)stellen);
+    z = betragsgroesse(z, zehntausendstel, ',', 2);
 }
 
 /* Date, amount and description of a record's bytes, or of the part of one. */
@@ -266,7 +193,7 @@ struct Felder {
 
 static void datum(struct Felder f)
 {
-    textfeld(f.d, f.n < DatumBreite ? f.n : DatumBreite);
+    z = csvTextfeld(z, f.d, f.n < DatumBreite ? (int)f.n : DatumBreite);
 }
 
 static void satzBetrag(struct Felder f)
@@ -278,19 +205,19 @@ static void satzBetrag(struct Felder f)
 static void beschreibung(struct Felder f)
 {
     if (f.n > BeschreibungAb)
-        textfeld(f.d + BeschreibungAb, f.n - BeschreibungAb);
+        z = csvTextfeld(z, f.d + BeschreibungAb, (int)(f.n - BeschreibungAb));
 }
 
 static void zeile(long long nr, int64_t ms, int32_t satz, int art, struct Felder alt, struct Felder neu)
 {
     zeileBeginnen();
-    zahl((uint64_t)nr);
+    z = ganzzahl(z, (uint64_t)nr);
     *z++ = ';';
     zeit(ms, nr);
     *z++ = ';';
-    zahl((uint64_t)satz);
+    z = ganzzahl(z, (uint64_t)satz);
     *z++ = ';';
-    text(Arten[art], strlen(Arten[art]));
+    z = text(z, Arten[art]);
     *z++ = ';';
     datum(alt);
     *z++ = ';';
@@ -303,12 +230,13 @@ static void zeile(long long nr, int64_t ms, int32_t satz, int art, struct Felder
     beschreibung(alt);
     *z++ = ';';
     beschreibung(neu);
-    text("\r\n", 2);
+    z = text(z, "\r\n");
     zeileBeenden();
 }
 
 int main(int argc, char **argv)
 {
+    utf8TabelleAufbauen();
     if (argc != 2) {
         fputs("usage: plain_history KASSENBUCH\n", stderr);
         return 2;
@@ -336,7 +264,7 @@ int main(int argc, char **argv)
     static const char Kopfzeile[] = "Nr;Zeit;Satz;Art;Datum alt;Datum neu;Betrag alt;Betrag neu;Beschreibung alt;"
                                     "Beschreibung neu\r\n";
     zeileBeginnen();
-    text(Kopfzeile, sizeof Kopfzeile - 1);
+    z = text(z, Kopfzeile);
     zeileBeenden();
     ausFertig = ausLaenge;
 
