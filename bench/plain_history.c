@@ -13,13 +13,16 @@
  *     length only at the state's last record, the length after as the
  *     entry says;
  *   - a write's lines only once its last entry is read;
- *   - a whole closing mark, with the chain's hash at its place.
+ *   - a whole closing mark, with the chain's hash at its place, and one
+ *     with the checkpoint (its place, the next number, the state's length
+ *     and hash, its own hash), then the zeros kept ahead.
  *
  * That is what the logs of bench/history_bench.cpp hold (the starting state
  * as one write of an entry per record, then stores of whole records, a
- * closing mark at the end). Anything else, which the program judges too
- * (write headers, days closed, marks torn by a crash, writes cut short,
- * zeros after the last entry, times outside the years 1000 to 9999), this
+ * closing mark with the checkpoint at the end, as a closed ledger's log
+ * ends). Anything else, which the program judges too (write headers, days
+ * closed, marks torn by a crash, writes cut short, an identity or a close
+ * in the checkpoint, times outside the years 1000 to 9999), this
  * program does not handle: it says so on standard error and exits with 2,
  * as it does where the chain breaks. Times are local as the C library
  * gives them (TZ).
@@ -49,6 +52,8 @@ enum {
     EintragKopf = 48,
     SummeLaenge = 32,
     MarkeLaenge = 40,
+    SchlussstandLaenge = 216,
+    Sektor = 512,
     GroessterSatz = 32767,
     GroessterEintrag = EintragKopf + 2 * SatzLaenge + SummeLaenge,
     /* Two descriptions of three bytes a character, and the rest. */
@@ -90,6 +95,8 @@ static int fd;
 static unsigned char lese[Lesepuffer];
 static size_t ab, bis;
 static int dateiEnde;
+/* Bytes read from the file so far: lese[ab] is byte gelesen - (bis - ab). */
+static uint64_t gelesen;
 
 /* At least n bytes from d[ab] on, fewer only at the file's end: how many. */
 static size_t bereit(size_t n)
@@ -106,6 +113,7 @@ static size_t bereit(size_t n)
                 aufgeben(strerror(errno), 0);
             dateiEnde = r == 0;
             bis += (size_t)r;
+            gelesen += (uint64_t)r;
         }
     }
     return bis - ab < n ? bis - ab : n;
@@ -278,6 +286,33 @@ int main(int argc, char **argv)
         if (da == 0)
             break;
         const unsigned char *d = lese + ab;
+        if (folgen < 0 && d[0] == 0) {
+            /* The closing mark with the checkpoint, where the rest of the
+             * sector was too short for it, then the zeros kept ahead. */
+            size_t n = 0;
+            while (n < da && d[n] == 0)
+                ++n;
+            if (n < da && n < Sektor && da - n >= SchlussstandLaenge && memcmp(d + n, "SLVENDE2", 8) == 0) {
+                ab += n;
+                continue;
+            }
+            if (n < da)
+                aufgeben("bytes this program does not handle", nr);
+            ab += n;
+            continue;
+        }
+        if (folgen < 0 && da >= SchlussstandLaenge && memcmp(d, "SLVENDE2", 8) == 0) {
+            unsigned char eigene[SummeLaenge];
+            EVP_Digest(stand, standLaenge, eigene, &summenLaenge, sha256, NULL);
+            unsigned char marke[SummeLaenge];
+            EVP_Digest(d, 176, marke, &summenLaenge, sha256, NULL);
+            if (memcmp(d + 8, summe, SummeLaenge) != 0 || (uint64_t)i64(d + 40) != gelesen - (bis - ab)
+                || i64(d + 48) != nr || (uint64_t)i64(d + 56) != standLaenge || memcmp(d + 64, eigene, SummeLaenge) != 0
+                || memcmp(d + 176, marke, SummeLaenge) != 0 || memcmp(d + 208, "SLVMARKE", 8) != 0)
+                aufgeben("a closing mark of another chain", nr);
+            ab += SchlussstandLaenge;
+            continue;
+        }
         if (folgen < 0 && da >= MarkeLaenge && memcmp(d, "SLVENDE1", 8) == 0) {
             if (memcmp(d + 8, summe, SummeLaenge) != 0)
                 aufgeben("a closing mark of another chain", nr);
